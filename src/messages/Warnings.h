@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/MessageBox.h"
+
+#include <string>
+
+namespace corvane {
+
+struct DocumentState;
+
+enum WarningCode : int {
+    WarnInvalidFile = 1,
+    WarnRebuildKeys = 2,
+    WarnKeyRebuildFailed = 3,
+    WarnCreateFailed = 4,
+    WarnOpenCreatedFailed = 5,
+    WarnInsertFailed = 14,
+    WarnUpdateFailed = 15,
+    WarnRetryUpdate = 16,
+    WarnDeleteFailed = 17,
+    WarnRetryDelete = 18,
+    WarnFileAccess = 30,
+};
+
+// Shows the warning for the store's saved (else current) error. Codes 1, 3,
+// 4, 5 and 2 answered No end the program through EndProgram; the returned
+// button is then meaningless and the caller must stop.
+MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject);
+
+// The error text E of the warnings (without clearing the saved error).
+std::string WarningErrorText(const DocumentState &doc);
+
+// True when the store is open; false when the program has been ended.
+bool OpenWorkFile(DocumentState &doc);
+bool CreateAndOpenWorkFile(DocumentState &doc);
+
+enum UpdateResult : int { kUpdateDone = 0, kUpdateFailed = 1, kUpdateChangedElsewhere = 2 };
+int UpdateWorkRecord(DocumentState &doc);
+int DeleteWorkRecord(DocumentState &doc); // 0 deleted, 1 failed
+void SaveFileError(DocumentState &doc);
+
+} // namespace corvane

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace corvane {
+
+// Database texts are Windows-1252 bytes; conversion happens only at the
+// widget boundary.
+QString FromAnsi(const std::string &bytes);
+
+// False when the text holds a character that Windows-1252 cannot hold;
+// *bytes is then left unchanged.
+bool ToAnsi(const QString &text, std::string *bytes);
+
+// True when every character of the text can be held.
+bool IsAnsiRepresentable(const QString &text);
+
+} // namespace corvane

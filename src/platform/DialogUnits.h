@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QRect>
+
+class QFont;
+class QWidget;
+
+namespace corvane {
+
+// Dialog units of a font: a horizontal unit is a quarter of the average
+// character width, a vertical unit an eighth of the character height.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont &font);
+
+    int toPixelsX(int du) const;
+    int toPixelsY(int du) const;
+    int fromPixelsX(int px) const;
+    int fromPixelsY(int px) const;
+    QRect toPixels(const QRect &du) const;
+    QSize toPixels(const QSize &du) const;
+
+    // Places the widget at x, y, w, h dialog units of its parent's font.
+    void place(QWidget *widget, int x, int y, int w, int h) const;
+
+private:
+    int m_baseX;
+    int m_baseY;
+};
+
+} // namespace corvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace corvane {
+
+struct FileDialogRequest {
+    enum Kind { Open, Save } kind = Open;
+    QString title;
+    QString filterName;    // e.g. "pdb file"
+    QString filterPattern; // e.g. "*.pdb"
+    QString presetPath;    // file name field at first
+    bool confirmOverwrite = false;
+};
+
+// Returns true and the chosen path, or false when the user cancelled.
+bool AskFileName(const FileDialogRequest &request, QString *path);
+
+using FileDialogAnswerer = std::function<bool(const FileDialogRequest &, QString *)>;
+FileDialogAnswerer SetFileDialogAnswerer(FileDialogAnswerer answerer);
+
+} // namespace corvane

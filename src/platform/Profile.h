@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace corvane {
+
+// The INI profile service. A bare file name ("corvane.ini") lives in the
+// user's configuration folder; a path with a folder is used as it is.
+QString ProfilePath(const QString &fileName);
+
+QString ReadProfileString(const QString &section, const QString &key, const QString &defaultValue,
+                          const QString &fileName);
+// Decimal text; empty or non-numeric text reads as 0.
+int ReadProfileInt(const QString &section, const QString &key, const QString &defaultValue,
+                   const QString &fileName);
+
+bool WriteProfileString(const QString &section, const QString &key, const QString &value,
+                        const QString &fileName);
+bool WriteProfileInt(const QString &section, const QString &key, int value, const QString &fileName);
+
+inline constexpr const char *kSettingsFile = "corvane.ini";
+
+} // namespace corvane

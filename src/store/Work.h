@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace corvane {
+
+// The record buffer of the working store (one, shared by every window).
+struct WorkRecord {
+    std::int32_t offset = 0;  // WOR:OFFSET
+    std::int32_t recSize = 0; // WOR:RECSIZE
+    std::uint8_t catNr = 0;   // WOR:CATNR
+    std::string field1;       // WOR:FIELD1, up to 120 bytes
+    std::string field2;       // WOR:FIELD2, up to 121 bytes
+    std::string notes;        // WOR:NOTES, up to 4096 bytes
+
+    bool operator==(const WorkRecord &) const = default;
+};
+
+// Store error numbers the application tests.
+enum StoreErrorNumber : int {
+    kErrNone = 0,
+    kErrFileNotFound = 2,
+    kErrLocked = 32,
+    kErrKeysDamaged = 46,
+    kErrInvalidLayout = 47,
+    kErrAlreadyOpen = 52,
+    kErrChangedElsewhere = 89,
+    kErrFileSystem = 90,
+    // Numbers of our own for the remaining failures.
+    kErrNotOpen = 37,
+    kErrNoCurrentRecord = 33,
+    kErrEndOfFile = 101, // read next past the last record
+    kErrStore = 120,     // any other failure of the underlying database
+};
+
+struct StoreError {
+    int number = 0;
+    std::string text;
+    int osNumber = 0;   // errno, for kErrFileSystem
+    std::string osText; // strerror of osNumber
+
+    bool operator==(const StoreError &) const = default;
+};
+
+// A key position in WOR:OFFSET_KEY: the key value and the record position.
+struct KeyPosition {
+    std::int32_t offset = 0;
+    std::int64_t position = 0;
+};
+
+// The working store "Work" on an SQLite file. Every operation returns true
+// on success; on failure lastError() tells why.
+class Work {
+public:
+    Work();
+    ~Work();
+    Work(const Work &) = delete;
+    Work &operator=(const Work &) = delete;
+
+    void setFileName(const std::string &fileName) { m_fileName = fileName; }
+    const std::string &fileName() const { return m_fileName; }
+
+    bool create();      // empty file, replacing one of that name
+    bool open();        // read and write, shared
+    bool close();
+    bool isOpen() const { return m_db != nullptr; }
+    bool rebuildKeys(); // from the records
+    bool sendOption(const std::string &option); // "Recover=10"
+    bool remove();      // deletes the file; the store must be closed
+
+    bool beginBatch();
+    bool endBatch();
+    void rollback(); // drops whatever a batch holds pending
+
+    bool add();    // the buffer as a new record; it becomes the current record
+    bool update(); // the buffer over the current record
+    bool erase();  // deletes the current record
+    bool count(std::int64_t *records);
+
+    bool setStorageOrder();       // read from the start in storage order
+    bool setOffsetKeyOrder();     // read from the start in WOR:OFFSET_KEY order
+    bool setCategoryKeyOrder();   // WOR:CAT_KEY from the buffer's WOR:CATNR on
+    bool next();                  // false with kErrEndOfFile at the end
+
+    std::int64_t position() const { return m_current; } // 0 without a current record
+    bool reget(std::int64_t position);
+    KeyPosition keyPosition() const;
+    bool reget(const KeyPosition &key);
+
+    void watch(); // the next read remembers the version that updates check
+
+    const StoreError &lastError() const { return m_error; }
+    void clearBuffer();
+    WorkRecord &buffer() { return m_buffer; }
+    const WorkRecord &buffer() const { return m_buffer; }
+
+private:
+    // Implementation state; see Work.cpp.
+    bool fail(int number, int osNumber = 0);
+    void ok();
+
+    std::string m_fileName = "arbeit.tps";
+    sqlite3 *m_db = nullptr;
+    WorkRecord m_buffer;
+    StoreError m_error;
+    std::int64_t m_current = 0;
+    std::int64_t m_currentVersion = 0;
+    bool m_watched = false;
+    int m_recoverSeconds = 0;
+    enum class Order { None, Storage, OffsetKey, CategoryKey } m_order = Order::None;
+    std::int64_t m_scanRowid = 0;
+    std::int32_t m_scanOffset = 0;
+    int m_scanCategory = 0;
+    bool m_scanStarted = false;
+};
+
+} // namespace corvane

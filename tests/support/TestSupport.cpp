@@ -1,0 +1,71 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace corvane::test {
+
+void TempDirTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    m_oldCwd = QDir::currentPath();
+    m_oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(".config")));
+    QStandardPaths::setTestModeEnabled(true);
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+}
+
+void TempDirTest::TearDown()
+{
+    QDir::setCurrent(m_oldCwd);
+    qputenv("HOME", m_oldHome);
+}
+
+ScriptedMessages::ScriptedMessages()
+{
+    m_previous = SetMessageAnswerer([this](const MessageRequest &request) {
+        m_boxes.push_back(request);
+        if (m_answers.empty())
+            return request.defaultButton;
+        const MsgButton answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    });
+}
+
+ScriptedMessages::~ScriptedMessages() { SetMessageAnswerer(m_previous); }
+
+std::vector<QString> ScriptedMessages::texts() const
+{
+    std::vector<QString> result;
+    for (const MessageRequest &box : m_boxes)
+        result.push_back(box.text);
+    return result;
+}
+
+ScriptedFileDialogs::ScriptedFileDialogs()
+{
+    m_previous = SetFileDialogAnswerer([this](const FileDialogRequest &request, QString *path) {
+        m_requests.push_back(request);
+        if (m_answers.empty())
+            return false;
+        const QString answer = m_answers.front();
+        m_answers.pop_front();
+        if (answer.isNull())
+            return false;
+        *path = answer;
+        return true;
+    });
+}
+
+ScriptedFileDialogs::~ScriptedFileDialogs() { SetFileDialogAnswerer(m_previous); }
+
+ProgramEndRecorder::ProgramEndRecorder()
+{
+    m_previous = SetProgramEndHandler([this](int status) { m_statuses.push_back(status); });
+}
+
+ProgramEndRecorder::~ProgramEndRecorder() { SetProgramEndHandler(m_previous); }
+
+} // namespace corvane::test

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+#include "platform/ProgramEnd.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace corvane::test {
+
+// Every test runs in a fresh temporary folder as the current directory, with
+// its own home and configuration folder.
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString dir() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    QByteArray m_oldHome;
+};
+
+// Records every message box and answers from a queue; an empty queue
+// answers the box's default button.
+class ScriptedMessages {
+public:
+    ScriptedMessages();
+    ~ScriptedMessages();
+
+    void answer(MsgButton button) { m_answers.push_back(button); }
+    const std::vector<MessageRequest> &boxes() const { return m_boxes; }
+    std::vector<QString> texts() const;
+
+private:
+    MessageAnswerer m_previous;
+    std::deque<MsgButton> m_answers;
+    std::vector<MessageRequest> m_boxes;
+};
+
+// Answers file dialogs from a queue: a path chooses it, an empty optional
+// (null QString) cancels. An empty queue cancels.
+class ScriptedFileDialogs {
+public:
+    ScriptedFileDialogs();
+    ~ScriptedFileDialogs();
+
+    void choose(const QString &path) { m_answers.push_back(path); }
+    void cancel() { m_answers.push_back(QString()); }
+    const std::vector<FileDialogRequest> &requests() const { return m_requests; }
+
+private:
+    FileDialogAnswerer m_previous;
+    std::deque<QString> m_answers;
+    std::vector<FileDialogRequest> m_requests;
+};
+
+// Records the ends of the program instead of ending it.
+class ProgramEndRecorder {
+public:
+    ProgramEndRecorder();
+    ~ProgramEndRecorder();
+
+    bool ended() const { return !m_statuses.empty(); }
+    const std::vector<int> &statuses() const { return m_statuses; }
+
+private:
+    ProgramEndHandler m_previous;
+    std::vector<int> m_statuses;
+};
+
+} // namespace corvane::test
