@@ -1,0 +1,22 @@
+#include "platform/BusyCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace corvane {
+
+BusyCursor::BusyCursor()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_active = true;
+    }
+}
+
+BusyCursor::~BusyCursor()
+{
+    if (m_active)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace corvane
