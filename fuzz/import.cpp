@@ -1,0 +1,119 @@
+// Any bytes as a List database file: the import either refuses it with a
+// message or loads it, and what it loads saves and loads back the same.
+#include "pdb/ExportDatabase.h"
+#include "pdb/ImportDatabase.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+#include "store/DocumentState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace corvane;
+
+struct Setup {
+    QTemporaryDir dir;
+    QString input;
+    QString output;
+    QString chosen;
+
+    Setup()
+    {
+        input = dir.filePath(QStringLiteral("in.pdb"));
+        output = dir.filePath(QStringLiteral("out.pdb"));
+        SetMessageAnswerer([](const MessageRequest &request) { return request.defaultButton; });
+        SetFileDialogAnswerer([this](const FileDialogRequest &, QString *path) {
+            *path = chosen;
+            return true;
+        });
+    }
+};
+
+Setup &TheSetup()
+{
+    static int argc = 1;
+    static char name[] = "fuzz_import";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    static Setup setup;
+    return setup;
+}
+
+std::vector<WorkRecord> Records(Work &work)
+{
+    std::vector<WorkRecord> records;
+    work.setStorageOrder();
+    while (work.next())
+        records.push_back(work.buffer());
+    return records;
+}
+
+bool Load(DocumentState &doc, const QString &path)
+{
+    TheSetup().chosen = path;
+    doc.workFileName = QDir(TheSetup().dir.path()).filePath(QStringLiteral("arbeit.tps")).toStdString();
+    doc.work.setFileName(doc.workFileName);
+    if (!doc.work.create() || !doc.work.open())
+        std::abort();
+    return ImportDatabase(doc, false, {});
+}
+
+void Unload(DocumentState &doc)
+{
+    doc.work.close();
+    doc.work.remove();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    Setup &setup = TheSetup();
+    {
+        QFile file(setup.input);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
+    }
+
+    DocumentState doc;
+    const bool loaded = Load(doc, setup.input);
+    std::int64_t count = 0;
+    if (!loaded || !doc.work.count(&count) || count == 0 || count > 32767) {
+        Unload(doc);
+        return 0;
+    }
+    std::vector<WorkRecord> before = Records(doc.work);
+    setup.chosen = setup.output;
+    doc.pdbFileName.clear();
+    if (!ExportDatabase(doc, false))
+        std::abort();
+    const std::string name = DatabaseName(doc.dbHeader);
+    const AppInfoBlock info = doc.appInfoBlock;
+    Unload(doc);
+
+    DocumentState again;
+    if (!Load(again, setup.output))
+        std::abort();
+    std::vector<WorkRecord> after = Records(again.work);
+    if (before.size() != after.size() || DatabaseName(again.dbHeader) != name ||
+        !(again.appInfoBlock == info))
+        std::abort();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const WorkRecord &a = before[i];
+        const WorkRecord &b = after[i];
+        const std::uint8_t category = a.catNr == 0 ? 98 : a.catNr;
+        if (a.field1 != b.field1 || a.field2 != b.field2 || a.notes != b.notes ||
+            category != b.catNr)
+            std::abort();
+    }
+    Unload(again);
+    return 0;
+}
