@@ -1,0 +1,273 @@
+#include "messages/Warnings.h"
+
+#include "platform/AnsiCodec.h"
+#include "platform/ProgramEnd.h"
+#include "store/DocumentState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::size_t kErrorTextWidth = 150;
+constexpr std::size_t kSavedTextWidth = 254;
+
+const char kHaltCaption[] = "Halt";
+const char kRecoverOption[] = "Recover=10";
+const char kWorkLabel[] = "Work";
+const char kChangedElsewhereSubject[] = "Record Changed by Another Station";
+
+// How a warning ends: not at all, always after its box, when answered No,
+// or by its caller after the box (code 30, whose final box OpenWorkFile shows).
+enum class Ending { None, Always, OnNo, ByCaller };
+
+struct WarningText {
+    int code;
+    int storeError; // 0: any error; otherwise the row applies only to that error
+    const char *caption;
+    MsgIcon icon;
+    int buttons;
+    MsgButton defaultButton;
+    const char *pattern; // {E} is the error text, {F} the subject
+    Ending ending;
+    const char *haltText;
+};
+
+// Rows for a particular store error come before the general row of a code.
+const WarningText kWarnings[] = {
+    {WarnInvalidFile, 0, "Invalid File", MsgIcon::Warning, MsgOk, MsgOk,
+     "Error: ({E}) accessing {F}.  Press OK to end this application.", Ending::Always,
+     "Invalid File!"},
+    {WarnRebuildKeys, 0, "Invalid Key", MsgIcon::Question, MsgYes | MsgNo, MsgYes,
+     "{F} key file is invalid.  Do you want to rebuild the key?", Ending::OnNo, "Invalid Key!"},
+    {WarnKeyRebuildFailed, 0, "Key Rebuild Error", MsgIcon::Warning, MsgOk, MsgOk,
+     "Error: ({E}) repairing key for {F}.  Press OK to end this application.", Ending::Always,
+     "Error Rebuilding Key!"},
+    {WarnCreateFailed, 0, "File Creation Error", MsgIcon::Warning, MsgOk, MsgOk,
+     "Error: ({E}) creating {F}.  Press OK to end this application.", Ending::Always,
+     "File Creation Error!"},
+    {WarnOpenCreatedFailed, 0, "File Creation Error", MsgIcon::Warning, MsgOk, MsgOk,
+     "Error: ({E}) opening created file:{F}.  Press OK to end this application.", Ending::Always,
+     "File Creation Error!"},
+    {WarnInsertFailed, 0, "Record Insert Error", MsgIcon::Warning, MsgOk, MsgOk,
+     "An error was experienced during the update of record.  Error: {E}.", Ending::None, nullptr},
+    {WarnUpdateFailed, kErrChangedElsewhere, "Update Operation Error", MsgIcon::Warning, MsgOk,
+     MsgOk, "This record was changed by another station.", Ending::None, nullptr},
+    {WarnUpdateFailed, 0, "Update Operation Error", MsgIcon::Warning, MsgOk, MsgOk,
+     "An error ({E}) was experienced when attempting to update a record from the file.  "
+     "Probable Cause: {F}.",
+     Ending::None, nullptr},
+    {WarnRetryUpdate, 0, "Record Update Error", MsgIcon::Warning, MsgYes | MsgNo | MsgCancel,
+     MsgCancel, "An error was experienced changing this record.  Do you want to try to save again?",
+     Ending::None, nullptr},
+    {WarnDeleteFailed, 0, "Delete Operation Error", MsgIcon::Warning, MsgOk, MsgOk,
+     "An error ({E}) was experienced when attempting to delete a record from the file {F}.",
+     Ending::None, nullptr},
+    {WarnRetryDelete, 0, "Record Update Error", MsgIcon::Warning, MsgYes | MsgNo | MsgCancel,
+     MsgCancel, "An error was experienced deleting this record.  Do you want to try to save again?",
+     Ending::None, nullptr},
+    {WarnFileAccess, 0, "File Access Error", MsgIcon::Warning, MsgOk, MsgOk,
+     "File ({F}) could not be opened.  Error: {E}.", Ending::ByCaller, "Disk Error"},
+};
+
+const WarningText *FindWarning(int code, int storeError)
+{
+    for (const WarningText &row : kWarnings) {
+        if (row.code == code && (row.storeError == 0 || row.storeError == storeError))
+            return &row;
+    }
+    return nullptr;
+}
+
+std::string TrimRight(std::string text)
+{
+    const std::size_t end = text.find_last_not_of(' ');
+    text.erase(end == std::string::npos ? 0 : end + 1);
+    return text;
+}
+
+std::string Describe(const StoreError &error)
+{
+    if (error.number == kErrFileSystem)
+        return TrimRight(error.osText) + " (" + std::to_string(error.osNumber) + ")";
+    return TrimRight(error.text) + " (" + std::to_string(error.number) + ")";
+}
+
+const StoreError &ReportedError(const DocumentState &doc)
+{
+    return doc.savedFileError.number != 0 ? doc.savedFileError : doc.work.lastError();
+}
+
+// One pass, so a subject or error text holding "{E}" is not expanded again.
+std::string Expand(const char *pattern, const std::string &errorText, const std::string &subject)
+{
+    std::string result;
+    for (const char *p = pattern; *p != '\0'; ++p) {
+        if (p[0] == '{' && (p[1] == 'E' || p[1] == 'F') && p[2] == '}') {
+            result += p[1] == 'E' ? errorText : subject;
+            p += 2;
+        } else {
+            result += *p;
+        }
+    }
+    return result;
+}
+
+void HaltProgram(const WarningText &row)
+{
+    ShowMessage(QString::fromLatin1(kHaltCaption), MsgIcon::Stop, QString::fromLatin1(row.haltText),
+                MsgOk, MsgOk);
+    EndProgram(0);
+}
+
+// Open as OpenWorkFile's first step; a store that is already open counts as opened.
+bool OpenShared(Work &work)
+{
+    return work.open() || work.lastError().number == kErrAlreadyOpen;
+}
+
+} // namespace
+
+std::string WarningErrorText(const DocumentState &doc)
+{
+    std::string text = Describe(ReportedError(doc));
+    if (text.size() > kErrorTextWidth)
+        text.resize(kErrorTextWidth);
+    return TrimRight(std::move(text));
+}
+
+MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject)
+{
+    const int storeError = ReportedError(doc).number;
+    const std::string errorText = WarningErrorText(doc);
+    doc.savedFileError = StoreError{};
+
+    const WarningText *row = FindWarning(code, storeError);
+    if (!row)
+        return MsgCancel;
+
+    const std::string text = Expand(row->pattern, errorText, TrimRight(subject));
+    const MsgButton answer = ShowMessage(QString::fromLatin1(row->caption), row->icon,
+                                         FromAnsi(text), row->buttons, row->defaultButton);
+    switch (row->ending) {
+    case Ending::Always:
+        HaltProgram(*row);
+        return answer;
+    case Ending::OnNo:
+        if (answer == MsgNo) {
+            HaltProgram(*row);
+            return MsgNo;
+        }
+        return MsgYes;
+    case Ending::None:
+    case Ending::ByCaller:
+        break;
+    }
+    return answer;
+}
+
+bool CreateAndOpenWorkFile(DocumentState &doc)
+{
+    Work &work = doc.work;
+    work.setFileName(doc.workFileName);
+    if (!work.create()) {
+        ShowWarning(doc, WarnCreateFailed, doc.workFileName);
+        return false;
+    }
+    if (!OpenShared(work)) {
+        ShowWarning(doc, WarnOpenCreatedFailed, doc.workFileName);
+        return false;
+    }
+    return true;
+}
+
+bool OpenWorkFile(DocumentState &doc)
+{
+    Work &work = doc.work;
+    work.setFileName(doc.workFileName);
+    bool opened = work.open();
+    if (!opened && work.lastError().number == kErrLocked) {
+        work.sendOption(kRecoverOption);
+        opened = work.open();
+    }
+    if (opened || work.lastError().number == kErrAlreadyOpen)
+        return true;
+
+    switch (work.lastError().number) {
+    case kErrFileNotFound:
+        return CreateAndOpenWorkFile(doc);
+    case kErrInvalidLayout:
+        ShowWarning(doc, WarnInvalidFile, doc.workFileName);
+        return false;
+    case kErrKeysDamaged:
+        if (ShowWarning(doc, WarnRebuildKeys, doc.workFileName) != MsgYes)
+            return false;
+        if (!work.rebuildKeys()) {
+            ShowWarning(doc, WarnKeyRebuildFailed, doc.workFileName);
+            return false;
+        }
+        if (OpenShared(work))
+            return true;
+        break;
+    default:
+        break;
+    }
+
+    ShowWarning(doc, WarnFileAccess, doc.workFileName);
+    if (const WarningText *row = FindWarning(WarnFileAccess, 0))
+        HaltProgram(*row);
+    return false;
+}
+
+int UpdateWorkRecord(DocumentState &doc)
+{
+    Work &work = doc.work;
+    const std::int64_t position = work.position();
+    if (work.update())
+        return kUpdateDone;
+
+    SaveFileError(doc);
+    if (doc.savedFileError.number != kErrChangedElsewhere) {
+        ShowWarning(doc, WarnUpdateFailed, kWorkLabel);
+        return kUpdateFailed;
+    }
+    ShowWarning(doc, WarnUpdateFailed, kChangedElsewhereSubject);
+    work.watch();
+    if (!work.reget(position)) {
+        // The other station's version could not be read (it may have deleted
+        // the record); the buffer is not that version, so this is a failure.
+        ShowWarning(doc, WarnUpdateFailed, kWorkLabel);
+        return kUpdateFailed;
+    }
+    return kUpdateChangedElsewhere;
+}
+
+int DeleteWorkRecord(DocumentState &doc)
+{
+    Work &work = doc.work;
+    const KeyPosition key = work.keyPosition();
+    // Without the re-read the erase would act on whatever record is current.
+    if (!work.reget(key) || !work.erase()) {
+        SaveFileError(doc);
+        ShowWarning(doc, WarnDeleteFailed, kWorkLabel);
+        return 1;
+    }
+    return 0;
+}
+
+void SaveFileError(DocumentState &doc)
+{
+    StoreError error = doc.work.lastError();
+    if (error.text.size() > kSavedTextWidth)
+        error.text.resize(kSavedTextWidth);
+    if (error.osText.size() > kSavedTextWidth)
+        error.osText.resize(kSavedTextWidth);
+    doc.savedFileError = std::move(error);
+    doc.work.rollback();
+}
+
+} // namespace corvane

@@ -22,19 +22,25 @@ enum WarningCode : int {
     WarnFileAccess = 30,
 };
 
-// Shows the warning for the store's saved (else current) error. Codes 1, 3,
-// 4, 5 and 2 answered No end the program through EndProgram; the returned
-// button is then meaningless and the caller must stop.
+// Shows the warning for the store's saved (else current) error and clears
+// the saved error. Codes 1, 3, 4 and 5 always end the program through
+// EndProgram, so the caller must stop after them whatever they return.
+// Code 2 returns MsgNo exactly when it ended the program, MsgYes otherwise
+// (Escape included). Code 30 does not end the program itself. A code
+// without a message shows nothing and returns MsgCancel.
 MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject);
 
 // The error text E of the warnings (without clearing the saved error).
 std::string WarningErrorText(const DocumentState &doc);
 
 // True when the store is open; false when the program has been ended.
+// Both use doc.workFileName as the store's file name.
 bool OpenWorkFile(DocumentState &doc);
 bool CreateAndOpenWorkFile(DocumentState &doc);
 
 enum UpdateResult : int { kUpdateDone = 0, kUpdateFailed = 1, kUpdateChangedElsewhere = 2 };
+// Writes the buffer over the current record. kUpdateChangedElsewhere: the
+// buffer now holds the version another station stored.
 int UpdateWorkRecord(DocumentState &doc);
 int DeleteWorkRecord(DocumentState &doc); // 0 deleted, 1 failed
 void SaveFileError(DocumentState &doc);
