@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+
+namespace corvane {
+
+struct DocumentState;
+
+// The dialog "Database setup": edits the database name and the two field
+// labels. True when the user pressed Okay, which stores the values and sets
+// Modified; any other way out changes nothing.
+bool DBHSetup(DocumentState &doc, QWidget *parent = nullptr);
+
+} // namespace corvane

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QFont>
+
+#include <string>
+
+namespace corvane {
+
+// The list font as the settings keep it: a typeface (Windows-1252 bytes,
+// possibly blank-padded), a point size and a style word holding the weight
+// in its low 11 bits plus 4096 italic, 8192 underline, 16384 strike-out.
+inline constexpr int kListFontWeightMask = 2047;
+inline constexpr int kListFontItalic = 4096;
+inline constexpr int kListFontUnderline = 8192;
+inline constexpr int kListFontStrikeOut = 16384;
+
+QFont ListFont(const std::string &face, int pointSize, int style);
+int ListFontStyle(const QFont &font);
+
+} // namespace corvane

@@ -1,0 +1,413 @@
+#include "categories/DBHSetup.h"
+
+#include "pdb/PdbFormat.h"
+#include "platform/DialogUnits.h"
+#include "platform/ListFont.h"
+#include "store/DocumentState.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace corvane {
+namespace {
+
+std::string Nuls(std::size_t count)
+{
+    return std::string(count, '\0');
+}
+
+// Puts raw bytes into a fixed-width field, NUL bytes after them.
+void PutRaw(std::uint8_t *field, std::size_t width, const std::string &raw)
+{
+    std::fill(field, field + width, 0);
+    std::copy(raw.begin(), raw.begin() + std::min(raw.size(), width), field);
+}
+
+std::string NameBytes(const DocumentState &doc)
+{
+    return std::string(doc.dbHeader.name.data(), kNameWidth);
+}
+
+std::string Label1Bytes(const DocumentState &doc)
+{
+    const auto *start = doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel1Offset;
+    return std::string(reinterpret_cast<const char *>(start), kFieldLabelWidth);
+}
+
+std::string Label2Bytes(const DocumentState &doc)
+{
+    const auto *start = doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel2Offset;
+    return std::string(reinterpret_cast<const char *>(start), kFieldLabelWidth);
+}
+
+class DBHSetupTest : public test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        setRawName("Books");
+        setRawLabel1("Title");
+        setRawLabel2("Author");
+    }
+
+    void setRawName(const std::string &raw)
+    {
+        PutRaw(reinterpret_cast<std::uint8_t *>(m_doc.dbHeader.name.data()), kNameWidth, raw);
+    }
+    void setRawLabel1(const std::string &raw)
+    {
+        PutRaw(m_doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel1Offset, kFieldLabelWidth,
+               raw);
+    }
+    void setRawLabel2(const std::string &raw)
+    {
+        PutRaw(m_doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel2Offset, kFieldLabelWidth,
+               raw);
+    }
+
+    // Runs the dialog modally and drives it, once it is up and active, with
+    // real keys and clicks; a dialog the script leaves open is a failure.
+    bool run(const std::function<void(QDialog &)> &script)
+    {
+        bool driven = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            driven = true;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            script(*dialog);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog is still open";
+                dialog->reject();
+            }
+        });
+        poll.start();
+        const bool result = DBHSetup(m_doc);
+        EXPECT_TRUE(driven);
+        return result;
+    }
+
+    static QLineEdit *edit(QDialog &dialog, const char *name)
+    {
+        auto *found = dialog.findChild<QLineEdit *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    static QPushButton *button(QDialog &dialog, const char *name)
+    {
+        auto *found = dialog.findChild<QPushButton *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // Replaces a field's text the way a user does: select all, delete, type.
+    static void retype(QLineEdit *field, const QString &text)
+    {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClicks(field, text);
+    }
+
+    // One typed character, also one that has no key of its own.
+    static void typeChar(QWidget *widget, QChar c)
+    {
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
+    static void okay(QDialog &dialog)
+    {
+        QTest::mouseClick(button(dialog, "okayButton"), Qt::LeftButton);
+    }
+
+    DocumentState m_doc;
+};
+
+TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
+{
+    m_doc.listFontFace = "Courier New         ";
+    m_doc.listFontSize = 12;
+    m_doc.listFontStyle = 700 | 4096;
+    run([&](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Database setup"));
+        EXPECT_EQ(dialog.font().family(), QStringLiteral("MS Sans Serif"));
+        EXPECT_EQ(dialog.font().pointSize(), 10);
+        EXPECT_FALSE(dialog.windowIcon().isNull());
+        EXPECT_EQ(dialog.windowIcon().pixmap(32).toImage(),
+                  QIcon(QStringLiteral(":/icons/opened.png")).pixmap(32).toImage());
+        EXPECT_FALSE(dialog.isSizeGripEnabled());
+
+        const DialogUnits du(dialog.font());
+        EXPECT_EQ(dialog.size(), du.toPixels(QSize(151, 52)));
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+
+        struct Placed {
+            const char *name;
+            QRect rect;
+        };
+        const Placed edits[] = {{"nameEdit", {28, 2, 120, 10}},
+                                {"field1Edit", {28, 15, 120, 10}},
+                                {"field2Edit", {28, 28, 120, 10}}};
+        for (const Placed &p : edits) {
+            QLineEdit *field = edit(dialog, p.name);
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->geometry(), du.toPixels(p.rect)) << p.name;
+            EXPECT_EQ(field->font().family(), QStringLiteral("Courier New")) << p.name;
+            EXPECT_EQ(field->font().pointSize(), 12) << p.name;
+            EXPECT_EQ(field->font().weight(), QFont::Bold) << p.name;
+            EXPECT_TRUE(field->font().italic()) << p.name;
+        }
+
+        const Placed labels[] = {{"Name:", {3, 2, 26, 10}},
+                                 {"Field 1:", {4, 15, 26, 10}},
+                                 {"Field 2:", {4, 28, 26, 10}}};
+        const auto found = dialog.findChildren<QLabel *>();
+        for (const Placed &p : labels) {
+            const auto it = std::find_if(found.begin(), found.end(), [&](QLabel *label) {
+                return label->text() == QString::fromLatin1(p.name);
+            });
+            ASSERT_NE(it, found.end()) << p.name;
+            EXPECT_EQ((*it)->geometry(), du.toPixels(p.rect)) << p.name;
+        }
+
+        struct Button {
+            const char *name;
+            const char *text;
+            const char *toolTip;
+            QRect rect;
+        };
+        const Button buttons[] = {
+            {"okayButton", "Okay", "Save and exit (Enter)", {28, 40, 31, 10}},
+            {"cancelButton", "Cancel", "Exit without saving (Escape)", {117, 40, 31, 10}}};
+        for (const Button &b : buttons) {
+            QPushButton *pushButton = button(dialog, b.name);
+            ASSERT_NE(pushButton, nullptr);
+            EXPECT_EQ(pushButton->text(), QString::fromLatin1(b.text));
+            EXPECT_EQ(pushButton->toolTip(), QString::fromLatin1(b.toolTip));
+            EXPECT_EQ(pushButton->geometry(), du.toPixels(b.rect)) << b.name;
+            EXPECT_FALSE(pushButton->focusPolicy() & Qt::TabFocus) << b.name;
+            EXPECT_FALSE(pushButton->isDefault()) << b.name;
+            EXPECT_FALSE(pushButton->autoDefault()) << b.name;
+        }
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edit(dialog, "nameEdit")->hasFocus(); }));
+        dialog.reject();
+    });
+}
+
+TEST_F(DBHSetupTest, ShowsEachValueUpToItsNulWithoutTrailingBlanks)
+{
+    setRawName(std::string("Caf\xe9\0junk", 9));
+    setRawLabel1("Title           "); // blank-filled to the width
+    setRawLabel2("ABCDEFGHIJKLMNOP"); // the whole width, no NUL
+    run([&](QDialog &dialog) {
+        EXPECT_EQ(edit(dialog, "nameEdit")->text(), QString::fromUtf8("Caf\xc3\xa9"));
+        EXPECT_EQ(edit(dialog, "field1Edit")->text(), QStringLiteral("Title"));
+        EXPECT_EQ(edit(dialog, "field2Edit")->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
+        dialog.reject();
+    });
+}
+
+enum class Finish { OkayButton, Return, KeypadEnter, CancelButton, Escape, CloseBox };
+
+void FinishDialog(QDialog &dialog, Finish how)
+{
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    switch (how) {
+    case Finish::OkayButton:
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("okayButton")),
+                          Qt::LeftButton);
+        break;
+    case Finish::Return:
+        QTest::keyClick(focused, Qt::Key_Return);
+        break;
+    case Finish::KeypadEnter:
+        QTest::keyClick(focused, Qt::Key_Enter, Qt::KeypadModifier);
+        break;
+    case Finish::CancelButton:
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("cancelButton")),
+                          Qt::LeftButton);
+        break;
+    case Finish::Escape:
+        QTest::keyClick(focused, Qt::Key_Escape);
+        break;
+    case Finish::CloseBox: {
+        // What the window system sends when the user clicks the close box.
+        QCloseEvent close;
+        QCoreApplication::sendEvent(dialog.windowHandle(), &close);
+        break;
+    }
+    }
+}
+
+class DBHSetupFinishTest : public DBHSetupTest, public ::testing::WithParamInterface<Finish> {};
+
+TEST_P(DBHSetupFinishTest, StoresOnlyWhenConfirmed)
+{
+    const bool confirms = GetParam() == Finish::OkayButton || GetParam() == Finish::Return ||
+                          GetParam() == Finish::KeypadEnter;
+    const DbHeader headerBefore = m_doc.dbHeader;
+    const AppInfoBlock appInfoBefore = m_doc.appInfoBlock;
+
+    const bool result = run([&](QDialog &dialog) {
+        QLineEdit *name = edit(dialog, "nameEdit");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+        retype(name, QStringLiteral("Recipes"));
+        QTest::keyClick(name, Qt::Key_Tab);
+        QLineEdit *field1 = edit(dialog, "field1Edit");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field1->hasFocus(); }));
+        retype(field1, QStringLiteral("Dish"));
+        QTest::keyClick(field1, Qt::Key_Tab);
+        QLineEdit *field2 = edit(dialog, "field2Edit");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field2->hasFocus(); }));
+        retype(field2, QStringLiteral("Cook"));
+        FinishDialog(dialog, GetParam());
+    });
+
+    EXPECT_EQ(result, confirms);
+    EXPECT_EQ(m_doc.modified, confirms);
+    if (confirms) {
+        EXPECT_EQ(NameBytes(m_doc), "Recipes" + Nuls(25));
+        EXPECT_EQ(Label1Bytes(m_doc), "Dish" + Nuls(12));
+        EXPECT_EQ(Label2Bytes(m_doc), "Cook" + Nuls(12));
+        // Nothing else of the images is touched.
+        DbHeader header = m_doc.dbHeader;
+        header.name = headerBefore.name;
+        EXPECT_EQ(header, headerBefore);
+    } else {
+        EXPECT_EQ(m_doc.dbHeader, headerBefore);
+        EXPECT_EQ(m_doc.appInfoBlock, appInfoBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DBHSetupFinishTest,
+                         ::testing::Values(Finish::OkayButton, Finish::Return, Finish::KeypadEnter,
+                                           Finish::CancelButton, Finish::Escape, Finish::CloseBox));
+
+TEST_F(DBHSetupTest, TabWalksTheFieldsOnly)
+{
+    run([&](QDialog &dialog) {
+        QLineEdit *field2 = edit(dialog, "field2Edit");
+        field2->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field2->hasFocus(); }));
+        QTest::keyClick(field2, Qt::Key_Tab);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return edit(dialog, "nameEdit")->hasFocus(); }));
+        dialog.reject();
+    });
+}
+
+struct StoredCase {
+    const char *what;
+    QString name, label1, label2;
+    std::string nameBytes, label1Bytes, label2Bytes;
+};
+
+class DBHSetupStoredTest : public DBHSetupTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(DBHSetupStoredTest, StoresTheTypedTextsNulFilled)
+{
+    const StoredCase &c = GetParam();
+    EXPECT_TRUE(run([&](QDialog &dialog) {
+        retype(edit(dialog, "nameEdit"), c.name);
+        retype(edit(dialog, "field1Edit"), c.label1);
+        retype(edit(dialog, "field2Edit"), c.label2);
+        okay(dialog);
+    }));
+    EXPECT_TRUE(m_doc.modified);
+    EXPECT_EQ(NameBytes(m_doc), c.nameBytes);
+    EXPECT_EQ(Label1Bytes(m_doc), c.label1Bytes);
+    EXPECT_EQ(Label2Bytes(m_doc), c.label2Bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DBHSetupStoredTest,
+    ::testing::Values(StoredCase{"Short", "Recipes", "Dish", "Cook", "Recipes" + Nuls(25),
+                                 "Dish" + Nuls(12), "Cook" + Nuls(12)},
+                      StoredCase{"TrailingBlanks", "Recipes   ", "Dish  ", " Cook ",
+                                 "Recipes" + Nuls(25), "Dish" + Nuls(12), " Cook" + Nuls(11)},
+                      StoredCase{"FullWidth", QString(32, QLatin1Char('n')),
+                                 QString(16, QLatin1Char('a')), QString(16, QLatin1Char('b')),
+                                 std::string(32, 'n'), std::string(16, 'a'), std::string(16, 'b')},
+                      StoredCase{"Empty", "", "", "   ", Nuls(32), Nuls(16), Nuls(16)},
+                      StoredCase{"Windows1252", QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac"),
+                                 QString::fromUtf8("\xc5\x93uvre"), "x", "Caf\xe9 \x80" + Nuls(26),
+                                 "\x9cuvre" + Nuls(11), "x" + Nuls(15)}),
+    [](const ::testing::TestParamInfo<StoredCase> &info) { return info.param.what; });
+
+TEST_F(DBHSetupTest, OkayUnchangedStoresNulFilledAndSetsModified)
+{
+    setRawName("Books" + std::string(27, ' ')); // blanks instead of NUL bytes
+    setRawLabel1("Title" + Nuls(11));
+    setRawLabel2("ABCDEFGHIJKLMNOP");
+    const std::string label1Before = Label1Bytes(m_doc);
+    const std::string label2Before = Label2Bytes(m_doc);
+
+    EXPECT_TRUE(run([&](QDialog &dialog) { okay(dialog); }));
+    EXPECT_TRUE(m_doc.modified);
+    EXPECT_EQ(NameBytes(m_doc), "Books" + Nuls(27));
+    EXPECT_EQ(Label1Bytes(m_doc), label1Before);
+    EXPECT_EQ(Label2Bytes(m_doc), label2Before);
+}
+
+TEST_F(DBHSetupTest, RejectsTypingBeyondTheCapacityAndKeepsTheFocus)
+{
+    EXPECT_TRUE(run([&](QDialog &dialog) {
+        QLineEdit *name = edit(dialog, "nameEdit");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+        retype(name, QString(30, QLatin1Char('a')) + QStringLiteral("bcdefgh"));
+        EXPECT_EQ(name->text(), QString(30, QLatin1Char('a')) + QStringLiteral("bc"));
+        // Full: a character typed in the middle is rejected as well.
+        QTest::keyClick(name, Qt::Key_Home);
+        QTest::keyClicks(name, QStringLiteral("X"));
+        EXPECT_EQ(name->text(), QString(30, QLatin1Char('a')) + QStringLiteral("bc"));
+        EXPECT_TRUE(name->hasFocus());
+
+        QLineEdit *field1 = edit(dialog, "field1Edit");
+        field1->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field1->hasFocus(); }));
+        retype(field1, QStringLiteral("0123456789abcdefXYZ"));
+        EXPECT_EQ(field1->text(), QStringLiteral("0123456789abcdef"));
+        EXPECT_TRUE(field1->hasFocus());
+        okay(dialog);
+    }));
+    EXPECT_EQ(NameBytes(m_doc), std::string(30, 'a') + "bc");
+    EXPECT_EQ(Label1Bytes(m_doc), "0123456789abcdef");
+}
+
+TEST_F(DBHSetupTest, RejectsCharactersWindows1252CannotHold)
+{
+    EXPECT_TRUE(run([&](QDialog &dialog) {
+        QLineEdit *name = edit(dialog, "nameEdit");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+        retype(name, QString());
+        typeChar(name, QLatin1Char('a'));
+        typeChar(name, QChar(0x4E2D));
+        typeChar(name, QChar(0x0100));
+        typeChar(name, QLatin1Char('b'));
+        typeChar(name, QChar(0x20AC)); // the euro sign is one of its characters
+        EXPECT_EQ(name->text(), QString::fromUtf8("ab\xe2\x82\xac"));
+        EXPECT_TRUE(name->hasFocus());
+        okay(dialog);
+    }));
+    EXPECT_EQ(NameBytes(m_doc), "ab\x80" + Nuls(29));
+}
+
+} // namespace
+} // namespace corvane
