@@ -96,6 +96,8 @@ std::array<std::uint8_t, kRecordEntrySize> EncodeRecordEntry(std::uint32_t dataO
 RecordTexts DecodeRecordData(const std::uint8_t *bytes, std::size_t size);
 std::string EncodeRecordData(const RecordTexts &texts);
 std::size_t RecordDataSize(const RecordTexts &texts);
+// A store text as a record holds it: up to its first NUL, cut to the capacity.
+std::string_view StoredText(std::string_view text, std::size_t capacity);
 
 std::uint8_t CategoryCodeFromIndex(std::uint8_t index); // 0 -> 98, k -> k + 1
 std::uint8_t CategoryIndexFromCode(std::uint8_t code);  // 98 and 0 -> 0, k + 1 -> k

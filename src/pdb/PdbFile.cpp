@@ -1,0 +1,243 @@
+#include "pdb/PdbFile.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+struct FaultState {
+    PdbFileFault fault;
+    int calls = 0;
+    std::int64_t written = 0;
+};
+
+FaultState &Faults()
+{
+    static FaultState state;
+    return state;
+}
+
+// True when the fault set for op hits this call.
+bool Injected(PdbFileFault::Op op)
+{
+    FaultState &state = Faults();
+    if (state.fault.op != op)
+        return false;
+    return ++state.calls == state.fault.call;
+}
+
+std::string FolderOf(const std::string &name)
+{
+    const std::size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+} // namespace
+
+PdbFile::~PdbFile()
+{
+    if (isOpen())
+        discard();
+}
+
+void PdbFile::setFault(const PdbFileFault &fault)
+{
+    Faults() = FaultState{fault, 0, 0};
+}
+
+bool PdbFile::fail(int errorNumber)
+{
+    m_lastError = errorNumber;
+    return false;
+}
+
+bool PdbFile::openForReading(const std::string &name)
+{
+    if (isOpen())
+        return fail(EBUSY);
+    if (Injected(PdbFileFault::Op::Open))
+        return fail(Faults().fault.errorNumber);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return fail(error);
+    }
+    m_fd = fd;
+    m_writing = false;
+    return true;
+}
+
+bool PdbFile::create(const std::string &name)
+{
+    if (isOpen())
+        return fail(EBUSY);
+    if (Injected(PdbFileFault::Op::Create))
+        return fail(Faults().fault.errorNumber);
+    if (name.empty())
+        return fail(ENOENT);
+
+    // Refuse what creating the target itself would refuse, so the rename at
+    // the end cannot replace a folder or a file the user may not write.
+    struct stat target {};
+    const bool exists = ::stat(name.c_str(), &target) == 0;
+    if (exists && S_ISDIR(target.st_mode))
+        return fail(EISDIR);
+    if (exists && ::access(name.c_str(), W_OK) != 0)
+        return fail(errno);
+
+    static unsigned counter = 0;
+    const std::string folder = FolderOf(name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temp = folder + ".corvane-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(++counter) + ".tmp";
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return fail(errno);
+        }
+        if (exists)
+            ::fchmod(fd, target.st_mode & 07777);
+        m_fd = fd;
+        m_writing = true;
+        m_target = name;
+        m_tempName = std::move(temp);
+        return true;
+    }
+    return fail(EEXIST);
+}
+
+bool PdbFile::size(std::uint64_t *bytes)
+{
+    if (Injected(PdbFileFault::Op::Size))
+        return fail(Faults().fault.errorNumber);
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0)
+        return fail(errno);
+    *bytes = std::uint64_t(info.st_size);
+    return true;
+}
+
+bool PdbFile::seek(std::uint64_t offset)
+{
+    if (Injected(PdbFileFault::Op::Seek))
+        return fail(Faults().fault.errorNumber);
+    if (::lseek(m_fd, off_t(offset), SEEK_SET) < 0)
+        return fail(errno);
+    return true;
+}
+
+bool PdbFile::read(void *buffer, std::size_t count)
+{
+    m_shortRead = false;
+    if (Injected(PdbFileFault::Op::Read))
+        return fail(Faults().fault.errorNumber);
+    auto *out = static_cast<char *>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::read(m_fd, out + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        if (got == 0) {
+            m_shortRead = true;
+            return false;
+        }
+        done += std::size_t(got);
+    }
+    return true;
+}
+
+bool PdbFile::write(const void *data, std::size_t count)
+{
+    if (Injected(PdbFileFault::Op::Write))
+        return fail(Faults().fault.errorNumber);
+    FaultState &faults = Faults();
+    bool limited = false;
+    if (faults.fault.writeLimit >= 0 &&
+        faults.written + std::int64_t(count) > faults.fault.writeLimit) {
+        count = std::size_t(faults.fault.writeLimit - faults.written);
+        limited = true;
+    }
+    const auto *in = static_cast<const char *>(data);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t put = ::write(m_fd, in + done, count - done);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        done += std::size_t(put);
+        faults.written += put;
+    }
+    if (limited)
+        return fail(faults.fault.errorNumber);
+    return true;
+}
+
+bool PdbFile::close()
+{
+    if (!isOpen())
+        return true;
+    if (!m_writing) {
+        const int result = ::close(m_fd);
+        const int error = errno;
+        m_fd = -1;
+        if (Injected(PdbFileFault::Op::Close))
+            return fail(Faults().fault.errorNumber);
+        return result == 0 ? true : fail(error);
+    }
+
+    // The data must be on the disk before the rename makes it the target.
+    int error = 0;
+    if (Injected(PdbFileFault::Op::Close))
+        error = Faults().fault.errorNumber;
+    else if (::fsync(m_fd) != 0)
+        error = errno;
+    if (::close(m_fd) != 0 && error == 0)
+        error = errno;
+    m_fd = -1;
+    if (error == 0) {
+        if (Injected(PdbFileFault::Op::Rename))
+            error = Faults().fault.errorNumber;
+        else if (std::rename(m_tempName.c_str(), m_target.c_str()) != 0)
+            error = errno;
+    }
+    if (error != 0)
+        ::unlink(m_tempName.c_str());
+    m_tempName.clear();
+    m_writing = false;
+    return error == 0 ? true : fail(error);
+}
+
+bool PdbFile::discard()
+{
+    if (!isOpen())
+        return true;
+    if (!m_writing)
+        return close();
+    int error = 0;
+    if (::close(m_fd) != 0)
+        error = errno;
+    m_fd = -1;
+    if (::unlink(m_tempName.c_str()) != 0 && error == 0)
+        error = errno;
+    m_tempName.clear();
+    m_writing = false;
+    return error == 0 ? true : fail(error);
+}
+
+} // namespace corvane

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace corvane {
+
+// A failure to inject into PdbFile operations (tests, fuzzing): the call-th
+// call of op fails with errorNumber, and writes stop once writeLimit bytes
+// went out in all (the write that crosses the limit puts out what fits,
+// then fails). Counting starts when the fault is set.
+struct PdbFileFault {
+    enum class Op { None, Open, Create, Size, Seek, Read, Write, Close, Rename };
+    Op op = Op::None;
+    int call = 1;
+    int errorNumber = 5; // EIO
+    std::int64_t writeLimit = -1;
+};
+
+// Byte-level access to a PDB file, with the operating system's error number
+// of the last failed call kept as lastError(). A file created for writing is
+// a temporary file beside the target; close() moves it over the target only
+// after a complete write, so a failed save leaves the previous file as it was.
+class PdbFile {
+public:
+    PdbFile() = default;
+    ~PdbFile(); // discards an unfinished file
+    PdbFile(const PdbFile &) = delete;
+    PdbFile &operator=(const PdbFile &) = delete;
+
+    bool openForReading(const std::string &name);
+    bool create(const std::string &name); // replaces name when closed
+    bool isOpen() const { return m_fd >= 0; }
+
+    bool size(std::uint64_t *bytes);
+    bool seek(std::uint64_t offset);
+    // Exactly count bytes; a short read fails, shortRead() tells it apart
+    // and lastError() keeps its value, as no call of the system failed.
+    bool read(void *buffer, std::size_t count);
+    bool shortRead() const { return m_shortRead; }
+    bool write(const void *data, std::size_t count);
+
+    // Reading: closes. Writing: flushes, closes and renames over the target;
+    // on failure the temporary file is removed and the target is untouched.
+    bool close();
+    // Writing: closes and removes the temporary file without touching the
+    // target. Reading: closes.
+    bool discard();
+
+    int lastError() const { return m_lastError; }
+    const std::string &temporaryName() const { return m_tempName; }
+
+    static void setFault(const PdbFileFault &fault);
+    static void clearFault() { setFault(PdbFileFault()); }
+
+private:
+    bool fail(int errorNumber);
+
+    int m_fd = -1;
+    int m_lastError = 0;
+    bool m_shortRead = false;
+    bool m_writing = false;
+    std::string m_target;
+    std::string m_tempName;
+};
+
+} // namespace corvane

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace corvane {
+
+struct StoreError;
+
+// The messages of the import and the export, each shown in a box with an
+// OK button, an empty title and no icon.
+enum class ImportMessage {
+    Open,
+    Empty,
+    Short,
+    Header,
+    Type,
+    Creator,
+    ListSize,
+    Entry,
+    InfoSize,
+    InfoSeek,
+    InfoRead,
+    RecordSeek,
+    RecordRead,
+    Close,
+    Store, // the working store failed
+};
+
+enum class ExportMessage {
+    Empty,
+    TooManyRecords,
+    Open,
+    Header,
+    Entry,
+    Gap,
+    Info,
+    InfoRest,
+    Offsets,
+    First,
+    Second,
+    Notes,
+    Close,
+    Store, // the working store failed
+};
+
+// fileName is the document's file name bytes; errorNumber the last error
+// number; store the store's error for the Store messages.
+QString ImportMessageText(ImportMessage message, const std::string &fileName, int errorNumber,
+                          const StoreError *store = nullptr);
+QString ExportMessageText(ExportMessage message, const std::string &fileName, int errorNumber,
+                          const StoreError *store = nullptr);
+
+void ShowImportMessage(ImportMessage message, const std::string &fileName, int errorNumber,
+                       const StoreError *store = nullptr);
+void ShowExportMessage(ExportMessage message, const std::string &fileName, int errorNumber,
+                       const StoreError *store = nullptr);
+// The warning after every export that did not write the whole file.
+void ShowSaveFailedWarning();
+
+} // namespace corvane
