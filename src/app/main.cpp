@@ -1,11 +1,6 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/StartUp.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Corvane for Windows"));
-    window.show();
-    return app.exec();
+    return corvane::RunCorvane(argc, argv);
 }

@@ -1,0 +1,106 @@
+#include "app/AboutWindow.h"
+
+#include "platform/DialogUnits.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMouseEvent>
+
+namespace corvane {
+
+namespace {
+
+QLabel *AddText(QWidget *parent, const QString &text, int x, int y)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setAlignment(Qt::AlignCenter);
+    label->adjustSize();
+    label->move(DialogUnits(parent->font()).toPixelsX(x), DialogUnits(parent->font()).toPixelsY(y));
+    return label;
+}
+
+} // namespace
+
+AboutWindow::AboutWindow(QWidget *parent) : QMdiSubWindow(parent)
+{
+    setObjectName(QStringLiteral("AboutWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setSystemMenu(nullptr);
+    setWindowTitle(QStringLiteral("Corvane Information"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("aboutContent"));
+    content->setFont(font());
+    const DialogUnits du(content->font());
+    content->setFixedSize(du.toPixels(QSize(203, 117)));
+
+    QLabel *name = AddText(content, QStringLiteral("Corvane "), 76, 9);
+    name->setObjectName(QStringLiteral("programName"));
+    QFont nameFont = content->font();
+    nameFont.setPointSize(12);
+    nameFont.setWeight(QFont::Bold);
+    name->setFont(nameFont);
+    name->adjustSize();
+
+    AddText(content, QStringLiteral("Version 0.55 beta 12/19/1999"), 53, 32)
+        ->setObjectName(QStringLiteral("version"));
+    AddText(content, QStringLiteral("Corvane developers"), 5, 96)
+        ->setObjectName(QStringLiteral("maker1"));
+    QLabel *second = AddText(content, QStringLiteral("Free software"), 5, 104);
+    second->setObjectName(QStringLiteral("maker2"));
+    second->setAttribute(Qt::WA_TranslucentBackground, false);
+    second->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    du.place(second, 5, 104, 79, 10);
+
+    // Labels pass clicks on to the window, which closes on them.
+    for (QLabel *label : content->findChildren<QLabel *>())
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    setWidget(content);
+}
+
+AboutWindow *AboutWindow::Open(QMdiArea *area)
+{
+    auto *window = new AboutWindow;
+    area->addSubWindow(window, window->windowFlags());
+    // The frame around the content is known only once the style has
+    // polished the window inside the area.
+    window->ensurePolished();
+    window->adjustSize();
+    window->setFixedSize(window->size());
+    const QRect free = area->viewport()->rect();
+    window->move(free.center() - window->rect().center());
+    window->show();
+    return window;
+}
+
+bool AboutWindow::closesOn(const QMouseEvent *event) const
+{
+    const bool button = event->button() == Qt::LeftButton || event->button() == Qt::RightButton;
+    return button && widget() && widget()->geometry().contains(event->position().toPoint());
+}
+
+void AboutWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (closesOn(event)) {
+        event->accept();
+        close();
+        return;
+    }
+    QMdiSubWindow::mousePressEvent(event);
+}
+
+void AboutWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && closesOn(event)) {
+        event->accept();
+        close();
+        return;
+    }
+    QMdiSubWindow::mouseDoubleClickEvent(event);
+}
+
+} // namespace corvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QMdiSubWindow>
+
+class QMdiArea;
+
+namespace corvane {
+
+// The information window: any click inside closes it.
+class AboutWindow : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    explicit AboutWindow(QWidget *parent = nullptr);
+
+    // Opens another one, centred in the area.
+    static AboutWindow *Open(QMdiArea *area);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool closesOn(const QMouseEvent *event) const;
+};
+
+} // namespace corvane

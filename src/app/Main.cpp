@@ -1,0 +1,392 @@
+#include "app/Main.h"
+
+#include "app/AboutWindow.h"
+#include "app/SaveAndInstall.h"
+#include "app/SetupForm.h"
+#include "pdb/ExportDatabase.h"
+#include "platform/AnsiCodec.h"
+#include "platform/DialogUnits.h"
+#include "platform/FontDialogs.h"
+#include "platform/ListFont.h"
+#include "platform/MessageBox.h"
+#include "platform/Profile.h"
+#include "platform/WindowKeys.h"
+#include "platform/WindowPlacement.h"
+#include "store/DocumentState.h"
+#include "store/FrameEvents.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSessionManager>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+// Resources of a static library must be registered by hand.
+static void InitCorvaneResources()
+{
+    Q_INIT_RESOURCE(corvane);
+}
+
+namespace corvane {
+
+namespace {
+
+const QString kSection = QStringLiteral("Main");
+constexpr int kFaceLength = 20;
+constexpr int kToolBarHeight = 15;
+constexpr int kButtonSize = 12;
+
+enum class EditCommand { Cut, Copy, Paste };
+
+// The clipboard commands act on whatever entry field has the focus.
+void EditFocusedField(EditCommand command)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (auto *line = qobject_cast<QLineEdit *>(focused)) {
+        command == EditCommand::Cut    ? line->cut()
+        : command == EditCommand::Copy ? line->copy()
+                                       : line->paste();
+    } else if (auto *text = qobject_cast<QTextEdit *>(focused)) {
+        command == EditCommand::Cut    ? text->cut()
+        : command == EditCommand::Copy ? text->copy()
+                                       : text->paste();
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(focused)) {
+        command == EditCommand::Cut    ? plain->cut()
+        : command == EditCommand::Copy ? plain->copy()
+                                       : plain->paste();
+    }
+}
+
+QString WithoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+} // namespace
+
+Main::Main(DocumentState &doc, QWidget *parent) : QMainWindow(parent), m_doc(doc)
+{
+    InitCorvaneResources();
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(QStringLiteral("Corvane for Windows"));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/corvane-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    setCentralWidget(m_mdiArea);
+
+    buildMenus();
+    buildToolBar();
+    setDatabaseOpen(false);
+
+    resize(DialogUnits(font()).toPixels(QSize(353, 281)));
+
+    m_doc.frameThread = FrameIdentity(this);
+
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Main::applicationShutdown);
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager &) { applicationShutdown(); });
+#endif
+}
+
+Main::~Main()
+{
+    if (m_doc.frameThread == FrameIdentity(this))
+        m_doc.frameThread = 0;
+}
+
+void Main::buildMenus()
+{
+    auto add = [this](QMenu *menu, const char *name, const QString &text) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    // The text after the tab is shown right-aligned as the key; the keys
+    // themselves belong to the toolbar buttons.
+    m_newAction = add(file, "fileNew", QStringLiteral("New...\tCtrl-N"));
+    m_openAction = add(file, "fileOpen", QStringLiteral("Open...\tCtrl-O"));
+    file->addSeparator();
+    m_saveAction = add(file, "fileSave", QStringLiteral("Save\tCtrl-S"));
+    m_saveAsAction = add(file, "fileSaveAs", QStringLiteral("Save &as..."));
+    m_installAction = add(file, "fileSaveAndInstall", QStringLiteral("Save and install\tCtrl-I"));
+    file->addSeparator();
+    m_exitAction = add(file, "fileExit", QStringLiteral("E&xit\tAlt-F4"));
+    // The window system's close key, for desktops that leave it to us.
+    m_exitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("editMenu"));
+    m_cutAction = add(edit, "editCut", QStringLiteral("Cut&\tCtrl+X"));
+    m_cutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    m_copyAction = add(edit, "editCopy", QStringLiteral("&Copy\tCtrl+C"));
+    m_copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    m_pasteAction = add(edit, "editPaste", QStringLiteral("&Paste\tCtrl+V"));
+    m_pasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+
+    m_fontAction = menuBar()->addAction(QStringLiteral("Font..."));
+    m_fontAction->setObjectName(QStringLiteral("font"));
+    m_setupAction = menuBar()->addAction(QStringLiteral("Setup..."));
+    m_setupAction->setObjectName(QStringLiteral("setup"));
+    m_aboutAction = menuBar()->addAction(QStringLiteral("About..."));
+    m_aboutAction->setObjectName(QStringLiteral("about"));
+
+    connect(m_newAction, &QAction::triggered, this, &Main::newDatabase);
+    connect(m_openAction, &QAction::triggered, this, &Main::openDatabase);
+    connect(m_saveAction, &QAction::triggered, this, &Main::save);
+    connect(m_saveAsAction, &QAction::triggered, this, &Main::saveAs);
+    connect(m_installAction, &QAction::triggered, this, &Main::saveAndInstall);
+    connect(m_exitAction, &QAction::triggered, this, &Main::close);
+    connect(m_cutAction, &QAction::triggered, this, &Main::cut);
+    connect(m_copyAction, &QAction::triggered, this, &Main::copy);
+    connect(m_pasteAction, &QAction::triggered, this, &Main::paste);
+    connect(m_fontAction, &QAction::triggered, this, &Main::chooseFont);
+    connect(m_setupAction, &QAction::triggered, this, &Main::setup);
+    connect(m_aboutAction, &QAction::triggered, this, &Main::about);
+}
+
+QToolButton *Main::addToolButton(QWidget *panel, const char *name, const QString &picture,
+                                 const QString &toolTip, int x, int width)
+{
+    auto *button = new QToolButton(panel);
+    button->setObjectName(QLatin1String(name));
+    if (picture.startsWith(QLatin1Char(':')))
+        button->setIcon(QIcon(picture));
+    else
+        button->setText(picture);
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(16, 16));
+    MakeCommandButton(button);
+    DialogUnits(font()).place(button, x, 1, width, kButtonSize);
+    return button;
+}
+
+void Main::buildToolBar()
+{
+    const DialogUnits du(font());
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolBar->setFocusPolicy(Qt::NoFocus);
+    m_toolBar->setContentsMargins(0, 0, 0, 0);
+    if (QLayout *layout = m_toolBar->layout()) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    m_toolBar->setFixedHeight(du.toPixelsY(kToolBarHeight));
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("toolPanel"));
+    panel->setFont(font());
+    panel->setFixedHeight(du.toPixelsY(kToolBarHeight));
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    panel->setMinimumWidth(du.toPixelsX(91 + 32 + 1));
+    m_toolBar->addWidget(panel);
+
+    m_exitButton = addToolButton(panel, "exitButton", QStringLiteral(":/icons/exit.png"),
+                                 QStringLiteral("Exit (Alt-F4)"), 1, kButtonSize);
+    m_newButton = addToolButton(panel, "newButton", QStringLiteral(":/icons/new.png"),
+                                QStringLiteral("New file (Ctrl-N)"), 15, kButtonSize);
+    m_openButton = addToolButton(panel, "openButton", QStringLiteral(":/icons/open.png"),
+                                 QStringLiteral("Open file (Ctrl-O)"), 27, kButtonSize);
+    m_saveButton = addToolButton(panel, "saveButton", QStringLiteral(":/icons/save.png"),
+                                 QStringLiteral("Save file (Ctrl-S)"), 39, kButtonSize);
+    m_cutButton = addToolButton(panel, "cutButton", QStringLiteral(":/icons/cut.png"),
+                                QStringLiteral("Cut (Ctrl-X)"), 53, kButtonSize);
+    m_copyButton = addToolButton(panel, "copyButton", QStringLiteral(":/icons/copy.png"),
+                                 QStringLiteral("Copy (Ctrl-C)"), 65, kButtonSize);
+    m_pasteButton = addToolButton(panel, "pasteButton", QStringLiteral(":/icons/paste.png"),
+                                  QStringLiteral("Paste (Ctrl-V)"), 77, kButtonSize);
+    m_installButton =
+        addToolButton(panel, "installButton", QStringLiteral("Install"),
+                      QStringLiteral("Save and install pdb database (Ctrl-I)"), 91, 32);
+
+    SetWindowKey(m_newButton, QKeySequence(Qt::CTRL | Qt::Key_N));
+    SetWindowKey(m_openButton, QKeySequence(Qt::CTRL | Qt::Key_O));
+    SetWindowKey(m_saveButton, QKeySequence(Qt::CTRL | Qt::Key_S));
+    SetWindowKey(m_installButton, QKeySequence(Qt::CTRL | Qt::Key_I));
+
+    // New, Open and Install post their command, as the menu would run it;
+    // Save runs at once.
+    connect(m_exitButton, &QToolButton::clicked, this, &Main::close);
+    connect(m_newButton, &QToolButton::clicked, this,
+            [this] { QMetaObject::invokeMethod(this, &Main::newDatabase, Qt::QueuedConnection); });
+    connect(m_openButton, &QToolButton::clicked, this,
+            [this] { QMetaObject::invokeMethod(this, &Main::openDatabase, Qt::QueuedConnection); });
+    connect(m_saveButton, &QToolButton::clicked, this, &Main::save);
+    connect(m_cutButton, &QToolButton::clicked, this, &Main::cut);
+    connect(m_copyButton, &QToolButton::clicked, this, &Main::copy);
+    connect(m_pasteButton, &QToolButton::clicked, this, &Main::paste);
+    connect(m_installButton, &QToolButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(this, &Main::saveAndInstall, Qt::QueuedConnection);
+    });
+}
+
+void Main::setDatabaseOpen(bool open)
+{
+    m_databaseOpen = open;
+    for (QAction *action : {m_saveAction, m_saveAsAction, m_installAction})
+        action->setEnabled(open);
+    for (QToolButton *button : {m_saveButton, m_installButton})
+        button->setEnabled(open);
+    for (QAction *action : {m_newAction, m_openAction, m_fontAction})
+        action->setEnabled(!open);
+    for (QToolButton *button : {m_newButton, m_openButton})
+        button->setEnabled(!open);
+}
+
+void Main::open()
+{
+    show();
+    m_opened = true;
+    RestoreWindowPlacement(this, kSection, kSettingsFile);
+}
+
+void Main::startBrowser(bool newDatabase)
+{
+    if (m_doc.browserThread != 0)
+        return;
+    m_doc.newDatabaseFlag = newDatabase;
+    m_doc.browserThread = ++m_nextBrowserIdentity;
+    if (!m_browserStarter || !m_browserStarter(*this, m_doc))
+        m_doc.browserThread = 0;
+}
+
+void Main::newDatabase()
+{
+    startBrowser(true);
+}
+
+void Main::openDatabase()
+{
+    startBrowser(false);
+}
+
+void Main::save()
+{
+    ExportDatabase(m_doc, false);
+}
+
+void Main::saveAs()
+{
+    ExportDatabase(m_doc, true);
+}
+
+void Main::saveAndInstall()
+{
+    SaveAndInstall(m_doc);
+}
+
+void Main::chooseFont()
+{
+    QFont font = ListFont(m_doc.listFontFace, m_doc.listFontSize, m_doc.listFontStyle);
+    if (!AskFont(QStringLiteral("Choose font settings"), &font))
+        return;
+    const QString face = WithoutTrailingBlanks(font.family().left(kFaceLength));
+    std::string faceBytes;
+    // A face Windows-1252 cannot hold cannot be kept in the settings.
+    if (ToAnsi(face, &faceBytes))
+        m_doc.listFontFace = faceBytes;
+    if (font.pointSize() > 0)
+        m_doc.listFontSize = font.pointSize();
+    m_doc.listFontStyle = ListFontStyle(font);
+    WriteProfileString(QStringLiteral("Global"), QStringLiteral("TypeFace"),
+                       FromAnsi(m_doc.listFontFace), kSettingsFile);
+    WriteProfileInt(QStringLiteral("Global"), QStringLiteral("FontSize"), m_doc.listFontSize,
+                    kSettingsFile);
+    WriteProfileInt(QStringLiteral("Global"), QStringLiteral("FontStyle"), m_doc.listFontStyle,
+                    kSettingsFile);
+}
+
+void Main::setup()
+{
+    SetupForm form(m_doc, this);
+    form.exec();
+}
+
+void Main::about()
+{
+    AboutWindow::Open(m_mdiArea);
+}
+
+void Main::cut()
+{
+    EditFocusedField(EditCommand::Cut);
+}
+
+void Main::copy()
+{
+    EditFocusedField(EditCommand::Copy);
+}
+
+void Main::paste()
+{
+    EditFocusedField(EditCommand::Paste);
+}
+
+void Main::applicationShutdown()
+{
+    if (!m_closed)
+        close();
+}
+
+bool Main::event(QEvent *event)
+{
+    if (event->type() == static_cast<QEvent::Type>(kBrowserOpened)) {
+        setDatabaseOpen(true);
+        return true;
+    }
+    if (event->type() == static_cast<QEvent::Type>(kBrowserClosed)) {
+        setDatabaseOpen(false);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void Main::closeEvent(QCloseEvent *event)
+{
+    runCloseSteps();
+    event->accept();
+}
+
+void Main::runCloseSteps()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_doc.modified) {
+        const MsgButton answer = ShowMessage(
+            QStringLiteral("Question"), MsgIcon::Question,
+            QStringLiteral("Do you want to save this pdb database?"), MsgYes | MsgNo, MsgYes);
+        if (answer == MsgYes)
+            ExportDatabase(m_doc, false);
+        m_doc.modified = false;
+    }
+    if (m_opened)
+        SaveWindowPlacement(this, kSection, kSettingsFile);
+    m_mdiArea->closeAllSubWindows();
+}
+
+} // namespace corvane

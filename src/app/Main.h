@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QMdiArea;
+class QToolBar;
+class QToolButton;
+
+namespace corvane {
+
+struct DocumentState;
+
+// The application frame: menus, toolbar and the area of the child windows.
+class Main : public QMainWindow {
+    Q_OBJECT
+public:
+    // Starts the record browser; false when it could not be started.
+    using BrowserStarter = std::function<bool(Main &, DocumentState &)>;
+
+    explicit Main(DocumentState &doc, QWidget *parent = nullptr);
+    ~Main() override;
+
+    // Shows the frame and restores its placement.
+    void open();
+
+    void setBrowserStarter(BrowserStarter starter) { m_browserStarter = std::move(starter); }
+    // One browser at a time; New passes true, Open false.
+    void startBrowser(bool newDatabase);
+
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+    DocumentState &document() const { return m_doc; }
+    bool databaseOpen() const { return m_databaseOpen; }
+
+    void newDatabase();
+    void openDatabase();
+    void save();
+    void saveAs();
+    void saveAndInstall();
+    void chooseFont();
+    void setup();
+    void about();
+    void cut();
+    void copy();
+    void paste();
+
+    // The desktop session or the application is ending: a close request.
+    void applicationShutdown();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    QToolButton *addToolButton(QWidget *panel, const char *name, const QString &picture,
+                               const QString &toolTip, int x, int width);
+    void setDatabaseOpen(bool open);
+    void runCloseSteps();
+
+    DocumentState &m_doc;
+    BrowserStarter m_browserStarter;
+    std::uintptr_t m_nextBrowserIdentity = 0;
+    bool m_databaseOpen = false;
+    bool m_opened = false;
+    bool m_closed = false;
+
+    QMdiArea *m_mdiArea = nullptr;
+    QToolBar *m_toolBar = nullptr;
+
+    QAction *m_newAction = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_installAction = nullptr;
+    QAction *m_exitAction = nullptr;
+    QAction *m_cutAction = nullptr;
+    QAction *m_copyAction = nullptr;
+    QAction *m_pasteAction = nullptr;
+    QAction *m_fontAction = nullptr;
+    QAction *m_setupAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+
+    QToolButton *m_exitButton = nullptr;
+    QToolButton *m_newButton = nullptr;
+    QToolButton *m_openButton = nullptr;
+    QToolButton *m_saveButton = nullptr;
+    QToolButton *m_cutButton = nullptr;
+    QToolButton *m_copyButton = nullptr;
+    QToolButton *m_pasteButton = nullptr;
+    QToolButton *m_installButton = nullptr;
+};
+
+} // namespace corvane

@@ -1,0 +1,117 @@
+#include "app/SetupForm.h"
+
+#include "app/PathText.h"
+#include "platform/DialogUnits.h"
+#include "platform/FileDialogs.h"
+#include "platform/Profile.h"
+#include "platform/WindowKeys.h"
+#include "store/DocumentState.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace corvane {
+
+namespace {
+
+constexpr int kToolPathLength = 255;
+
+QString WithoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+} // namespace
+
+SetupForm::SetupForm(DocumentState &doc, QWidget *parent) : QDialog(parent), m_doc(doc)
+{
+    setObjectName(QStringLiteral("SetupForm"));
+    setWindowTitle(QStringLiteral("Application setup"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    const DialogUnits du(font());
+    setFixedSize(du.toPixels(QSize(180, 37)));
+
+    auto *label = new QLabel(QStringLiteral("Location of instapp.exe:"), this);
+    label->setObjectName(QStringLiteral("locationLabel"));
+    label->adjustSize();
+    label->move(du.toPixelsX(2), du.toPixelsY(2));
+
+    m_path = new QLineEdit(this);
+    m_path->setObjectName(QStringLiteral("location"));
+    m_path->setMaxLength(kToolPathLength);
+    m_path->setAlignment(Qt::AlignLeft);
+    du.place(m_path, 3, 13, 160, 10);
+
+    m_lookUp = new QPushButton(QStringLiteral("..."), this);
+    m_lookUp->setObjectName(QStringLiteral("lookUp"));
+    m_lookUp->setToolTip(QStringLiteral("Look up location"));
+    m_lookUp->setAutoDefault(false);
+    m_lookUp->setFocusPolicy(Qt::TabFocus);
+    du.place(m_lookUp, 166, 13, 10, 10);
+
+    m_okay = new QPushButton(QStringLiteral("Okay"), this);
+    m_okay->setObjectName(QStringLiteral("okay"));
+    m_okay->setToolTip(QStringLiteral("Save and exit (Enter)"));
+    MakeCommandButton(m_okay);
+    SetWindowKey(m_okay, QKeySequence(Qt::CTRL | Qt::Key_Return));
+    SetWindowKey(m_okay, QKeySequence(Qt::CTRL | Qt::Key_Enter));
+    du.place(m_okay, 3, 25, 27, 10);
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cancel"));
+    m_cancel->setToolTip(QStringLiteral("Exit without saving (Escape)"));
+    MakeCommandButton(m_cancel);
+    SetWindowKey(m_cancel, QKeySequence(Qt::Key_Escape));
+    du.place(m_cancel, 149, 25, 27, 10);
+
+    setTabOrder(m_path, m_lookUp);
+
+    connect(m_lookUp, &QPushButton::clicked, this, &SetupForm::lookUp);
+    connect(m_okay, &QPushButton::clicked, this, &SetupForm::okay);
+    connect(m_cancel, &QPushButton::clicked, this, &SetupForm::reject);
+
+    m_path->setText(PathFromBytes(m_doc.installToolPath));
+    m_path->setFocus();
+}
+
+void SetupForm::lookUp()
+{
+    // The working store lives in the current folder; the dialog must not
+    // move the program away from it.
+    const QString workingDirectory = QDir::currentPath();
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Open;
+    request.title = QStringLiteral("Locate instapp.exe");
+    request.filterName = QStringLiteral("exe files");
+    request.filterPattern = QStringLiteral("*.exe");
+    request.presetPath = m_path->text();
+    QString chosen;
+    if (AskFileName(request, &chosen))
+        m_path->setText(QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()));
+    else
+        m_path->setText(PathFromBytes(m_doc.installToolPath));
+    QDir::setCurrent(workingDirectory);
+    m_path->setFocus();
+}
+
+void SetupForm::okay()
+{
+    const QString path = m_path->text();
+    m_doc.installToolPath = PathToBytes(path);
+    WriteProfileString(QStringLiteral("Main"), QStringLiteral("Instapp.exe"),
+                       WithoutTrailingBlanks(path), kSettingsFile);
+    accept();
+}
+
+} // namespace corvane

@@ -1,0 +1,53 @@
+#include "app/StartUp.h"
+
+#include "app/Main.h"
+#include "app/PathText.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Profile.h"
+#include "store/DocumentState.h"
+
+#include <QApplication>
+
+namespace corvane {
+
+namespace {
+
+constexpr int kFaceLength = 20;
+constexpr int kToolPathLength = 255;
+
+} // namespace
+
+void LoadStartSettings(DocumentState &doc)
+{
+    const QString face = ReadProfileString(QStringLiteral("Global"), QStringLiteral("TypeFace"),
+                                           QStringLiteral("MS Sans Serif"), kSettingsFile)
+                             .left(kFaceLength);
+    std::string faceBytes;
+    // A face that Windows-1252 cannot hold keeps the default.
+    if (ToAnsi(face, &faceBytes))
+        doc.listFontFace = faceBytes;
+    doc.listFontSize = ReadProfileInt(QStringLiteral("Global"), QStringLiteral("FontSize"),
+                                      QStringLiteral("9"), kSettingsFile);
+    doc.listFontStyle = ReadProfileInt(QStringLiteral("Global"), QStringLiteral("FontStyle"),
+                                       QStringLiteral("400"), kSettingsFile);
+    doc.installToolPath =
+        PathToBytes(ReadProfileString(QStringLiteral("Main"), QStringLiteral("Instapp.exe"),
+                                      QString(), kSettingsFile)
+                        .left(kToolPathLength));
+}
+
+int RunCorvane(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("corvane"));
+    QApplication::setDesktopFileName(QStringLiteral("corvane"));
+
+    DocumentState doc;
+    LoadStartSettings(doc);
+    Main frame(doc);
+    QApplication::setWindowIcon(frame.windowIcon());
+    frame.open();
+    return app.exec();
+}
+
+} // namespace corvane
