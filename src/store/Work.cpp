@@ -1,0 +1,859 @@
+#include "store/Work.h"
+
+#include "pdb/PdbFormat.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+// Marks a file as our store, so that any other SQLite file is a foreign layout.
+constexpr int kApplicationId = 0x4356574B; // "CVWK"
+constexpr int kLayoutVersion = 1;
+
+// While the store is open, a lock held briefly by another connection is
+// waited for rather than reported at once.
+constexpr int kOperationBusyMs = 1000;
+constexpr int kMaxRecoverSeconds = 3600;
+
+// The layout is compared with the stored definitions on open, so these texts
+// must never change without raising kLayoutVersion.
+constexpr const char *kTableSql =
+    "CREATE TABLE work (pos INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "\"offset\" INTEGER NOT NULL CHECK (\"offset\" BETWEEN -2147483648 AND 2147483647), "
+    "recsize INTEGER NOT NULL CHECK (recsize BETWEEN -2147483648 AND 2147483647), "
+    "catnr INTEGER NOT NULL CHECK (catnr BETWEEN 0 AND 255), "
+    "field1 BLOB NOT NULL, field2 BLOB NOT NULL, notes BLOB NOT NULL, "
+    "version INTEGER NOT NULL)";
+constexpr const char *kOffsetKeySql = "CREATE INDEX offset_key ON work (\"offset\", pos)";
+constexpr const char *kCatKeySql = "CREATE INDEX cat_key ON work (catnr, pos) WHERE catnr <> 0";
+
+struct KeyDefinition {
+    const char *name;
+    const char *sql;
+};
+constexpr KeyDefinition kKeys[] = {{"offset_key", kOffsetKeySql}, {"cat_key", kCatKeySql}};
+
+#define WORK_COLUMNS "pos, \"offset\", recsize, catnr, field1, field2, notes, version"
+
+// Each read seeks past the key of the record read before, so records changed
+// or deleted during a pass neither repeat nor get lost. A key with many
+// duplicates (every added record has offset 0) is sought on both columns.
+constexpr const char *kStmtSql[] = {
+    "INSERT INTO work (\"offset\", recsize, catnr, field1, field2, notes, version) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1)",
+    "UPDATE work SET \"offset\" = ?1, recsize = ?2, catnr = ?3, field1 = ?4, field2 = ?5, "
+    "notes = ?6, version = version + 1 WHERE pos = ?7 AND version = ?8",
+    "DELETE FROM work WHERE pos = ?1",
+    "SELECT 1 FROM work WHERE pos = ?1",
+    "SELECT count(*) FROM work",
+    "SELECT " WORK_COLUMNS " FROM work WHERE pos = ?1",
+    "SELECT " WORK_COLUMNS " FROM work WHERE pos = ?1 AND \"offset\" = ?2",
+    "SELECT " WORK_COLUMNS " FROM work WHERE pos > ?2 ORDER BY pos LIMIT 1",
+    "SELECT * FROM (SELECT " WORK_COLUMNS " FROM work WHERE \"offset\" = ?1 AND pos > ?2 "
+    "ORDER BY pos LIMIT 1) UNION ALL SELECT * FROM (SELECT " WORK_COLUMNS
+    " FROM work WHERE \"offset\" > ?1 ORDER BY \"offset\", pos LIMIT 1) LIMIT 1",
+    "SELECT * FROM (SELECT " WORK_COLUMNS " FROM work WHERE catnr <> 0 AND catnr = ?1 "
+    "AND pos > ?2 ORDER BY pos LIMIT 1) UNION ALL SELECT * FROM (SELECT " WORK_COLUMNS
+    " FROM work WHERE catnr <> 0 AND catnr > ?1 ORDER BY catnr, pos LIMIT 1) LIMIT 1",
+};
+
+#undef WORK_COLUMNS
+
+// Below every WOR:OFFSET, so an offset scan starts before the first record.
+constexpr std::int64_t kBeforeAnyOffset =
+    static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min()) - 1;
+
+const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// A text ends at its first NUL and never exceeds its field's capacity.
+std::string FieldText(const char *data, std::size_t size, std::size_t capacity)
+{
+    std::string text(data, size < capacity ? size : capacity);
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        text.resize(nul);
+    return text;
+}
+
+std::string FieldText(const std::string &text, std::size_t capacity)
+{
+    return FieldText(text.data(), text.size(), capacity);
+}
+
+std::string ColumnText(sqlite3_stmt *stmt, int column, std::size_t capacity)
+{
+    const void *data = sqlite3_column_blob(stmt, column);
+    const int size = sqlite3_column_bytes(stmt, column);
+    if (data == nullptr || size <= 0)
+        return {};
+    return FieldText(static_cast<const char *>(data), static_cast<std::size_t>(size), capacity);
+}
+
+void BindText(sqlite3_stmt *stmt, int index, const std::string &text)
+{
+    sqlite3_bind_blob(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+// Deletes a file; a file that is not there counts as deleted.
+int Unlink(const std::string &name)
+{
+    if (::unlink(name.c_str()) == 0 || errno == ENOENT)
+        return 0;
+    return errno;
+}
+
+class Statement {
+public:
+    Statement(sqlite3 *db, const char *sql)
+    {
+        m_rc = sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    int prepareResult() const { return m_rc; }
+    sqlite3_stmt *get() const { return m_stmt; }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+// Outcome of checking a file's layout: a store error number, or an SQLite
+// result code when the database itself failed.
+struct LayoutCheck {
+    int number = kErrNone;
+    int rc = SQLITE_OK;
+};
+
+LayoutCheck ReadPragmaInt(sqlite3 *db, const char *sql, int *value)
+{
+    Statement stmt(db, sql);
+    if (stmt.prepareResult() != SQLITE_OK)
+        return {kErrNone, stmt.prepareResult()};
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW)
+        return {kErrNone, rc == SQLITE_DONE ? SQLITE_ERROR : rc};
+    *value = sqlite3_column_int(stmt.get(), 0);
+    return {};
+}
+
+// Whether the object of that type and name on table "work" has exactly the
+// definition given.
+LayoutCheck HasDefinition(sqlite3 *db, const char *type, const char *name, const char *sql,
+                          bool *matches)
+{
+    Statement stmt(db, "SELECT sql FROM sqlite_schema WHERE type = ?1 AND name = ?2 "
+                       "AND tbl_name = 'work'");
+    if (stmt.prepareResult() != SQLITE_OK)
+        return {kErrNone, stmt.prepareResult()};
+    sqlite3_bind_text(stmt.get(), 1, type, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt.get(), 2, name, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE) {
+        *matches = false;
+        return {};
+    }
+    if (rc != SQLITE_ROW)
+        return {kErrNone, rc};
+    const unsigned char *stored = sqlite3_column_text(stmt.get(), 0);
+    *matches = stored != nullptr && std::string(reinterpret_cast<const char *>(stored)) == sql;
+    return {};
+}
+
+// The marker and the table: anything else is not our file.
+LayoutCheck CheckLayout(sqlite3 *db)
+{
+    int applicationId = 0;
+    int version = 0;
+    LayoutCheck check = ReadPragmaInt(db, "PRAGMA application_id", &applicationId);
+    if (check.rc == SQLITE_OK && applicationId == kApplicationId)
+        check = ReadPragmaInt(db, "PRAGMA user_version", &version);
+    if (check.rc != SQLITE_OK)
+        return check;
+    if (applicationId != kApplicationId || version != kLayoutVersion)
+        return {kErrInvalidLayout, SQLITE_OK};
+    bool matches = false;
+    check = HasDefinition(db, "table", "work", kTableSql, &matches);
+    if (check.rc == SQLITE_OK && !matches)
+        check.number = kErrInvalidLayout;
+    return check;
+}
+
+// Both keys with their definitions and every key entry matching its record.
+LayoutCheck CheckKeys(sqlite3 *db)
+{
+    for (const KeyDefinition &key : kKeys) {
+        bool matches = false;
+        const LayoutCheck check = HasDefinition(db, "index", key.name, key.sql, &matches);
+        if (check.rc != SQLITE_OK)
+            return check;
+        if (!matches)
+            return {kErrKeysDamaged, SQLITE_OK};
+    }
+    Statement stmt(db, "PRAGMA integrity_check(1)");
+    if (stmt.prepareResult() != SQLITE_OK)
+        return {kErrNone, stmt.prepareResult()};
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW)
+        return {kErrNone, rc};
+    const unsigned char *result = sqlite3_column_text(stmt.get(), 0);
+    if (result == nullptr || std::string(reinterpret_cast<const char *>(result)) != "ok")
+        return {kErrKeysDamaged, SQLITE_OK};
+    return {};
+}
+
+} // namespace
+
+const char *StoreErrorText(int number)
+{
+    switch (number) {
+    case kErrNone:
+        return "";
+    case kErrFileNotFound:
+        return "File Not Found";
+    case kErrLocked:
+        return "File Is Already Locked";
+    case kErrNoCurrentRecord:
+        return "No Current Record";
+    case kErrNoReadOrder:
+        return "No Read Order Set";
+    case kErrRecordNotFound:
+        return "Record Not Found";
+    case kErrDataDamaged:
+        return "Data File Is Damaged";
+    case kErrNotOpen:
+        return "File Not Open";
+    case kErrKeysDamaged:
+        return "Key File Must Be Rebuilt";
+    case kErrInvalidLayout:
+        return "Invalid Record Declaration";
+    case kErrAlreadyOpen:
+        return "File Already Open";
+    case kErrBatchActive:
+        return "Batch Already Active";
+    case kErrStillOpen:
+        return "File Must Be Closed First";
+    case kErrUnknownOption:
+        return "Option Not Supported";
+    case kErrChangedElsewhere:
+        return "Record Changed By Another Station";
+    case kErrFileSystem:
+        return "File System Error";
+    case kErrNoBatch:
+        return "No Batch Active";
+    case kErrEndOfFile:
+        return "End Of File";
+    default:
+        return "Database Error";
+    }
+}
+
+Work::Work() = default;
+
+Work::~Work()
+{
+    closeDb();
+}
+
+bool Work::fail(int number, const std::string &text)
+{
+    m_error = StoreError{};
+    m_error.number = number;
+    m_error.text = text.empty() ? StoreErrorText(number) : text;
+    return false;
+}
+
+bool Work::failOs(int osNumber)
+{
+    fail(kErrFileSystem);
+    m_error.osNumber = osNumber;
+    m_error.osText = std::generic_category().message(osNumber);
+    return false;
+}
+
+bool Work::failSqlite(sqlite3 *db, int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return fail(kErrLocked);
+    case SQLITE_NOTADB:
+        return fail(kErrInvalidLayout);
+    case SQLITE_CORRUPT:
+        return fail(kErrDataDamaged);
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_PERM: {
+        int osNumber = db != nullptr ? sqlite3_system_errno(db) : 0;
+        if (osNumber == 0)
+            osNumber = (rc & 0xff) == SQLITE_FULL ? ENOSPC : EIO;
+        return failOs(osNumber);
+    }
+    default: {
+        std::string text = StoreErrorText(kErrStore);
+        const char *detail = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        if (detail != nullptr && *detail != '\0')
+            text += std::string(": ") + detail;
+        return fail(kErrStore, text);
+    }
+    }
+}
+
+bool Work::requireOpen()
+{
+    if (m_db != nullptr)
+        return true;
+    return fail(kErrNotOpen);
+}
+
+sqlite3_stmt *Work::statement(Stmt which)
+{
+    sqlite3_stmt *&stmt = m_stmts[which];
+    if (stmt == nullptr) {
+        const int rc = sqlite3_prepare_v3(m_db, kStmtSql[which], -1, SQLITE_PREPARE_PERSISTENT,
+                                          &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            failSqlite(m_db, rc);
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+    } else {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    return stmt;
+}
+
+bool Work::exec(const char *sql)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK || failSqlite(m_db, rc);
+}
+
+void Work::closeDb()
+{
+    for (sqlite3_stmt *&stmt : m_stmts) {
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+    }
+    if (m_db != nullptr) {
+        // An unfinished batch is dropped, never half kept.
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_current = 0;
+    m_currentVersion = 0;
+    m_order = Order::None;
+}
+
+bool Work::create()
+{
+    if (m_db != nullptr)
+        return fail(kErrStillOpen);
+    // A journal left by an earlier run would be played back into the new file.
+    for (const char *suffix : kCompanionSuffixes) {
+        if (const int err = Unlink(m_fileName + suffix))
+            return failOs(err);
+    }
+    if (const int err = Unlink(m_fileName))
+        return failOs(err);
+
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc == SQLITE_OK) {
+        const std::string sql = "BEGIN; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                                "; PRAGMA user_version = " + std::to_string(kLayoutVersion) + "; " +
+                                kTableSql + "; " + kOffsetKeySql + "; " + kCatKeySql + "; COMMIT;";
+        rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        // A failed create leaves no half-made store behind.
+        failSqlite(db, rc);
+        const StoreError error = m_error;
+        sqlite3_close_v2(db);
+        for (const char *suffix : kCompanionSuffixes)
+            Unlink(m_fileName + suffix);
+        struct stat info {};
+        if (::stat(m_fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            Unlink(m_fileName);
+        m_error = error;
+        return false;
+    }
+    sqlite3_close_v2(db);
+    ok();
+    return true;
+}
+
+bool Work::open()
+{
+    if (m_db != nullptr)
+        return fail(kErrAlreadyOpen);
+    const int waitMs = m_recoverSeconds * 1000;
+    m_recoverSeconds = 0;
+
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        const int osNumber = db != nullptr ? sqlite3_system_errno(db) : 0;
+        if (osNumber == ENOENT)
+            fail(kErrFileNotFound);
+        else
+            failSqlite(db, rc);
+        sqlite3_close_v2(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, waitMs);
+
+    // One read transaction for the whole check: a writer holding the file
+    // shows up here as a lock, and the layout cannot change halfway.
+    LayoutCheck check;
+    rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        check = CheckLayout(db);
+        if (check.rc == SQLITE_OK && check.number == kErrNone)
+            check = CheckKeys(db);
+        rc = check.rc;
+    }
+    if (rc == SQLITE_OK && check.number == kErrNone) {
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
+            sqlite3_close_v2(db);
+            return failOs(EACCES);
+        }
+    }
+    if (rc != SQLITE_OK || check.number != kErrNone) {
+        if (check.number != kErrNone)
+            fail(check.number);
+        else if ((rc & 0xff) == SQLITE_CORRUPT)
+            fail(kErrKeysDamaged); // a rebuild is the one repair we can offer
+        else
+            failSqlite(db, rc);
+        sqlite3_close_v2(db);
+        return false;
+    }
+
+    m_db = db;
+    sqlite3_busy_timeout(m_db, kOperationBusyMs > waitMs ? kOperationBusyMs : waitMs);
+    // A crash of the program keeps the file consistent; only a crash of the
+    // system may lose the last batch, which is acceptable for a scratch file.
+    if (!exec("PRAGMA synchronous = NORMAL")) {
+        const StoreError error = m_error;
+        closeDb();
+        m_error = error;
+        return false;
+    }
+    m_current = 0;
+    m_currentVersion = 0;
+    m_order = Order::None;
+    ok();
+    return true;
+}
+
+bool Work::close()
+{
+    if (!requireOpen())
+        return false;
+    closeDb();
+    ok();
+    return true;
+}
+
+bool Work::rebuildKeys()
+{
+    sqlite3 *db = m_db;
+    if (db == nullptr) {
+        const int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            const int osNumber = db != nullptr ? sqlite3_system_errno(db) : 0;
+            if (osNumber == ENOENT)
+                fail(kErrFileNotFound);
+            else
+                failSqlite(db, rc);
+            sqlite3_close_v2(db);
+            return false;
+        }
+        sqlite3_busy_timeout(db, kOperationBusyMs);
+    }
+
+    int rc = sqlite3_exec(db, "SAVEPOINT rebuild_keys", nullptr, nullptr, nullptr);
+    LayoutCheck check;
+    if (rc == SQLITE_OK) {
+        // Keys are only ever built into a file that is ours.
+        check = CheckLayout(db);
+        rc = check.rc;
+        std::string sql;
+        for (const KeyDefinition &key : kKeys)
+            sql += std::string("DROP INDEX IF EXISTS ") + key.name + "; " + key.sql + "; ";
+        if (rc == SQLITE_OK && check.number == kErrNone)
+            rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && check.number == kErrNone) {
+            rc = sqlite3_exec(db, "RELEASE rebuild_keys", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(db, "ROLLBACK TO rebuild_keys; RELEASE rebuild_keys", nullptr, nullptr,
+                         nullptr);
+        }
+    }
+    if (check.number != kErrNone)
+        fail(check.number);
+    else if (rc != SQLITE_OK)
+        failSqlite(db, rc);
+    else
+        ok();
+    if (db != m_db)
+        sqlite3_close_v2(db);
+    return m_error.number == kErrNone;
+}
+
+bool Work::sendOption(const std::string &option)
+{
+    constexpr std::string_view kRecover = "recover=";
+    bool matches = option.size() > kRecover.size() && option.size() <= kRecover.size() + 4;
+    for (std::size_t i = 0; matches && i < kRecover.size(); ++i) {
+        const char c = option[i];
+        matches = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == kRecover[i];
+    }
+    int seconds = 0;
+    for (std::size_t i = kRecover.size(); matches && i < option.size(); ++i) {
+        matches = option[i] >= '0' && option[i] <= '9';
+        seconds = seconds * 10 + (option[i] - '0');
+    }
+    if (!matches || seconds > kMaxRecoverSeconds)
+        return fail(kErrUnknownOption);
+    m_recoverSeconds = seconds;
+    ok();
+    return true;
+}
+
+bool Work::remove()
+{
+    if (m_db != nullptr)
+        return fail(kErrStillOpen);
+    if (::unlink(m_fileName.c_str()) != 0)
+        return errno == ENOENT ? fail(kErrFileNotFound) : failOs(errno);
+    for (const char *suffix : kCompanionSuffixes)
+        Unlink(m_fileName + suffix);
+    ok();
+    return true;
+}
+
+bool Work::beginBatch()
+{
+    if (!requireOpen())
+        return false;
+    if (inBatch())
+        return fail(kErrBatchActive);
+    // Taking the write lock at once avoids a lock upgrade failing halfway.
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    ok();
+    return true;
+}
+
+bool Work::endBatch()
+{
+    if (!requireOpen())
+        return false;
+    if (!inBatch())
+        return fail(kErrNoBatch);
+    if (!exec("COMMIT"))
+        return false;
+    m_currentAddedInBatch = false;
+    m_currentUpdatesInBatch = 0;
+    ok();
+    return true;
+}
+
+bool Work::inBatch() const
+{
+    return m_db != nullptr && !sqlite3_get_autocommit(m_db);
+}
+
+void Work::rollback()
+{
+    if (!inBatch())
+        return;
+    const StoreError error = m_error;
+    const int rc = sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        failSqlite(m_db, rc);
+        return;
+    }
+    m_error = error;
+    if (m_currentAddedInBatch) {
+        m_current = 0;
+        m_currentVersion = 0;
+    } else {
+        m_currentVersion -= m_currentUpdatesInBatch;
+    }
+    m_currentAddedInBatch = false;
+    m_currentUpdatesInBatch = 0;
+}
+
+bool Work::add()
+{
+    if (!requireOpen())
+        return false;
+    sqlite3_stmt *stmt = statement(StmtInsert);
+    if (stmt == nullptr)
+        return false;
+    m_buffer.field1 = FieldText(m_buffer.field1, kField1Capacity);
+    m_buffer.field2 = FieldText(m_buffer.field2, kField2Capacity);
+    m_buffer.notes = FieldText(m_buffer.notes, kNotesCapacity);
+    sqlite3_bind_int(stmt, 1, m_buffer.offset);
+    sqlite3_bind_int(stmt, 2, m_buffer.recSize);
+    sqlite3_bind_int(stmt, 3, m_buffer.catNr);
+    BindText(stmt, 4, m_buffer.field1);
+    BindText(stmt, 5, m_buffer.field2);
+    BindText(stmt, 6, m_buffer.notes);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        return failSqlite(m_db, rc);
+    m_current = sqlite3_last_insert_rowid(m_db);
+    m_currentOffset = m_buffer.offset;
+    m_currentVersion = 1;
+    m_currentAddedInBatch = inBatch();
+    m_currentUpdatesInBatch = 0;
+    ok();
+    return true;
+}
+
+bool Work::update()
+{
+    if (!requireOpen())
+        return false;
+    if (m_current == 0)
+        return fail(kErrNoCurrentRecord);
+    sqlite3_stmt *stmt = statement(StmtUpdate);
+    if (stmt == nullptr)
+        return false;
+    m_buffer.field1 = FieldText(m_buffer.field1, kField1Capacity);
+    m_buffer.field2 = FieldText(m_buffer.field2, kField2Capacity);
+    m_buffer.notes = FieldText(m_buffer.notes, kNotesCapacity);
+    sqlite3_bind_int(stmt, 1, m_buffer.offset);
+    sqlite3_bind_int(stmt, 2, m_buffer.recSize);
+    sqlite3_bind_int(stmt, 3, m_buffer.catNr);
+    BindText(stmt, 4, m_buffer.field1);
+    BindText(stmt, 5, m_buffer.field2);
+    BindText(stmt, 6, m_buffer.notes);
+    sqlite3_bind_int64(stmt, 7, m_current);
+    sqlite3_bind_int64(stmt, 8, m_currentVersion);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        return failSqlite(m_db, rc);
+    if (sqlite3_changes(m_db) == 0) {
+        sqlite3_stmt *exists = statement(StmtExists);
+        if (exists == nullptr)
+            return false;
+        sqlite3_bind_int64(exists, 1, m_current);
+        const int found = sqlite3_step(exists);
+        sqlite3_reset(exists);
+        if (found == SQLITE_ROW)
+            return fail(kErrChangedElsewhere);
+        if (found != SQLITE_DONE)
+            return failSqlite(m_db, found);
+        return fail(kErrRecordNotFound);
+    }
+    m_currentOffset = m_buffer.offset;
+    ++m_currentVersion;
+    if (inBatch())
+        ++m_currentUpdatesInBatch;
+    ok();
+    return true;
+}
+
+bool Work::erase()
+{
+    if (!requireOpen())
+        return false;
+    if (m_current == 0)
+        return fail(kErrNoCurrentRecord);
+    sqlite3_stmt *stmt = statement(StmtDelete);
+    if (stmt == nullptr)
+        return false;
+    sqlite3_bind_int64(stmt, 1, m_current);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        return failSqlite(m_db, rc);
+    if (sqlite3_changes(m_db) == 0)
+        return fail(kErrRecordNotFound);
+    m_current = 0;
+    m_currentVersion = 0;
+    ok();
+    return true;
+}
+
+bool Work::count(std::int64_t *records)
+{
+    if (!requireOpen())
+        return false;
+    sqlite3_stmt *stmt = statement(StmtCount);
+    if (stmt == nullptr)
+        return false;
+    const int rc = sqlite3_step(stmt);
+    const std::int64_t value = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_ROW)
+        return failSqlite(m_db, rc);
+    if (records != nullptr)
+        *records = value;
+    ok();
+    return true;
+}
+
+bool Work::setStorageOrder()
+{
+    if (!requireOpen())
+        return false;
+    m_order = Order::Storage;
+    m_scanKey = 0;
+    m_scanPosition = 0;
+    ok();
+    return true;
+}
+
+bool Work::setOffsetKeyOrder()
+{
+    if (!requireOpen())
+        return false;
+    m_order = Order::OffsetKey;
+    m_scanKey = kBeforeAnyOffset;
+    m_scanPosition = 0;
+    ok();
+    return true;
+}
+
+bool Work::setCategoryKeyOrder()
+{
+    if (!requireOpen())
+        return false;
+    m_order = Order::CategoryKey;
+    m_scanKey = m_buffer.catNr;
+    m_scanPosition = 0;
+    ok();
+    return true;
+}
+
+bool Work::readOne(sqlite3_stmt *stmt, bool *found)
+{
+    const int rc = sqlite3_step(stmt);
+    *found = rc == SQLITE_ROW;
+    if (rc == SQLITE_ROW) {
+        m_current = sqlite3_column_int64(stmt, 0);
+        m_buffer.offset = sqlite3_column_int(stmt, 1);
+        m_buffer.recSize = sqlite3_column_int(stmt, 2);
+        m_buffer.catNr = static_cast<std::uint8_t>(sqlite3_column_int(stmt, 3));
+        m_buffer.field1 = ColumnText(stmt, 4, kField1Capacity);
+        m_buffer.field2 = ColumnText(stmt, 5, kField2Capacity);
+        m_buffer.notes = ColumnText(stmt, 6, kNotesCapacity);
+        m_currentVersion = sqlite3_column_int64(stmt, 7);
+        m_currentOffset = m_buffer.offset;
+        m_currentAddedInBatch = false;
+        m_currentUpdatesInBatch = 0;
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return failSqlite(m_db, rc);
+    ok();
+    return true;
+}
+
+bool Work::next()
+{
+    if (!requireOpen())
+        return false;
+    Stmt which = StmtNextStorage;
+    switch (m_order) {
+    case Order::None:
+        return fail(kErrNoReadOrder);
+    case Order::Storage:
+        which = StmtNextStorage;
+        break;
+    case Order::OffsetKey:
+        which = StmtNextOffset;
+        break;
+    case Order::CategoryKey:
+        which = StmtNextCategory;
+        break;
+    }
+    sqlite3_stmt *stmt = statement(which);
+    if (stmt == nullptr)
+        return false;
+    if (which != StmtNextStorage)
+        sqlite3_bind_int64(stmt, 1, m_scanKey);
+    sqlite3_bind_int64(stmt, 2, m_scanPosition);
+    bool found = false;
+    if (!readOne(stmt, &found))
+        return false;
+    if (!found)
+        return fail(kErrEndOfFile);
+    m_scanPosition = m_current;
+    m_scanKey = m_order == Order::CategoryKey ? m_buffer.catNr : m_buffer.offset;
+    return true;
+}
+
+bool Work::reget(std::int64_t position)
+{
+    if (!requireOpen())
+        return false;
+    sqlite3_stmt *stmt = statement(StmtByPosition);
+    if (stmt == nullptr)
+        return false;
+    sqlite3_bind_int64(stmt, 1, position);
+    bool found = false;
+    if (!readOne(stmt, &found))
+        return false;
+    return found || fail(kErrRecordNotFound);
+}
+
+KeyPosition Work::keyPosition() const
+{
+    KeyPosition key;
+    if (m_current != 0) {
+        key.offset = m_currentOffset;
+        key.position = m_current;
+    }
+    return key;
+}
+
+bool Work::reget(const KeyPosition &key)
+{
+    if (!requireOpen())
+        return false;
+    sqlite3_stmt *stmt = statement(StmtByKeyPosition);
+    if (stmt == nullptr)
+        return false;
+    sqlite3_bind_int64(stmt, 1, key.position);
+    sqlite3_bind_int(stmt, 2, key.offset);
+    bool found = false;
+    if (!readOne(stmt, &found))
+        return false;
+    return found || fail(kErrRecordNotFound);
+}
+
+void Work::clearBuffer()
+{
+    m_buffer = WorkRecord{};
+}
+
+} // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -31,10 +32,17 @@ enum StoreErrorNumber : int {
     kErrChangedElsewhere = 89,
     kErrFileSystem = 90,
     // Numbers of our own for the remaining failures.
-    kErrNotOpen = 37,
     kErrNoCurrentRecord = 33,
-    kErrEndOfFile = 101, // read next past the last record
-    kErrStore = 120,     // any other failure of the underlying database
+    kErrNoReadOrder = 34,    // read next before choosing an order
+    kErrRecordNotFound = 35, // no record at that position or key position
+    kErrDataDamaged = 36,    // the database reports damaged pages
+    kErrNotOpen = 37,
+    kErrBatchActive = 56,   // begin batch inside a batch
+    kErrStillOpen = 63,     // create or remove while the store is open
+    kErrUnknownOption = 80, // send option with an option we do not know
+    kErrNoBatch = 91,       // end batch without a batch
+    kErrEndOfFile = 101,    // read next past the last record
+    kErrStore = 120,        // any other failure of the underlying database
 };
 
 struct StoreError {
@@ -45,6 +53,9 @@ struct StoreError {
 
     bool operator==(const StoreError &) const = default;
 };
+
+// The text the store reports with one of its error numbers.
+const char *StoreErrorText(int number);
 
 // A key position in WOR:OFFSET_KEY: the key value and the record position.
 struct KeyPosition {
@@ -64,34 +75,37 @@ public:
     void setFileName(const std::string &fileName) { m_fileName = fileName; }
     const std::string &fileName() const { return m_fileName; }
 
-    bool create();      // empty file, replacing one of that name
-    bool open();        // read and write, shared
+    bool create(); // empty file, replacing one of that name
+    bool open();   // read and write, shared
     bool close();
     bool isOpen() const { return m_db != nullptr; }
-    bool rebuildKeys(); // from the records
-    bool sendOption(const std::string &option); // "Recover=10"
-    bool remove();      // deletes the file; the store must be closed
+    bool rebuildKeys();                         // from the records
+    bool sendOption(const std::string &option); // "Recover=10": the next open waits 10 s for a lock
+    bool remove();                              // deletes the file; the store must be closed
 
     bool beginBatch();
     bool endBatch();
-    void rollback(); // drops whatever a batch holds pending
+    bool inBatch() const;
+    void rollback(); // drops whatever a batch holds pending; keeps lastError()
 
     bool add();    // the buffer as a new record; it becomes the current record
     bool update(); // the buffer over the current record
     bool erase();  // deletes the current record
     bool count(std::int64_t *records);
 
-    bool setStorageOrder();       // read from the start in storage order
-    bool setOffsetKeyOrder();     // read from the start in WOR:OFFSET_KEY order
-    bool setCategoryKeyOrder();   // WOR:CAT_KEY from the buffer's WOR:CATNR on
-    bool next();                  // false with kErrEndOfFile at the end
+    bool setStorageOrder();     // read from the start in storage order
+    bool setOffsetKeyOrder();   // read from the start in WOR:OFFSET_KEY order
+    bool setCategoryKeyOrder(); // WOR:CAT_KEY from the buffer's WOR:CATNR on
+    bool next();                // false with kErrEndOfFile at the end, buffer unchanged
 
     std::int64_t position() const { return m_current; } // 0 without a current record
     bool reget(std::int64_t position);
     KeyPosition keyPosition() const;
     bool reget(const KeyPosition &key);
 
-    void watch(); // the next read remembers the version that updates check
+    // Reports changes by others to the record read next. Every read remembers
+    // the record's version for update's check, so this only documents intent.
+    void watch() {}
 
     const StoreError &lastError() const { return m_error; }
     void clearBuffer();
@@ -99,23 +113,46 @@ public:
     const WorkRecord &buffer() const { return m_buffer; }
 
 private:
-    // Implementation state; see Work.cpp.
-    bool fail(int number, int osNumber = 0);
-    void ok();
+    enum Stmt {
+        StmtInsert,
+        StmtUpdate,
+        StmtDelete,
+        StmtExists,
+        StmtCount,
+        StmtByPosition,
+        StmtByKeyPosition,
+        StmtNextStorage,
+        StmtNextOffset,
+        StmtNextCategory,
+        StmtCountOfStmts
+    };
+    enum class Order { None, Storage, OffsetKey, CategoryKey };
+
+    bool fail(int number, const std::string &text = {});
+    bool failOs(int osNumber);
+    bool failSqlite(sqlite3 *db, int rc);
+    void ok() { m_error = StoreError{}; }
+    bool requireOpen();
+    sqlite3_stmt *statement(Stmt which);
+    bool exec(const char *sql);
+    bool readOne(sqlite3_stmt *stmt, bool *found);
+    void closeDb();
 
     std::string m_fileName = "arbeit.tps";
     sqlite3 *m_db = nullptr;
+    std::array<sqlite3_stmt *, StmtCountOfStmts> m_stmts{};
     WorkRecord m_buffer;
     StoreError m_error;
-    std::int64_t m_current = 0;
-    std::int64_t m_currentVersion = 0;
-    bool m_watched = false;
+    std::int64_t m_current = 0;        // position of the current record, 0 for none
+    std::int32_t m_currentOffset = 0;  // its WOR:OFFSET as stored
+    std::int64_t m_currentVersion = 0; // its version when it was read or written
+    // What a rollback undoes of the current record: its add, or its updates.
+    bool m_currentAddedInBatch = false;
+    int m_currentUpdatesInBatch = 0;
     int m_recoverSeconds = 0;
-    enum class Order { None, Storage, OffsetKey, CategoryKey } m_order = Order::None;
-    std::int64_t m_scanRowid = 0;
-    std::int32_t m_scanOffset = 0;
-    int m_scanCategory = 0;
-    bool m_scanStarted = false;
+    Order m_order = Order::None;
+    std::int64_t m_scanKey = 0; // key value of the record read last in m_order
+    std::int64_t m_scanPosition = 0;
 };
 
 } // namespace corvane

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "store/Work.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvane::test {
+
+// A connection of another station to a store file, beside the Work under test.
+class RawDb {
+public:
+    explicit RawDb(const std::string &name)
+    {
+        sqlite3_open_v2(name.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    }
+    ~RawDb() { sqlite3_close_v2(m_db); }
+    RawDb(const RawDb &) = delete;
+    RawDb &operator=(const RawDb &) = delete;
+
+    // Runs statements; returns the SQLite result, with the message kept.
+    int exec(const std::string &sql)
+    {
+        char *message = nullptr;
+        const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
+        m_message = message != nullptr ? message : "";
+        sqlite3_free(message);
+        return rc;
+    }
+    const std::string &message() const { return m_message; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    std::string m_message;
+};
+
+inline std::int64_t AddRecord(Work &work, std::int32_t offset, std::uint8_t catNr,
+                              const std::string &field1 = {})
+{
+    work.clearBuffer();
+    work.buffer().offset = offset;
+    work.buffer().recSize = offset / 2;
+    work.buffer().catNr = catNr;
+    work.buffer().field1 = field1;
+    work.buffer().field2 = "second " + field1;
+    work.buffer().notes = "note of " + field1;
+    EXPECT_TRUE(work.add()) << work.lastError().text;
+    return work.position();
+}
+
+// Reads on until the end; the positions in the order read.
+inline std::vector<std::int64_t> ReadPositions(Work &work)
+{
+    std::vector<std::int64_t> positions;
+    while (work.next())
+        positions.push_back(work.position());
+    EXPECT_EQ(work.lastError().number, kErrEndOfFile) << work.lastError().text;
+    return positions;
+}
+
+inline std::int64_t CountOf(Work &work)
+{
+    std::int64_t records = -1;
+    EXPECT_TRUE(work.count(&records)) << work.lastError().text;
+    return records;
+}
+
+} // namespace corvane::test

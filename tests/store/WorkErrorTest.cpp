@@ -1,0 +1,446 @@
+#include "store/Work.h"
+
+#include "StoreTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using test::AddRecord;
+using test::CountOf;
+using test::RawDb;
+using test::ReadPositions;
+using test::TempDirTest;
+
+void ExpectError(const Work &work, int number, const char *text)
+{
+    EXPECT_EQ(work.lastError().number, number) << work.lastError().text;
+    EXPECT_EQ(work.lastError().text, text);
+}
+
+void WriteFile(const QString &name, const QByteArray &bytes)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+class WorkErrorTest : public TempDirTest {
+protected:
+    // A store with a few records, closed.
+    void makeStore()
+    {
+        ASSERT_TRUE(m_work.create()) << m_work.lastError().text;
+        ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+        for (const std::uint8_t catNr : {98, 5, 0, 5})
+            m_positions.push_back(
+                AddRecord(m_work, 10 * static_cast<int>(m_positions.size()), catNr));
+        ASSERT_TRUE(m_work.close());
+    }
+
+    Work m_work;
+    std::vector<std::int64_t> m_positions;
+};
+
+TEST_F(WorkErrorTest, MissingFileIsNotFound)
+{
+    EXPECT_FALSE(m_work.open());
+    ExpectError(m_work, kErrFileNotFound, "File Not Found");
+    EXPECT_FALSE(m_work.isOpen());
+    EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
+
+    EXPECT_FALSE(m_work.remove());
+    ExpectError(m_work, kErrFileNotFound, "File Not Found");
+    EXPECT_FALSE(m_work.rebuildKeys());
+    ExpectError(m_work, kErrFileNotFound, "File Not Found");
+
+    m_work.setFileName("no-such-folder/arbeit.tps");
+    EXPECT_FALSE(m_work.open());
+    ExpectError(m_work, kErrFileNotFound, "File Not Found");
+}
+
+TEST_F(WorkErrorTest, LockHeldByAnotherConnectionIsLocked)
+{
+    makeStore();
+    RawDb other("arbeit.tps");
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK) << other.message();
+    EXPECT_FALSE(m_work.open());
+    ExpectError(m_work, kErrLocked, "File Is Already Locked");
+    EXPECT_FALSE(m_work.isOpen());
+
+    ASSERT_EQ(other.exec("COMMIT"), SQLITE_OK);
+    EXPECT_TRUE(m_work.open()) << m_work.lastError().text;
+}
+
+TEST_F(WorkErrorTest, RecoverOptionWaitsForTheLockOnTheNextOpen)
+{
+    makeStore();
+    std::promise<void> locked;
+    std::thread holder([&locked] {
+        RawDb other("arbeit.tps");
+        other.exec("BEGIN EXCLUSIVE");
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other.exec("COMMIT");
+    });
+    locked.get_future().wait();
+    ASSERT_TRUE(m_work.sendOption("Recover=10")) << m_work.lastError().text;
+    const bool opened = m_work.open();
+    holder.join();
+    ASSERT_TRUE(opened) << m_work.lastError().text;
+    EXPECT_EQ(CountOf(m_work), 4);
+
+    // The option served that one open only.
+    ASSERT_TRUE(m_work.close());
+    RawDb other("arbeit.tps");
+    ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    EXPECT_FALSE(m_work.open());
+    ExpectError(m_work, kErrLocked, "File Is Already Locked");
+}
+
+TEST_F(WorkErrorTest, OpenWhileAnotherConnectionWritesIsShared)
+{
+    makeStore();
+    RawDb other("arbeit.tps");
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE; DELETE FROM work"), SQLITE_OK) << other.message();
+    ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+    EXPECT_EQ(CountOf(m_work), 4);
+}
+
+struct DamagedKeysCase {
+    const char *name;
+    std::vector<std::string> steps; // each run on a connection of its own
+};
+
+class WorkDamagedKeysTest : public WorkErrorTest,
+                            public ::testing::WithParamInterface<DamagedKeysCase> {};
+
+TEST_P(WorkDamagedKeysTest, DamagedKeysMustBeRebuilt)
+{
+    makeStore();
+    for (const std::string &step : GetParam().steps) {
+        RawDb other("arbeit.tps");
+        ASSERT_EQ(other.exec(step), SQLITE_OK) << step << ": " << other.message();
+    }
+
+    EXPECT_FALSE(m_work.open());
+    ExpectError(m_work, kErrKeysDamaged, "Key File Must Be Rebuilt");
+    EXPECT_FALSE(m_work.isOpen());
+
+    ASSERT_TRUE(m_work.rebuildKeys()) << m_work.lastError().text;
+    ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+    std::int64_t records = 0;
+    ASSERT_TRUE(m_work.count(&records));
+    m_work.buffer().catNr = 5;
+    ASSERT_TRUE(m_work.setCategoryKeyOrder());
+    std::vector<std::int64_t> expected = {m_positions[1], m_positions[3]};
+    if (records == 5)
+        expected.push_back(m_positions[3] + 1); // the record added while the key was wrong
+    expected.push_back(m_positions[0]);
+    EXPECT_EQ(ReadPositions(m_work), expected);
+    ASSERT_TRUE(m_work.setOffsetKeyOrder());
+    EXPECT_EQ(ReadPositions(m_work).size(), static_cast<std::size_t>(records));
+}
+
+const std::string kAlterCatKey = "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = "
+                                 "'CREATE INDEX cat_key ON work (catnr, pos) WHERE catnr <> 5' "
+                                 "WHERE name = 'cat_key'";
+const std::string kRestoreCatKey = "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = "
+                                   "'CREATE INDEX cat_key ON work (catnr, pos) WHERE catnr <> 0' "
+                                   "WHERE name = 'cat_key'";
+const std::string kAddCategoryFive =
+    "INSERT INTO work (\"offset\", recsize, catnr, field1, field2, notes, version) "
+    "VALUES (40, 0, 5, x'', x'', x'', 1)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WorkDamagedKeysTest,
+    ::testing::Values(
+        DamagedKeysCase{"OffsetKeyMissing", {"DROP INDEX offset_key"}},
+        DamagedKeysCase{"CategoryKeyMissing", {"DROP INDEX cat_key"}},
+        DamagedKeysCase{"OffsetKeyOnOtherColumns",
+                        {"DROP INDEX offset_key; CREATE INDEX offset_key ON work (recsize, pos)"}},
+        DamagedKeysCase{"CategoryKeyDefinitionChanged", {kAlterCatKey}},
+        // The definition is as it should be, but a record is missing from the key.
+        DamagedKeysCase{"CategoryKeyContentStale",
+                        {kAlterCatKey, kAddCategoryFive, kRestoreCatKey}}),
+    [](const ::testing::TestParamInfo<DamagedKeysCase> &info) {
+        return std::string(info.param.name);
+    });
+
+struct ForeignCase {
+    const char *name;
+    bool fromOurStore; // else a new SQLite file
+    std::string sql;   // run on that file
+    QByteArray bytes;  // instead: a file of these bytes, no SQLite file at all
+};
+
+class WorkForeignLayoutTest : public WorkErrorTest,
+                              public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(WorkForeignLayoutTest, ForeignLayoutIsInvalidRecordDeclaration)
+{
+    const ForeignCase &c = GetParam();
+    if (c.fromOurStore)
+        makeStore();
+    if (!c.sql.empty()) {
+        RawDb other("arbeit.tps");
+        ASSERT_EQ(other.exec(c.sql), SQLITE_OK) << other.message();
+    } else if (!c.fromOurStore) {
+        WriteFile(path("arbeit.tps"), c.bytes);
+    }
+    QFile file(path("arbeit.tps"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    EXPECT_FALSE(m_work.open());
+    ExpectError(m_work, kErrInvalidLayout, "Invalid Record Declaration");
+    EXPECT_FALSE(m_work.isOpen());
+
+    // No keys are built into a file that is not ours.
+    EXPECT_FALSE(m_work.rebuildKeys());
+    ExpectError(m_work, kErrInvalidLayout, "Invalid Record Declaration");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WorkForeignLayoutTest,
+    ::testing::Values(
+        ForeignCase{"OtherSqliteFile", false, "CREATE TABLE work (pos INTEGER PRIMARY KEY, x)", {}},
+        ForeignCase{"ColumnAdded", true, "ALTER TABLE work ADD COLUMN extra INTEGER", {}},
+        ForeignCase{"ColumnMissing", true, "ALTER TABLE work DROP COLUMN notes", {}},
+        ForeignCase{"TableMissing", true, "DROP TABLE work", {}},
+        ForeignCase{"OtherApplication", true, "PRAGMA application_id = 1", {}},
+        ForeignCase{"OtherLayoutVersion", true, "PRAGMA user_version = 2", {}},
+        ForeignCase{"NotSqlite", false, {}, QByteArray("Not a database.\r\n").repeated(200)},
+        ForeignCase{"EmptyFile", false, {}, {}}),
+    [](const ::testing::TestParamInfo<ForeignCase> &info) { return std::string(info.param.name); });
+
+TEST_F(WorkErrorTest, OpenTwiceIsAlreadyOpenAndStaysOpen)
+{
+    makeStore();
+    ASSERT_TRUE(m_work.open());
+    EXPECT_FALSE(m_work.open());
+    ExpectError(m_work, kErrAlreadyOpen, "File Already Open");
+    EXPECT_TRUE(m_work.isOpen());
+    EXPECT_EQ(CountOf(m_work), 4);
+}
+
+TEST_F(WorkErrorTest, ChangeByAnotherStationIsDetectedOnUpdate)
+{
+    makeStore();
+    Work other;
+    ASSERT_TRUE(m_work.open());
+    ASSERT_TRUE(other.open());
+    const std::int64_t position = m_positions[1];
+    ASSERT_TRUE(m_work.reget(position));
+    ASSERT_TRUE(other.reget(position));
+    other.buffer().field1 = "theirs";
+    ASSERT_TRUE(other.update());
+
+    m_work.buffer().field1 = "mine";
+    EXPECT_FALSE(m_work.update());
+    ExpectError(m_work, kErrChangedElsewhere, "Record Changed By Another Station");
+    ASSERT_TRUE(other.reget(position));
+    EXPECT_EQ(other.buffer().field1, "theirs");
+
+    // Re-read, the record holds the other station's version and can be changed.
+    m_work.watch();
+    ASSERT_TRUE(m_work.reget(position));
+    EXPECT_EQ(m_work.buffer().field1, "theirs");
+    m_work.buffer().field1 = "mine";
+    EXPECT_TRUE(m_work.update()) << m_work.lastError().text;
+    // Our own update does not count as someone else's.
+    m_work.buffer().field1 = "mine again";
+    EXPECT_TRUE(m_work.update()) << m_work.lastError().text;
+
+    // Now the other station's copy is out of date.
+    other.buffer().field1 = "stale";
+    EXPECT_FALSE(other.update());
+    ExpectError(other, kErrChangedElsewhere, "Record Changed By Another Station");
+
+    // A record deleted elsewhere is not found rather than changed.
+    ASSERT_TRUE(other.reget(position));
+    ASSERT_TRUE(other.erase());
+    EXPECT_FALSE(m_work.update());
+    ExpectError(m_work, kErrRecordNotFound, "Record Not Found");
+    EXPECT_FALSE(m_work.erase());
+    ExpectError(m_work, kErrRecordNotFound, "Record Not Found");
+}
+
+struct FileSystemCase {
+    const char *name;
+    std::function<void()> prepare;
+    const char *fileName;
+    std::function<bool(Work &)> operation;
+    int osNumber;
+};
+
+class WorkFileSystemTest : public WorkErrorTest,
+                           public ::testing::WithParamInterface<FileSystemCase> {};
+
+TEST_P(WorkFileSystemTest, FileSystemFailureReportsErrno)
+{
+    const FileSystemCase &c = GetParam();
+    c.prepare();
+    m_work.setFileName(c.fileName);
+    EXPECT_FALSE(c.operation(m_work));
+    ExpectError(m_work, kErrFileSystem, "File System Error");
+    EXPECT_EQ(m_work.lastError().osNumber, c.osNumber);
+    EXPECT_EQ(m_work.lastError().osText, std::strerror(c.osNumber));
+    EXPECT_FALSE(m_work.isOpen());
+}
+
+const auto kCreate = [](Work &work) { return work.create(); };
+const auto kMakeFolder = [] { ASSERT_TRUE(QDir().mkdir("arbeit.tps")); };
+const auto kMakePlainFile = [] { WriteFile("plain", "not a folder"); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, WorkFileSystemTest,
+    ::testing::Values(
+        FileSystemCase{"CreateOverFolder", kMakeFolder, "arbeit.tps", kCreate, EISDIR},
+        FileSystemCase{"CreateInPlainFile", kMakePlainFile, "plain/arbeit.tps", kCreate, ENOTDIR},
+        FileSystemCase{"CreateInMissingFolder", [] {}, "missing/arbeit.tps", kCreate, ENOENT},
+        FileSystemCase{"OpenFolder", kMakeFolder, "arbeit.tps",
+                       [](Work &work) { return work.open(); }, EISDIR},
+        FileSystemCase{"OpenInPlainFile", kMakePlainFile, "plain/arbeit.tps",
+                       [](Work &work) { return work.open(); }, ENOTDIR},
+        FileSystemCase{"RemoveFolder", kMakeFolder, "arbeit.tps",
+                       [](Work &work) { return work.remove(); }, EISDIR}),
+    [](const ::testing::TestParamInfo<FileSystemCase> &info) {
+        return std::string(info.param.name);
+    });
+
+// Failures of our own: each has its number and text, and changes nothing.
+struct OwnErrorCase {
+    const char *name;
+    bool open;
+    std::function<bool(Work &)> operation;
+    int number;
+};
+
+class WorkOwnErrorTest : public WorkErrorTest,
+                         public ::testing::WithParamInterface<OwnErrorCase> {};
+
+TEST_P(WorkOwnErrorTest, FailsWithItsOwnErrorAndChangesNothing)
+{
+    const OwnErrorCase &c = GetParam();
+    makeStore();
+    if (c.open) {
+        ASSERT_TRUE(m_work.open());
+    }
+    EXPECT_FALSE(c.operation(m_work));
+    EXPECT_EQ(m_work.lastError().number, c.number) << m_work.lastError().text;
+    EXPECT_EQ(m_work.lastError().text, StoreErrorText(c.number));
+    EXPECT_FALSE(m_work.lastError().text.empty());
+    EXPECT_EQ(m_work.isOpen(), c.open);
+
+    Work check;
+    ASSERT_TRUE(check.open()) << check.lastError().text;
+    ASSERT_TRUE(check.setStorageOrder());
+    EXPECT_EQ(ReadPositions(check), m_positions);
+    for (const std::int64_t position : m_positions) {
+        ASSERT_TRUE(check.reget(position));
+        EXPECT_EQ(check.buffer().field1, "");
+    }
+}
+
+bool ChangeBuffer(Work &work)
+{
+    work.buffer().field1 = "changed";
+    return work.update();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Own, WorkOwnErrorTest,
+    ::testing::Values(OwnErrorCase{"UpdateWithoutCurrentRecord", true, ChangeBuffer,
+                                   kErrNoCurrentRecord},
+                      OwnErrorCase{"UpdateAfterErase", true,
+                                   [](Work &work) {
+                                       AddRecord(work, 0, 98);
+                                       return work.erase() && ChangeBuffer(work);
+                                   },
+                                   kErrNoCurrentRecord},
+                      OwnErrorCase{"EraseWithoutCurrentRecord", true,
+                                   [](Work &work) { return work.erase(); }, kErrNoCurrentRecord},
+                      OwnErrorCase{"NextWithoutOrder", true, [](Work &work) { return work.next(); },
+                                   kErrNoReadOrder},
+                      OwnErrorCase{"NextPastTheEnd", true,
+                                   [](Work &work) {
+                                       work.buffer().catNr = 99;
+                                       return work.setCategoryKeyOrder() && work.next();
+                                   },
+                                   kErrEndOfFile},
+                      OwnErrorCase{"RegetUnknownPosition", true,
+                                   [](Work &work) { return work.reget(999); }, kErrRecordNotFound},
+                      OwnErrorCase{"RegetWrongKeyValue", true,
+                                   [](Work &work) {
+                                       return work.reget(KeyPosition{11, 1});
+                                   },
+                                   kErrRecordNotFound},
+                      OwnErrorCase{"BatchInsideBatch", true,
+                                   [](Work &work) {
+                                       if (!work.beginBatch())
+                                           return true;
+                                       const bool again = work.beginBatch();
+                                       work.rollback();
+                                       return again;
+                                   },
+                                   kErrBatchActive},
+                      OwnErrorCase{"EndWithoutBatch", true,
+                                   [](Work &work) { return work.endBatch(); }, kErrNoBatch},
+                      OwnErrorCase{"RemoveWhileOpen", true,
+                                   [](Work &work) { return work.remove(); }, kErrStillOpen},
+                      OwnErrorCase{"CreateWhileOpen", true,
+                                   [](Work &work) { return work.create(); }, kErrStillOpen},
+                      OwnErrorCase{"AddWhenClosed", false,
+                                   [](Work &work) {
+                                       work.buffer().field1 = "new";
+                                       return work.add();
+                                   },
+                                   kErrNotOpen},
+                      OwnErrorCase{"CountWhenClosed", false,
+                                   [](Work &work) {
+                                       std::int64_t records = 0;
+                                       return work.count(&records);
+                                   },
+                                   kErrNotOpen},
+                      OwnErrorCase{"CloseWhenClosed", false,
+                                   [](Work &work) { return work.close(); }, kErrNotOpen},
+                      OwnErrorCase{"BatchWhenClosed", false,
+                                   [](Work &work) { return work.beginBatch(); }, kErrNotOpen},
+                      OwnErrorCase{"ReadOrderWhenClosed", false,
+                                   [](Work &work) { return work.setStorageOrder(); }, kErrNotOpen}),
+    [](const ::testing::TestParamInfo<OwnErrorCase> &info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(WorkErrorTest, OnlyTheRecoverOptionIsKnown)
+{
+    for (const char *option : {"Recover=10", "recover=0", "RECOVER=3600"}) {
+        EXPECT_TRUE(m_work.sendOption(option)) << option;
+        EXPECT_EQ(m_work.lastError(), StoreError{});
+    }
+    for (const char *option : {"", "Recover", "Recover=", "Recover=ten", "Recover=-1",
+                               "Recover=3601", "Recover=10 ", "Timeout=10", "Recover=10;x"}) {
+        EXPECT_FALSE(m_work.sendOption(option)) << option;
+        ExpectError(m_work, kErrUnknownOption, "Option Not Supported");
+    }
+}
+
+} // namespace
+} // namespace corvane

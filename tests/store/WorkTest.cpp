@@ -1,0 +1,467 @@
+#include "store/Work.h"
+
+#include "StoreTestSupport.h"
+#include "pdb/PdbFormat.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using test::AddRecord;
+using test::CountOf;
+using test::ReadPositions;
+using test::TempDirTest;
+
+class WorkTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        ASSERT_TRUE(m_work.create()) << m_work.lastError().text;
+        ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+    }
+
+    void reopen()
+    {
+        ASSERT_TRUE(m_work.close());
+        ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+    }
+
+    Work m_work;
+};
+
+TEST_F(WorkTest, DefaultFileIsArbeitTpsInTheCurrentFolder)
+{
+    EXPECT_EQ(Work().fileName(), "arbeit.tps");
+    EXPECT_TRUE(QFileInfo::exists(path("arbeit.tps")));
+}
+
+TEST_F(WorkTest, AddedRecordReadsBackAfterReopen)
+{
+    WorkRecord &buffer = m_work.buffer();
+    buffer.offset = 1234;
+    buffer.recSize = -7;
+    buffer.catNr = 255;
+    buffer.field1 = "caf\xe9 \x80\xff";
+    buffer.field2 = "two";
+    buffer.notes = "line 1\nline 2";
+    const WorkRecord written = buffer;
+    ASSERT_TRUE(m_work.add());
+    const std::int64_t position = m_work.position();
+    EXPECT_NE(position, 0);
+    EXPECT_EQ(CountOf(m_work), 1);
+
+    reopen();
+    EXPECT_EQ(m_work.position(), 0);
+    m_work.clearBuffer();
+    EXPECT_EQ(m_work.buffer(), WorkRecord{});
+    ASSERT_TRUE(m_work.setStorageOrder());
+    ASSERT_TRUE(m_work.next());
+    EXPECT_EQ(m_work.buffer(), written);
+    EXPECT_EQ(m_work.position(), position);
+
+    // The end leaves the buffer and the current record as they were.
+    EXPECT_FALSE(m_work.next());
+    EXPECT_EQ(m_work.lastError().number, kErrEndOfFile);
+    EXPECT_EQ(m_work.lastError().text, "End Of File");
+    EXPECT_EQ(m_work.buffer(), written);
+    EXPECT_EQ(m_work.position(), position);
+}
+
+struct TextCase {
+    const char *name;
+    std::string field1, field2, notes;
+    std::string stored1, stored2, storedNotes;
+};
+
+class WorkTextTest : public WorkTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(WorkTextTest, TextsAreStoredCutToCapacityAndFirstNul)
+{
+    const TextCase &c = GetParam();
+    for (const bool viaUpdate : {false, true}) {
+        SCOPED_TRACE(viaUpdate ? "update" : "add");
+        m_work.clearBuffer();
+        if (viaUpdate) {
+            ASSERT_TRUE(m_work.add());
+        }
+        m_work.buffer().field1 = c.field1;
+        m_work.buffer().field2 = c.field2;
+        m_work.buffer().notes = c.notes;
+        ASSERT_TRUE(viaUpdate ? m_work.update() : m_work.add()) << m_work.lastError().text;
+        const std::int64_t position = m_work.position();
+        m_work.clearBuffer();
+        ASSERT_TRUE(m_work.reget(position));
+        EXPECT_EQ(m_work.buffer().field1, c.stored1);
+        EXPECT_EQ(m_work.buffer().field2, c.stored2);
+        EXPECT_EQ(m_work.buffer().notes, c.storedNotes);
+    }
+}
+
+const std::string kAllBytes = [] {
+    std::string bytes;
+    for (int c = 1; c < 256; ++c)
+        bytes.push_back(static_cast<char>(c));
+    return bytes;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WorkTextTest,
+    ::testing::Values(TextCase{"Empty", "", "", "", "", "", ""},
+                      TextCase{"FullCapacity", std::string(120, 'a'), std::string(121, 'b'),
+                               std::string(4096, 'c'), std::string(120, 'a'), std::string(121, 'b'),
+                               std::string(4096, 'c')},
+                      TextCase{"OverCapacity", std::string(121, 'a') + "z", std::string(300, 'b'),
+                               std::string(5000, 'c'), std::string(120, 'a'), std::string(121, 'b'),
+                               std::string(4096, 'c')},
+                      TextCase{"NulEndsText", std::string("ab\0cd", 5), std::string("\0x", 2),
+                               std::string("n\n\0rest", 7), "ab", "", "n\n"},
+                      TextCase{"BytesKeptAsTheyAre", kAllBytes.substr(127, 120),
+                               kAllBytes.substr(0, 121), kAllBytes, kAllBytes.substr(127, 120),
+                               kAllBytes.substr(0, 121), kAllBytes}),
+    [](const ::testing::TestParamInfo<TextCase> &info) { return std::string(info.param.name); });
+
+TEST_F(WorkTest, OffsetKeyOrdersByOffsetWithDuplicatesInAddingOrder)
+{
+    const std::int32_t offsets[] = {300, 0, 100, 0, 100, 0, -5};
+    std::vector<std::int64_t> positions;
+    for (const std::int32_t offset : offsets)
+        positions.push_back(AddRecord(m_work, offset, kCategoryUnfiled));
+
+    ASSERT_TRUE(m_work.setOffsetKeyOrder());
+    const std::vector<std::int64_t> expected = {positions[6], positions[1], positions[3],
+                                                positions[5], positions[2], positions[4],
+                                                positions[0]};
+    EXPECT_EQ(ReadPositions(m_work), expected);
+}
+
+struct CategoryCase {
+    const char *name;
+    std::uint8_t from;
+    std::vector<std::size_t> expected; // indexes into kCategoryRecords
+};
+
+// The codes of the records added, in storage order.
+const std::uint8_t kCategoryRecords[] = {98, 5, 0, 2, 5, 16, 98, 0, 4};
+
+class WorkCategoryKeyTest : public WorkTest, public ::testing::WithParamInterface<CategoryCase> {};
+
+TEST_P(WorkCategoryKeyTest, ReadsCodesFromTheBufferCodeOnNeverCodeZero)
+{
+    std::vector<std::int64_t> positions;
+    for (const std::uint8_t catNr : kCategoryRecords)
+        positions.push_back(AddRecord(m_work, 0, catNr));
+
+    m_work.clearBuffer();
+    m_work.buffer().catNr = GetParam().from;
+    ASSERT_TRUE(m_work.setCategoryKeyOrder());
+    std::vector<std::int64_t> expected;
+    for (const std::size_t index : GetParam().expected)
+        expected.push_back(positions[index]);
+    EXPECT_EQ(ReadPositions(m_work), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, WorkCategoryKeyTest,
+    ::testing::Values(CategoryCase{"UnfiledExactly", 98, {0, 6}},
+                      CategoryCase{"FromFiveCategoryFourThenHigher", 5, {1, 4, 5, 0, 6}},
+                      CategoryCase{"FromZeroLeavesOutCodeZero", 0, {3, 8, 1, 4, 5, 0, 6}},
+                      CategoryCase{"AboveEveryCode", 99, {}}),
+    [](const ::testing::TestParamInfo<CategoryCase> &info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(WorkTest, StorageOrderIsAddingOrderAndKeepsCodeZero)
+{
+    std::vector<std::int64_t> positions;
+    for (const std::uint8_t catNr : kCategoryRecords)
+        positions.push_back(AddRecord(m_work, 0, catNr));
+    ASSERT_TRUE(m_work.setStorageOrder());
+    EXPECT_EQ(ReadPositions(m_work), positions);
+}
+
+TEST_F(WorkTest, UpdateKeepsPlaceAndDeleteLeavesEveryOrder)
+{
+    std::vector<std::int64_t> positions;
+    for (int i = 0; i < 4; ++i)
+        positions.push_back(AddRecord(m_work, 100 * (4 - i), 5, "r" + std::to_string(i)));
+
+    ASSERT_TRUE(m_work.reget(positions[1]));
+    m_work.buffer().catNr = 98;
+    m_work.buffer().field1 = "changed";
+    ASSERT_TRUE(m_work.update());
+    EXPECT_EQ(m_work.position(), positions[1]);
+
+    ASSERT_TRUE(m_work.reget(positions[2]));
+    ASSERT_TRUE(m_work.erase());
+    EXPECT_EQ(m_work.position(), 0);
+    EXPECT_EQ(CountOf(m_work), 3);
+
+    ASSERT_TRUE(m_work.setStorageOrder());
+    EXPECT_EQ(ReadPositions(m_work),
+              (std::vector<std::int64_t>{positions[0], positions[1], positions[3]}));
+    ASSERT_TRUE(m_work.setOffsetKeyOrder());
+    EXPECT_EQ(ReadPositions(m_work),
+              (std::vector<std::int64_t>{positions[3], positions[1], positions[0]}));
+    m_work.buffer().catNr = 5;
+    ASSERT_TRUE(m_work.setCategoryKeyOrder());
+    EXPECT_EQ(ReadPositions(m_work),
+              (std::vector<std::int64_t>{positions[0], positions[3], positions[1]}));
+
+    ASSERT_TRUE(m_work.reget(positions[1]));
+    EXPECT_EQ(m_work.buffer().field1, "changed");
+    EXPECT_EQ(m_work.buffer().catNr, 98);
+}
+
+TEST_F(WorkTest, PositionsStayValidAndAreNeverReused)
+{
+    std::vector<std::int64_t> positions;
+    for (int i = 0; i < 5; ++i)
+        positions.push_back(AddRecord(m_work, i, 98, "r" + std::to_string(i)));
+
+    ASSERT_TRUE(m_work.reget(positions[0]));
+    ASSERT_TRUE(m_work.erase());
+    ASSERT_TRUE(m_work.reget(positions[4]));
+    ASSERT_TRUE(m_work.erase());
+    reopen();
+
+    for (const int i : {1, 2, 3}) {
+        ASSERT_TRUE(m_work.reget(positions[i]));
+        EXPECT_EQ(m_work.buffer().field1, "r" + std::to_string(i));
+    }
+    const std::int64_t added = AddRecord(m_work, 0, 98, "new");
+    EXPECT_GT(added, *std::max_element(positions.begin(), positions.end()));
+    EXPECT_FALSE(m_work.reget(positions[4]));
+    EXPECT_EQ(m_work.lastError().number, kErrRecordNotFound);
+}
+
+TEST_F(WorkTest, KeyPositionRereadsTheRecord)
+{
+    AddRecord(m_work, 50, 98, "a");
+    const std::int64_t position = AddRecord(m_work, 50, 98, "b");
+    AddRecord(m_work, 70, 98, "c");
+    ASSERT_TRUE(m_work.reget(position));
+    const KeyPosition key = m_work.keyPosition();
+    EXPECT_EQ(key.offset, 50);
+    EXPECT_EQ(key.position, position);
+
+    m_work.clearBuffer();
+    ASSERT_TRUE(m_work.reget(key));
+    EXPECT_EQ(m_work.buffer().field1, "b");
+    EXPECT_EQ(m_work.position(), position);
+    ASSERT_TRUE(m_work.erase());
+    EXPECT_EQ(m_work.keyPosition().position, 0);
+    EXPECT_FALSE(m_work.reget(key));
+    EXPECT_EQ(m_work.lastError().number, kErrRecordNotFound);
+}
+
+// The import's second pass rewrites each record's texts while it reads in
+// offset order; the category move rewrites codes while it reads in storage
+// order. Neither may skip or repeat a record.
+TEST_F(WorkTest, UpdatesDuringAPassVisitEveryRecordOnce)
+{
+    std::vector<std::int64_t> positions;
+    for (int i = 0; i < 30; ++i)
+        positions.push_back(AddRecord(m_work, i % 3 == 0 ? 0 : 1000 - i, 5));
+    ASSERT_TRUE(m_work.setOffsetKeyOrder());
+    std::vector<std::int64_t> offsetOrder = ReadPositions(m_work);
+
+    ASSERT_TRUE(m_work.beginBatch());
+    ASSERT_TRUE(m_work.setOffsetKeyOrder());
+    std::vector<std::int64_t> visited;
+    while (m_work.next()) {
+        visited.push_back(m_work.position());
+        m_work.buffer().field1 = "text of " + std::to_string(m_work.position());
+        m_work.buffer().notes = std::string(4000, 'n');
+        ASSERT_TRUE(m_work.update()) << m_work.lastError().text;
+    }
+    EXPECT_EQ(m_work.lastError().number, kErrEndOfFile);
+    ASSERT_TRUE(m_work.endBatch());
+    EXPECT_EQ(visited, offsetOrder);
+
+    ASSERT_TRUE(m_work.beginBatch());
+    ASSERT_TRUE(m_work.setStorageOrder());
+    visited.clear();
+    while (m_work.next()) {
+        visited.push_back(m_work.position());
+        m_work.buffer().catNr = kCategoryUnfiled;
+        ASSERT_TRUE(m_work.update());
+    }
+    ASSERT_TRUE(m_work.endBatch());
+    EXPECT_EQ(visited, positions);
+
+    m_work.buffer().catNr = 5;
+    ASSERT_TRUE(m_work.setCategoryKeyOrder());
+    ASSERT_TRUE(m_work.next());
+    EXPECT_EQ(m_work.buffer().catNr, kCategoryUnfiled);
+    EXPECT_EQ(m_work.buffer().field1, "text of " + std::to_string(m_work.position()));
+}
+
+TEST_F(WorkTest, DeletesDuringAPassKeepThePassGoing)
+{
+    std::vector<std::int64_t> positions;
+    for (int i = 0; i < 10; ++i)
+        positions.push_back(AddRecord(m_work, 0, 98));
+    ASSERT_TRUE(m_work.setOffsetKeyOrder());
+    std::vector<std::int64_t> visited;
+    std::vector<std::int64_t> kept;
+    while (m_work.next()) {
+        visited.push_back(m_work.position());
+        if (visited.size() % 2 == 0) {
+            ASSERT_TRUE(m_work.erase());
+        } else {
+            kept.push_back(m_work.position());
+        }
+    }
+    EXPECT_EQ(visited, positions);
+    ASSERT_TRUE(m_work.setStorageOrder());
+    EXPECT_EQ(ReadPositions(m_work), kept);
+}
+
+TEST_F(WorkTest, BatchIsVisibleToOthersOnlyWhenEnded)
+{
+    Work other;
+    ASSERT_TRUE(other.open()) << other.lastError().text;
+    ASSERT_TRUE(m_work.beginBatch());
+    EXPECT_TRUE(m_work.inBatch());
+    for (int i = 0; i < 3; ++i)
+        AddRecord(m_work, i, 98);
+    EXPECT_EQ(CountOf(m_work), 3);
+    EXPECT_EQ(CountOf(other), 0);
+    ASSERT_TRUE(m_work.endBatch());
+    EXPECT_FALSE(m_work.inBatch());
+    EXPECT_EQ(CountOf(other), 3);
+}
+
+TEST_F(WorkTest, RollbackDropsThePendingBatch)
+{
+    const std::int64_t kept = AddRecord(m_work, 10, 98, "kept");
+    ASSERT_TRUE(m_work.beginBatch());
+    AddRecord(m_work, 20, 98, "dropped");
+    ASSERT_TRUE(m_work.reget(kept));
+    m_work.buffer().field1 = "changed";
+    ASSERT_TRUE(m_work.update());
+    m_work.rollback();
+    EXPECT_FALSE(m_work.inBatch());
+
+    EXPECT_EQ(CountOf(m_work), 1);
+    // The current record is still the one updated, with its version as
+    // before the batch: a retry must not look like a change by another station.
+    EXPECT_EQ(m_work.position(), kept);
+    m_work.buffer().field1 = "again";
+    EXPECT_TRUE(m_work.update()) << m_work.lastError().text;
+    ASSERT_TRUE(m_work.reget(kept));
+    EXPECT_EQ(m_work.buffer().field1, "again");
+
+    // A record added in the dropped batch is no current record any more.
+    ASSERT_TRUE(m_work.beginBatch());
+    AddRecord(m_work, 30, 98, "dropped");
+    m_work.rollback();
+    EXPECT_EQ(m_work.position(), 0);
+    EXPECT_FALSE(m_work.update());
+    EXPECT_EQ(m_work.lastError().number, kErrNoCurrentRecord);
+    EXPECT_EQ(CountOf(m_work), 1);
+}
+
+TEST_F(WorkTest, RollbackKeepsTheErrorThatCausedIt)
+{
+    ASSERT_TRUE(m_work.beginBatch());
+    AddRecord(m_work, 20, 98);
+    EXPECT_FALSE(m_work.reget(999));
+    const StoreError error = m_work.lastError();
+    m_work.rollback();
+    EXPECT_EQ(m_work.lastError(), error);
+    EXPECT_EQ(CountOf(m_work), 0);
+}
+
+TEST_F(WorkTest, CloseDropsAnUnfinishedBatch)
+{
+    AddRecord(m_work, 1, 98);
+    ASSERT_TRUE(m_work.beginBatch());
+    AddRecord(m_work, 2, 98);
+    reopen();
+    EXPECT_EQ(CountOf(m_work), 1);
+}
+
+TEST_F(WorkTest, LargeBatchKeepsOffsetOrder)
+{
+    constexpr int kRecords = 32767;
+    ASSERT_TRUE(m_work.beginBatch());
+    for (int i = 0; i < kRecords; ++i) {
+        m_work.clearBuffer();
+        m_work.buffer().offset = 4 * (kRecords - i);
+        m_work.buffer().catNr = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 98);
+        ASSERT_TRUE(m_work.add());
+    }
+    ASSERT_TRUE(m_work.endBatch());
+    EXPECT_EQ(CountOf(m_work), kRecords);
+
+    ASSERT_TRUE(m_work.setOffsetKeyOrder());
+    int read = 0;
+    std::int32_t previous = 0;
+    while (m_work.next()) {
+        ASSERT_GT(m_work.buffer().offset, previous);
+        previous = m_work.buffer().offset;
+        ++read;
+    }
+    EXPECT_EQ(read, kRecords);
+}
+
+TEST_F(WorkTest, CreateReplacesAFileAndLeftoverJournals)
+{
+    AddRecord(m_work, 1, 98);
+    ASSERT_TRUE(m_work.close());
+    for (const char *suffix : {"-journal", "-wal"}) {
+        QFile leftover(path(QString("arbeit.tps") + suffix));
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write(QByteArray(2048, 'j'));
+    }
+
+    ASSERT_TRUE(m_work.create()) << m_work.lastError().text;
+    EXPECT_FALSE(QFileInfo::exists(path("arbeit.tps-journal")));
+    EXPECT_FALSE(QFileInfo::exists(path("arbeit.tps-wal")));
+    ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+    EXPECT_EQ(CountOf(m_work), 0);
+}
+
+TEST_F(WorkTest, RemoveDeletesTheClosedFile)
+{
+    AddRecord(m_work, 1, 98);
+    ASSERT_TRUE(m_work.close());
+    ASSERT_TRUE(m_work.remove()) << m_work.lastError().text;
+    EXPECT_FALSE(QFileInfo::exists(path("arbeit.tps")));
+    EXPECT_FALSE(m_work.open());
+    EXPECT_EQ(m_work.lastError().number, kErrFileNotFound);
+}
+
+TEST_F(WorkTest, StoreWorksUnderAnotherFileName)
+{
+    AddRecord(m_work, 1, 98);
+    ASSERT_TRUE(m_work.close());
+    Work other;
+    other.setFileName(path("other.tps").toStdString());
+    ASSERT_TRUE(other.create());
+    ASSERT_TRUE(other.open());
+    EXPECT_EQ(CountOf(other), 0);
+    ASSERT_TRUE(m_work.open());
+    EXPECT_EQ(CountOf(m_work), 1);
+}
+
+TEST_F(WorkTest, SuccessClearsTheLastError)
+{
+    EXPECT_FALSE(m_work.reget(12345));
+    EXPECT_NE(m_work.lastError().number, kErrNone);
+    EXPECT_TRUE(m_work.setStorageOrder());
+    EXPECT_EQ(m_work.lastError(), StoreError{});
+}
+
+} // namespace
+} // namespace corvane
