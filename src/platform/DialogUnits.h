@@ -12,6 +12,11 @@ namespace corvane {
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont &font);
+    // Base units in pixels: the average character width and the height.
+    DialogUnits(int baseX, int baseY);
+
+    int baseX() const { return m_baseX; }
+    int baseY() const { return m_baseY; }
 
     int toPixelsX(int du) const;
     int toPixelsY(int du) const;
@@ -20,8 +25,12 @@ public:
     QRect toPixels(const QRect &du) const;
     QSize toPixels(const QSize &du) const;
 
-    // Places the widget at x, y, w, h dialog units of its parent's font.
+    // Places the widget at x, y, w, h dialog units of its parent's font (its
+    // own font when it has no parent), whatever font this object was made of.
     void place(QWidget *widget, int x, int y, int w, int h) const;
+
+    // Rounds like the Windows MulDiv: to nearest, halves away from zero.
+    static int mulDiv(int number, int numerator, int denominator);
 
 private:
     int m_baseX;

@@ -48,18 +48,24 @@ protected:
         }
         QMessageBox::keyPressEvent(event);
     }
+    // QMessageBox ignores the close box when it finds no escape button
+    // among the buttons, so the close is answered here.
     void closeEvent(QCloseEvent *event) override
     {
-        if (!clickedButton())
-            cancelled = true;
-        QMessageBox::closeEvent(event);
+        if (clickedButton()) {
+            QMessageBox::closeEvent(event);
+            return;
+        }
+        cancelled = true;
+        event->accept();
+        done(0);
     }
 };
 
 MsgButton ShowQtBox(const MessageRequest &request)
 {
     Box box(ToQt(request.icon), request.caption, request.text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+            QApplication::activeWindow());
     struct Choice {
         MsgButton button;
         QMessageBox::StandardButton standard;

@@ -16,7 +16,8 @@ int ReadProfileInt(const QString &section, const QString &key, const QString &de
 
 bool WriteProfileString(const QString &section, const QString &key, const QString &value,
                         const QString &fileName);
-bool WriteProfileInt(const QString &section, const QString &key, int value, const QString &fileName);
+bool WriteProfileInt(const QString &section, const QString &key, int value,
+                     const QString &fileName);
 
 inline constexpr const char *kSettingsFile = "corvane.ini";
 
