@@ -117,18 +117,22 @@ protected:
         return found;
     }
 
+    // One typed character, also one that has no key of its own.
+    static void typeChar(QWidget *widget, QChar c)
+    {
+        if (c.unicode() < 128)
+            QTest::keyClicks(widget, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
     // Replaces a field's text the way a user does: select all, delete, type.
     static void retype(QLineEdit *field, const QString &text)
     {
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
-    }
-
-    // One typed character, also one that has no key of its own.
-    static void typeChar(QWidget *widget, QChar c)
-    {
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        for (QChar c : text)
+            typeChar(field, c);
     }
 
     static void okay(QDialog &dialog)
