@@ -301,9 +301,17 @@ TEST_P(DBHSetupFinishTest, StoresOnlyWhenConfirmed)
     }
 }
 
+std::string FinishName(const ::testing::TestParamInfo<Finish> &info)
+{
+    static const char *const kNames[] = {"OkayButton",   "Return", "KeypadEnter",
+                                         "CancelButton", "Escape", "CloseBox"};
+    return kNames[int(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, DBHSetupFinishTest,
                          ::testing::Values(Finish::OkayButton, Finish::Return, Finish::KeypadEnter,
-                                           Finish::CancelButton, Finish::Escape, Finish::CloseBox));
+                                           Finish::CancelButton, Finish::Escape, Finish::CloseBox),
+                         FinishName);
 
 TEST_F(DBHSetupTest, TabWalksTheFieldsOnly)
 {
