@@ -53,11 +53,14 @@ inline std::int64_t AddRecord(Work &work, std::int32_t offset, std::uint8_t catN
     return work.position();
 }
 
-// Reads on until the end; the positions in the order read.
+// Reads on until the end; the positions in the order read. A read order that
+// never ends stops at the count of records.
 inline std::vector<std::int64_t> ReadPositions(Work &work)
 {
+    std::int64_t records = 0;
+    EXPECT_TRUE(work.count(&records));
     std::vector<std::int64_t> positions;
-    while (work.next())
+    while (static_cast<std::int64_t>(positions.size()) <= records && work.next())
         positions.push_back(work.position());
     EXPECT_EQ(work.lastError().number, kErrEndOfFile) << work.lastError().text;
     return positions;

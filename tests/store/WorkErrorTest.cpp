@@ -282,6 +282,43 @@ TEST_F(WorkErrorTest, ChangeByAnotherStationIsDetectedOnUpdate)
     ExpectError(m_work, kErrRecordNotFound, "Record Not Found");
 }
 
+TEST_F(WorkErrorTest, TableDroppedElsewhereIsADatabaseError)
+{
+    makeStore();
+    ASSERT_TRUE(m_work.open());
+    RawDb other("arbeit.tps");
+    ASSERT_EQ(other.exec("DROP TABLE work"), SQLITE_OK) << other.message();
+    EXPECT_FALSE(m_work.add());
+    EXPECT_EQ(m_work.lastError().number, kErrStore);
+    EXPECT_EQ(m_work.lastError().text, "Database Error: no such table: work");
+    EXPECT_FALSE(m_work.reget(m_positions[0]));
+    EXPECT_EQ(m_work.lastError().number, kErrStore);
+}
+
+TEST_F(WorkErrorTest, DamagedRecordsAreFoundOnOpenAndStopTheRebuild)
+{
+    ASSERT_TRUE(m_work.create());
+    ASSERT_TRUE(m_work.open());
+    ASSERT_TRUE(m_work.beginBatch());
+    for (int i = 0; i < 200; ++i) {
+        m_work.buffer().notes = std::string(1000, 'n');
+        ASSERT_TRUE(m_work.add());
+    }
+    ASSERT_TRUE(m_work.endBatch());
+    ASSERT_TRUE(m_work.close());
+    QFile file(path("arbeit.tps"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 size = file.size();
+    ASSERT_TRUE(file.seek(size / 3));
+    file.write(QByteArray(static_cast<int>(size / 3), '\xff'));
+    file.close();
+
+    EXPECT_FALSE(m_work.open());
+    ExpectError(m_work, kErrKeysDamaged, "Key File Must Be Rebuilt");
+    EXPECT_FALSE(m_work.rebuildKeys());
+    ExpectError(m_work, kErrDataDamaged, "Data File Is Damaged");
+}
+
 struct FileSystemCase {
     const char *name;
     std::function<void()> prepare;

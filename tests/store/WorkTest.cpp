@@ -279,6 +279,7 @@ TEST_F(WorkTest, UpdatesDuringAPassVisitEveryRecordOnce)
     std::vector<std::int64_t> visited;
     while (m_work.next()) {
         visited.push_back(m_work.position());
+        ASSERT_LE(visited.size(), positions.size());
         m_work.buffer().field1 = "text of " + std::to_string(m_work.position());
         m_work.buffer().notes = std::string(4000, 'n');
         ASSERT_TRUE(m_work.update()) << m_work.lastError().text;
@@ -292,6 +293,7 @@ TEST_F(WorkTest, UpdatesDuringAPassVisitEveryRecordOnce)
     visited.clear();
     while (m_work.next()) {
         visited.push_back(m_work.position());
+        ASSERT_LE(visited.size(), positions.size());
         m_work.buffer().catNr = kCategoryUnfiled;
         ASSERT_TRUE(m_work.update());
     }
@@ -315,6 +317,7 @@ TEST_F(WorkTest, DeletesDuringAPassKeepThePassGoing)
     std::vector<std::int64_t> kept;
     while (m_work.next()) {
         visited.push_back(m_work.position());
+        ASSERT_LE(visited.size(), positions.size());
         if (visited.size() % 2 == 0) {
             ASSERT_TRUE(m_work.erase());
         } else {
