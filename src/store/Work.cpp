@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -323,6 +323,7 @@ bool Work::requireOpen()
 
 sqlite3_stmt *Work::statement(Stmt which)
 {
+    static_assert(std::size(kStmtSql) == StmtCountOfStmts);
     sqlite3_stmt *&stmt = m_stmts[which];
     if (stmt == nullptr) {
         const int rc = sqlite3_prepare_v3(m_db, kStmtSql[which], -1, SQLITE_PREPARE_PERSISTENT,
