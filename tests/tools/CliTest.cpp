@@ -1,0 +1,731 @@
+#include "TestPdb.h"
+
+#include "messages/Warnings.h"
+#include "pdb/ExportDatabase.h"
+#include "pdb/ImportDatabase.h"
+#include "pdb/PdbFormat.h"
+#include "store/DocumentState.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace corvane::test {
+namespace {
+
+struct CliRun {
+    int status = -1; // -1 when the program did not end normally
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray Bytes(const std::string &bytes)
+{
+    return QByteArray::fromStdString(bytes);
+}
+QByteArray Utf8(const char *text)
+{
+    return QByteArray(text);
+}
+
+// A sample in the writer's layout, with texts that need quoting in CSV and
+// Windows-1252 characters beyond ASCII.
+std::string SampleFile()
+{
+    return BuildPdb(SampleHeader(), SampleAppInfo(),
+                    {Record(1, {"Dune", "Herbert, Frank", "Read twice.\nSee \"notes\"."}),
+                     Record(0, {"Caf\xe9 \x80 5", "", ""}),
+                     Record(2, {"", "Only second", "Line1\nLine2"}),
+                     {0x91, EncodeRecordData({"Emma", "Austen", ""})}});
+}
+
+const char kSampleCsv[] = "Category,Title,Author,Note\r\n"
+                          "Fiction,Dune,\"Herbert, Frank\",\"Read twice.\nSee \"\"notes\"\".\"\r\n"
+                          "Unfiled,Caf\xc3\xa9 \xe2\x82\xac 5,,\r\n"
+                          "Travel,,Only second,\"Line1\nLine2\"\r\n"
+                          "Fiction,Emma,Austen,\r\n";
+
+class CliTest : public TempDirTest {
+protected:
+    CliRun cli(const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProgram(QStringLiteral(CORVANE_CLI_PATH));
+        process.setArguments(arguments);
+        process.setWorkingDirectory(dir());
+        process.start();
+        CliRun run;
+        if (!process.waitForStarted() || !process.waitForFinished(180000)) {
+            ADD_FAILURE() << "corvane-cli did not run: " << process.errorString().toStdString();
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        if (process.exitStatus() == QProcess::NormalExit)
+            run.status = process.exitCode();
+        run.out = process.readAllStandardOutput();
+        run.err = process.readAllStandardError();
+        return run;
+    }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return path(name);
+    }
+
+    QByteArray read(const QString &name)
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return file.readAll();
+    }
+
+    bool exists(const QString &name) const { return QFile::exists(path(name)); }
+};
+
+// --- help and arguments ---
+
+struct UsageCase {
+    const char *what;
+    QStringList arguments;
+    int status;
+    bool onStdout;        // the text goes to standard output, else to standard error
+    const char *contains; // a line the text holds
+};
+
+class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CliUsageTest, ExplainsItselfAndRefusesWrongArguments)
+{
+    const UsageCase &c = GetParam();
+    const CliRun run = cli(c.arguments);
+    EXPECT_EQ(run.status, c.status);
+    const QByteArray &text = c.onStdout ? run.out : run.err;
+    const QByteArray &other = c.onStdout ? run.err : run.out;
+    EXPECT_TRUE(text.contains(c.contains)) << text.toStdString();
+    EXPECT_TRUE(other.isEmpty()) << other.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CliUsageTest,
+    ::testing::Values(
+        UsageCase{"Help", {"--help"}, 0, true, "Usage: corvane-cli COMMAND [ARGUMENTS]"},
+        UsageCase{"ShortHelp", {"-h"}, 0, true, "  check FILE.pdb"},
+        UsageCase{"InfoHelp", {"info", "--help"}, 0, true, "Usage: corvane-cli info FILE.pdb"},
+        UsageCase{"ExportHelp",
+                  {"export", "-h"},
+                  0,
+                  true,
+                  "Usage: corvane-cli export FILE.pdb [--format csv|json] [-o OUT]"},
+        UsageCase{"ImportHelp",
+                  {"import", "--help"},
+                  0,
+                  true,
+                  "Usage: corvane-cli import IN.csv -o FILE.pdb [--name NAME] [--field1 LABEL]"},
+        UsageCase{"RewriteHelp",
+                  {"rewrite", "--help"},
+                  0,
+                  true,
+                  "Usage: corvane-cli rewrite IN.pdb -o OUT.pdb"},
+        UsageCase{"CheckHelp", {"check", "--help"}, 0, true, "Usage: corvane-cli check FILE.pdb"},
+        UsageCase{"Nothing", {}, 2, false, "Usage: corvane-cli COMMAND [ARGUMENTS]"},
+        UsageCase{"UnknownCommand", {"frobnicate"}, 2, false, "Unknown command: frobnicate"},
+        UsageCase{
+            "UnknownOption", {"info", "--bogus", "x.pdb"}, 2, false, "Unknown option: --bogus"},
+        UsageCase{"MissingFile", {"info"}, 2, false, "An argument is missing."},
+        UsageCase{"TooMany", {"check", "a.pdb", "b.pdb"}, 2, false, "Too many arguments: b.pdb"},
+        UsageCase{"OptionWithoutValue",
+                  {"export", "a.pdb", "-o"},
+                  2,
+                  false,
+                  "The option -o needs a value."},
+        UsageCase{"UnknownFormat",
+                  {"export", "a.pdb", "--format=xml"},
+                  2,
+                  false,
+                  "Unknown format: xml (csv or json)"},
+        UsageCase{"ImportWithoutOutput",
+                  {"import", "a.csv"},
+                  2,
+                  false,
+                  "The database to write is missing: -o FILE.pdb"},
+        UsageCase{"RewriteWithoutOutput",
+                  {"rewrite", "a.pdb"},
+                  2,
+                  false,
+                  "The database to write is missing: -o OUT.pdb"}),
+    [](const ::testing::TestParamInfo<UsageCase> &info) { return info.param.what; });
+
+// --- reading ---
+
+TEST_F(CliTest, InfoListsNameLabelsCategoriesAndCounts)
+{
+    const QString file = write("books.pdb", Bytes(SampleFile()));
+    const CliRun run = cli({"info", file});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, QByteArray());
+    EXPECT_EQ(run.out, Utf8("Name: Books\n"
+                            "Field 1: Title\n"
+                            "Field 2: Author\n"
+                            "Categories:\n"
+                            "  Unfiled: 1\n"
+                            "  Fiction: 2\n"
+                            "  Travel: 1\n"
+                            "Records: 4\n"));
+    // The working store lived elsewhere and is gone.
+    EXPECT_EQ(QDir(dir()).entryList(QDir::Files | QDir::Hidden), QStringList{"books.pdb"});
+}
+
+TEST_F(CliTest, ExportWritesCsvInStorageOrder)
+{
+    const QString file = write("books.pdb", Bytes(SampleFile()));
+    const CliRun toStdout = cli({"export", file});
+    EXPECT_EQ(toStdout.status, 0);
+    EXPECT_EQ(toStdout.err, QByteArray());
+    EXPECT_EQ(toStdout.out, Utf8(kSampleCsv));
+
+    const CliRun toFile = cli({"export", file, "--format", "csv", "-o", path("out.csv")});
+    EXPECT_EQ(toFile.status, 0);
+    EXPECT_EQ(toFile.out, QByteArray());
+    EXPECT_EQ(read("out.csv"), Utf8(kSampleCsv));
+}
+
+TEST_F(CliTest, ExportWritesJsonWithHeaderAndAppInfo)
+{
+    const QString file = write("books.pdb", Bytes(SampleFile()));
+    const CliRun run = cli({"export", file, "--format=json"});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(run.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+
+    const QJsonObject header = json["header"].toObject();
+    EXPECT_EQ(header["name"].toString(), "Books");
+    EXPECT_EQ(header["attributes"].toInt(), 0x40);
+    EXPECT_EQ(header["version"].toInt(), 3);
+    EXPECT_EQ(header["creationDate"].toInteger(), 3000000000LL);
+    EXPECT_EQ(header["modificationDate"].toInteger(), 3100000000LL);
+    EXPECT_EQ(header["lastBackupDate"].toInteger(), 3200000000LL);
+    EXPECT_EQ(header["modificationNumber"].toInt(), 77);
+    EXPECT_EQ(header["type"].toString(), "DATA");
+    EXPECT_EQ(header["creator"].toString(), "LSdb");
+    EXPECT_EQ(header["uniqueIdSeed"].toInteger(), 0x123456);
+    EXPECT_EQ(header["recordCount"].toInt(), 4);
+    // 1904-01-01 plus 3000000000 seconds.
+    EXPECT_EQ(header["creationDateText"].toString(), "1999-01-24T05:20:00Z");
+
+    const QJsonObject info = json["appInfo"].toObject();
+    EXPECT_EQ(info["fieldLabel1"].toString(), "Title");
+    EXPECT_EQ(info["fieldLabel2"].toString(), "Author");
+    EXPECT_EQ(info["categoryFlags"].toInt(), 7);
+    EXPECT_EQ(info["lastUniqueId"].toInt(), 22);
+    const QJsonArray categories = info["categories"].toArray();
+    ASSERT_EQ(categories.size(), 16);
+    EXPECT_EQ(categories[0].toObject()["label"].toString(), "Unfiled");
+    EXPECT_EQ(categories[2].toObject()["index"].toInt(), 2);
+    EXPECT_EQ(categories[2].toObject()["label"].toString(), "Travel");
+    EXPECT_EQ(categories[2].toObject()["uniqueId"].toInt(), 22);
+    EXPECT_TRUE(categories[3].toObject()["free"].toBool());
+
+    const QJsonArray records = json["records"].toArray();
+    ASSERT_EQ(records.size(), 4);
+    EXPECT_EQ(records[0].toObject()["note"].toString(), "Read twice.\nSee \"notes\".");
+    EXPECT_EQ(records[1].toObject()["field1"].toString(),
+              QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac 5"));
+    EXPECT_EQ(records[1].toObject()["category"].toString(), "Unfiled");
+    EXPECT_EQ(records[3].toObject()["category"].toString(), "Fiction");
+    EXPECT_EQ(records[3].toObject()["categoryIndex"].toInt(), 1);
+}
+
+// The open failures are the window's own messages, on standard error.
+TEST_F(CliTest, ReadingCommandsReportTheImportsMessages)
+{
+    DbHeader other = SampleHeader();
+    std::memcpy(other.creator.data(), "LSdB", 4);
+    const QString wrongCreator = write("other.pdb", Bytes(BuildPdb(other, SampleAppInfo(), {})));
+    const QString empty = write("empty.pdb", QByteArray());
+    const QString missing = path("missing.pdb");
+    struct Case {
+        QStringList arguments;
+        QString err;
+    };
+    const Case cases[] = {
+        {{"info", missing}, "Could not open database file.\n" + missing + "\nError code 2\n"},
+        {{"export", empty}, "File does not contain data.\n" + empty + "\n"},
+        {{"check", wrongCreator}, "This is not a List database:\n" + wrongCreator + "\n"},
+        {{"rewrite", missing, "-o", path("out.pdb")},
+         "Could not open database file.\n" + missing + "\nError code 2\n"},
+    };
+    for (const Case &c : cases) {
+        const CliRun run = cli(c.arguments);
+        EXPECT_EQ(run.status, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.err), c.err);
+        EXPECT_EQ(run.out, QByteArray());
+    }
+    EXPECT_FALSE(exists("out.pdb"));
+}
+
+// --- import ---
+
+TEST_F(CliTest, ImportBuildsADatabaseThatExportsTheSameRows)
+{
+    const QString csv =
+        write("in.csv", Utf8("\xEF\xBB\xBF"
+                             "Category,Name,Phone,Note\r\n"
+                             "Friends,\"Doe, Jane\",\"555 \"\"home\"\"\",\"first\r\nsecond\"\r\n"
+                             ",Plain,,\r\n"
+                             "Unfiled,Zo\xc3\xab,+49 \xe2\x82\xac,\r\n"
+                             "Work  ,Boss,,x\r\n"
+                             "Friends,Kim,,\xc5\x93uvre\n"));
+    const CliRun import = cli({"import", csv, "-o", path("contacts.pdb"), "--name", "Contacts"});
+    ASSERT_EQ(import.status, 0) << import.err.toStdString();
+    EXPECT_EQ(import.err, QByteArray());
+
+    const CliRun exported = cli({"export", path("contacts.pdb")});
+    EXPECT_EQ(exported.status, 0);
+    EXPECT_EQ(exported.out, Utf8("Category,Name,Phone,Note\r\n"
+                                 "Friends,\"Doe, Jane\",\"555 \"\"home\"\"\",\"first\nsecond\"\r\n"
+                                 "Unfiled,Plain,,\r\n"
+                                 "Unfiled,Zo\xc3\xab,+49 \xe2\x82\xac,\r\n"
+                                 "Work,Boss,,x\r\n"
+                                 "Friends,Kim,,\xc5\x93uvre\r\n"));
+
+    // Exported again, the rows come back unchanged.
+    const QString again = write("again.csv", exported.out);
+    ASSERT_EQ(cli({"import", again, "-o", path("again.pdb")}).status, 0);
+    EXPECT_EQ(cli({"export", path("again.pdb")}).out, exported.out);
+
+    // A new database's header and AppInfo, the categories in order of first
+    // appearance, the texts as Windows-1252 bytes.
+    const std::string pdb = read("contacts.pdb").toStdString();
+    ASSERT_GT(pdb.size(), 600u);
+    const DbHeader header = DecodeHeader(reinterpret_cast<const std::uint8_t *>(pdb.data()));
+    EXPECT_EQ(std::string(header.name.data(), 32), "Contacts" + std::string(24, '\0'));
+    EXPECT_EQ(header.recordCount, 5);
+    EXPECT_EQ(header.version, 0);
+    EXPECT_EQ(std::string(header.type.data(), 4), "DATA");
+    EXPECT_EQ(std::string(header.creator.data(), 4), "LSdb");
+    AppInfoBlock info;
+    std::memcpy(info.bytes.data(), pdb.data() + header.appInfoOffset, kAppInfoSize);
+    EXPECT_EQ(info.categoryLabel(0), "Unfiled");
+    EXPECT_EQ(info.categoryLabel(1), "Friends");
+    EXPECT_EQ(info.categoryLabel(2), "Work");
+    EXPECT_TRUE(info.categoryFree(3));
+    EXPECT_EQ(info.fieldLabel1(), "Name");
+    EXPECT_EQ(info.fieldLabel2(), "Phone");
+    EXPECT_EQ(info.bytes[1], 0x0E);
+    EXPECT_EQ(info.bytes[AppInfoBlock::kUniqueIdsOffset + 1], 16);
+    EXPECT_NE(pdb.find("Zo\xeb"), std::string::npos);
+    EXPECT_NE(pdb.find("\x9cuvre"), std::string::npos);
+    EXPECT_NE(pdb.find("first\nsecond"), std::string::npos);
+    EXPECT_EQ(pdb.find("first\r"), std::string::npos);
+
+    const CliRun check = cli({"check", path("contacts.pdb")});
+    EXPECT_EQ(check.status, 0) << check.out.toStdString();
+}
+
+TEST_F(CliTest, ImportTakesTheLabelsFromOptionsAndTheLongestTexts)
+{
+    const std::string f1(120, 'a'), f2(121, 'b'), note(4096, 'c');
+    const QString csv = write("in.csv", Bytes("Category,A,B,Note\r\n" + std::string(16, 'k') + "," +
+                                              f1 + "," + f2 + "," + note + "\r\n"));
+    ASSERT_EQ(cli({"import", csv, "-o", path("out.pdb"), "--field1", "First label 1234", "--field2",
+                   "", "--name", std::string(32, 'n').c_str()})
+                  .status,
+              0);
+    EXPECT_EQ(cli({"info", path("out.pdb")}).out,
+              Bytes("Name: " + std::string(32, 'n') +
+                    "\nField 1: First label 1234\nField 2: \n"
+                    "Categories:\n  Unfiled: 0\n  " +
+                    std::string(16, 'k') + ": 1\nRecords: 1\n"));
+    EXPECT_EQ(cli({"export", path("out.pdb")}).out,
+              Bytes("Category,First label 1234,,Note\r\n" + std::string(16, 'k') + "," + f1 + "," +
+                    f2 + "," + note + "\r\n"));
+}
+
+struct RefusalCase {
+    const char *what;
+    std::string csv;
+    QStringList options;
+    int line;          // 0: a refusal without a line
+    const char *error; // after "in.csv:line: ", or the whole text without a line
+};
+
+class CliImportRefusalTest : public CliTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CliImportRefusalTest, RefusesWithTheLineAndWritesNothing)
+{
+    const RefusalCase &c = GetParam();
+    const QString csv = write("in.csv", Bytes(c.csv));
+    const CliRun run = cli(QStringList{"import", csv, "-o", path("out.pdb")} + c.options);
+    EXPECT_EQ(run.status, 1);
+    const QString expected =
+        c.line > 0 ? QStringLiteral("%1:%2: %3\n")
+                         .arg(csv, QString::number(c.line), QString::fromUtf8(c.error))
+                   : QString::fromUtf8(c.error) + "\n";
+    EXPECT_EQ(QString::fromUtf8(run.err), expected);
+    EXPECT_EQ(run.out, QByteArray());
+    EXPECT_FALSE(exists("out.pdb"));
+}
+
+const std::string kHead = "Category,Title,Author,Note\r\n";
+const std::string kRow = "Fiction,Dune,Herbert,\r\n";
+
+std::string Categories(int count)
+{
+    std::string rows;
+    for (int i = 1; i <= count; ++i)
+        rows += "c" + std::to_string(i) + ",x,,\r\n";
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CliImportRefusalTest,
+    ::testing::Values(
+        RefusalCase{"FirstFieldTooLong",
+                    kHead + kRow + "," + std::string(121, 'a') + ",,\r\n",
+                    {},
+                    3,
+                    "The first field is 121 bytes long in Windows-1252; it holds at most 120."},
+        RefusalCase{"SecondFieldTooLong",
+                    kHead + ",," + std::string(122, 'b') + ",\r\n",
+                    {},
+                    2,
+                    "The second field is 122 bytes long in Windows-1252; it holds at most 121."},
+        RefusalCase{"NoteTooLong",
+                    kHead + ",,," + std::string(4097, 'c') + "\r\n",
+                    {},
+                    2,
+                    "The note is 4097 bytes long in Windows-1252; it holds at most 4096."},
+        // The quoted note spans lines 2 to 4, so the next row starts on line 5.
+        RefusalCase{"NotWindows1252",
+                    kHead + ",a,,\"one\r\ntwo\r\nthree\"\r\n,b,\xe4\xb8\xad,\r\n",
+                    {},
+                    5,
+                    "The second field holds the character U+4E2D, which Windows-1252 cannot hold."},
+        RefusalCase{"NotWindows1252Astral",
+                    kHead + ",\xf0\x9f\x98\x80,,\r\n",
+                    {},
+                    2,
+                    "The first field holds the character U+1F600, which Windows-1252 cannot hold."},
+        RefusalCase{"SixteenCategories",
+                    kHead + Categories(16),
+                    {},
+                    17,
+                    "The category \"c16\" is one too many: a database holds at most 15 named "
+                    "categories."},
+        RefusalCase{"CategoryNameTooLong",
+                    kHead + std::string(17, 'k') + ",x,,\r\n",
+                    {},
+                    2,
+                    "The category name is 17 bytes long in Windows-1252; it holds at most 16."},
+        RefusalCase{"NoHeader",
+                    kRow,
+                    {},
+                    1,
+                    "The first row must be the header row: \"Category\", the two field labels "
+                    "and \"Note\"."},
+        RefusalCase{"EmptyFile",
+                    "",
+                    {},
+                    1,
+                    "The first row must be the header row: \"Category\", the two field labels "
+                    "and \"Note\"."},
+        RefusalCase{"HeaderLabelTooLong",
+                    "Category,Seventeen chars!!,B,Note\r\n" + kRow,
+                    {},
+                    1,
+                    "The first field label is 17 bytes long in Windows-1252; it holds at most 16."},
+        RefusalCase{"FieldCount",
+                    kHead + kRow + "Fiction,Dune\r\n",
+                    {},
+                    3,
+                    "A row needs 4 fields (category, first field, second field, note); this one "
+                    "has 2."},
+        RefusalCase{"EmptyLine",
+                    kHead + "\r\n" + kRow,
+                    {},
+                    2,
+                    "A row needs 4 fields (category, first field, second field, note); this one "
+                    "has 1."},
+        RefusalCase{"UnclosedQuote",
+                    kHead + kRow + ",\"open\r\nstill open,,\r\n",
+                    {},
+                    3,
+                    "A quoted field is not closed."},
+        RefusalCase{"TextAfterQuote",
+                    kHead + ",\"a\"b,,\r\n",
+                    {},
+                    2,
+                    "A closing quote is followed by more text."},
+        RefusalCase{"BareQuote",
+                    kHead + ",a\"b,,\r\n",
+                    {},
+                    2,
+                    "A quote inside a field that does not start with a quote."},
+        RefusalCase{
+            "NotUtf8", kHead + kRow + ",caf\xe9,,\r\n", {}, 3, "The text is not valid UTF-8."},
+        RefusalCase{"NameTooLong",
+                    kHead + kRow,
+                    {"--name", QString(33, 'n')},
+                    0,
+                    "--name: The name is 33 bytes long in Windows-1252; it holds at most 32."},
+        RefusalCase{"LabelOptionNotWindows1252",
+                    kHead + kRow,
+                    {"--field2", QString(QChar(0x263A))},
+                    0,
+                    "--field2: The second field label holds the character U+263A, which "
+                    "Windows-1252 cannot hold."},
+        // No rows: the export's own refusal.
+        RefusalCase{"NoRecords",
+                    kHead,
+                    {},
+                    0,
+                    "Your file should contain at least one record.\nSaving pdb file failed."}),
+    [](const ::testing::TestParamInfo<RefusalCase> &info) { return info.param.what; });
+
+TEST_F(CliTest, ImportRefusesANulCharacter)
+{
+    const QString csv = write("in.csv", Bytes(kHead + std::string(",a\0b,,\r\n", 8)));
+    const CliRun run = cli({"import", csv, "-o", path("out.pdb")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(QString::fromUtf8(run.err), csv + ":2: The first field holds a NUL character.\n");
+    EXPECT_FALSE(exists("out.pdb"));
+}
+
+TEST_F(CliTest, ImportRefusalKeepsAnExistingFile)
+{
+    const QByteArray previous = Bytes(SampleFile());
+    write("out.pdb", previous);
+    const QString csv = write("in.csv", Bytes(kHead + Categories(16)));
+    EXPECT_EQ(cli({"import", csv, "-o", path("out.pdb")}).status, 1);
+    EXPECT_EQ(read("out.pdb"), previous);
+}
+
+TEST_F(CliTest, ImportTakesAtMost32767Records)
+{
+    std::string rows;
+    for (int i = 0; i < 32767; ++i)
+        rows += ",r,,\r\n";
+    const QString most = write("most.csv", Bytes(kHead + rows));
+    const CliRun accepted = cli({"import", most, "-o", path("most.pdb")});
+    ASSERT_EQ(accepted.status, 0) << accepted.err.toStdString();
+    EXPECT_TRUE(cli({"info", path("most.pdb")}).out.endsWith("Records: 32767\n"));
+
+    const QString tooMany = write("toomany.csv", Bytes(kHead + rows + ",last,,\r\n"));
+    const CliRun refused = cli({"import", tooMany, "-o", path("toomany.pdb")});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(QString::fromUtf8(refused.err),
+              tooMany +
+                  ":32769: A database holds at most 32767 records; this row is one too many.\n");
+    EXPECT_FALSE(exists("toomany.pdb"));
+}
+
+// --- rewrite ---
+
+// Open and Save as in this process, through the same code as the window.
+QByteArray OpenAndSave(const QString &in, const QString &out)
+{
+    DocumentState doc;
+    doc.workFileName = "inprocess.tps";
+    ScriptedMessages messages;
+    ScriptedFileDialogs dialogs;
+    dialogs.choose(in);
+    dialogs.choose(out);
+    EXPECT_TRUE(CreateAndOpenWorkFile(doc));
+    EXPECT_TRUE(ImportDatabase(doc, false, {}));
+    EXPECT_TRUE(ExportDatabase(doc, true));
+    doc.work.close();
+    doc.work.remove();
+    EXPECT_TRUE(messages.boxes().empty());
+    QFile file(out);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+TEST_F(CliTest, RewriteSavesAsTheWindowsOpenAndSaveDo)
+{
+    // A device's placement: AppInfo after the records, flags on the records.
+    DbHeader header = SampleHeader();
+    std::string file = BuildPdb(header, SampleAppInfo(),
+                                {{0x91, EncodeRecordData({"Emma", "Austen", "n"})},
+                                 {0x42, EncodeRecordData({"Kim", "", ""})}});
+    const std::string appInfo = file.substr(EntryOffset(2) + 2, kAppInfoSize);
+    file.erase(EntryOffset(2) + 2, 512);
+    Put32(file, EntryOffset(0), Get32(file, EntryOffset(0)) - 512);
+    Put32(file, EntryOffset(1), Get32(file, EntryOffset(1)) - 512);
+    Put32(file, 52, std::uint32_t(file.size()));
+    file += appInfo;
+    const QString in = write("device.pdb", Bytes(file));
+
+    const CliRun run = cli({"rewrite", in, "-o", path("rewritten.pdb")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QByteArray());
+    const QByteArray rewritten = read("rewritten.pdb");
+    QByteArray expected = OpenAndSave(in, path("expected.pdb"));
+    // The date stamp is the day of the save; both ran on the same day unless
+    // midnight fell in between.
+    expected.replace(36, 12, rewritten.mid(36, 12));
+    EXPECT_EQ(rewritten, expected);
+
+    const std::string bytes = rewritten.toStdString();
+    const DbHeader written = DecodeHeader(reinterpret_cast<const std::uint8_t *>(bytes.data()));
+    EXPECT_EQ(written.attributes, 8);
+    EXPECT_EQ(written.version, 3);
+    EXPECT_EQ(written.modificationNumber, 77u);
+    EXPECT_EQ(written.uniqueIdSeed, 0x123456u);
+    EXPECT_EQ(written.appInfoOffset, 96u);
+    EXPECT_EQ(std::uint8_t(bytes[EntryOffset(0) + 4]), 0x01);
+    EXPECT_EQ(std::uint8_t(bytes[EntryOffset(1) + 4]), 0x02);
+    EXPECT_EQ(cli({"export", path("rewritten.pdb")}).out,
+              Utf8("Category,Title,Author,Note\r\nFiction,Emma,Austen,n\r\nTravel,Kim,,\r\n"));
+    EXPECT_EQ(cli({"check", path("rewritten.pdb")}).status, 0);
+}
+
+TEST_F(CliTest, RewriteOfAnEmptyDatabaseIsTheExportsRefusal)
+{
+    const QString in = write("empty.pdb", Bytes(BuildPdb(SampleHeader(), SampleAppInfo(), {})));
+    const CliRun run = cli({"rewrite", in, "-o", path("out.pdb")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, Utf8("Your file should contain at least one record.\n"
+                            "Saving pdb file failed.\n"));
+    EXPECT_FALSE(exists("out.pdb"));
+}
+
+// --- check ---
+
+TEST_F(CliTest, CheckPassesASoundFile)
+{
+    const QString file = write("books.pdb", Bytes(SampleFile()));
+    const CliRun run = cli({"check", file});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(QString::fromUtf8(run.out), file + ": no problems found.\n");
+    EXPECT_EQ(run.err, QByteArray());
+}
+
+struct MalformedCase {
+    const char *what;
+    std::string (*make)();
+    const char *finding;
+};
+
+class CliCheckTest : public CliTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(CliCheckTest, ReportsWhatTheImportReadsPast)
+{
+    const MalformedCase &c = GetParam();
+    const QString file = write("bad.pdb", Bytes(c.make()));
+    // The import accepts each of them.
+    const CliRun info = cli({"info", file});
+    EXPECT_EQ(info.status, 0) << info.err.toStdString();
+
+    const CliRun run = cli({"check", file});
+    EXPECT_EQ(run.status, 1);
+    const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QString::fromUtf8(c.finding))) << run.out.toStdString();
+    EXPECT_TRUE(lines.last().startsWith(file + ": ")) << run.out.toStdString();
+    EXPECT_TRUE(lines.last().endsWith(" problem(s) found.")) << run.out.toStdString();
+}
+
+std::string WithRecords(const std::vector<TestRecord> &records)
+{
+    return BuildPdb(SampleHeader(), SampleAppInfo(), records);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Malformed, CliCheckTest,
+    ::testing::Values(
+        MalformedCase{"OffsetsDescend",
+                      [] {
+                          std::string f = SampleFile();
+                          const std::uint32_t second = Get32(f, EntryOffset(1));
+                          Put32(f, EntryOffset(2), second - 1);
+                          return f;
+                      },
+                      "Record 3: its data offset 671 is below the previous record's (672); the "
+                      "offsets must ascend."},
+        MalformedCase{"OffsetOutsideTheFile",
+                      [] {
+                          std::string f = SampleFile();
+                          Put32(f, EntryOffset(3), std::uint32_t(f.size()) + 10);
+                          return f;
+                      },
+                      "Record 4: its data offset 736 lies outside the file (726 bytes)."},
+        MalformedCase{"OffsetZero",
+                      [] {
+                          std::string f = WithRecords({Record(0, {"a", "", ""})});
+                          Put32(f, EntryOffset(0), 0);
+                          return f;
+                      },
+                      "Record 1: its data offset 0 lies outside the file (605 bytes)."},
+        MalformedCase{"ShorterThanItsOffsetBytes",
+                      [] {
+                          return WithRecords({{0, std::string(2, '\0')}, Record(0, {"a", "", ""})});
+                      },
+                      "Record 1: it is 2 bytes long, shorter than its 3 offset bytes."},
+        MalformedCase{"LargerThanTheBuffer",
+                      [] {
+                          const std::string large =
+                              std::string("\x00\x00\x03", 3) + std::string(4400, 'n') + '\0';
+                          return WithRecords({{0, large}, Record(0, {"a", "", ""})});
+                      },
+                      "Record 1: it is 4404 bytes long, larger than the record buffer of 4400 "
+                      "bytes."},
+        MalformedCase{"FieldOffsetOutsideTheRecord",
+                      [] {
+                          return WithRecords({{0, std::string("\x03\x09\x00"
+                                                              "abc\0",
+                                                              7)}});
+                      },
+                      "Record 1: the second field's offset 9 lies outside the record (7 bytes)."},
+        MalformedCase{"FirstFieldOffsetNotThree",
+                      [] {
+                          return WithRecords({{0, std::string("\x05\x00\x00"
+                                                              "abc\0",
+                                                              7)}});
+                      },
+                      "Record 1: the first field's offset is 5, not 3."},
+        MalformedCase{"TextCutAtItsCapacity",
+                      [] {
+                          return WithRecords(
+                              {{0, std::string("\x03\x00\x00", 3) + std::string(150, 'x') + '\0'}});
+                      },
+                      "Record 1: the first field is 150 bytes long; only its first 120 are kept."},
+        MalformedCase{"NoClosingNul",
+                      [] {
+                          return WithRecords({{0, std::string("\x03\x00\x00"
+                                                              "abc",
+                                                              6)}});
+                      },
+                      "Record 1: the first field has no closing NUL."},
+        MalformedCase{"AppInfoBeyondTheEnd",
+                      [] {
+                          std::string f = SampleFile();
+                          Put32(f, 52, std::uint32_t(f.size()) - 100);
+                          return f;
+                      },
+                      "The AppInfo block at offset 626 runs beyond the end of the file (726 "
+                      "bytes)."},
+        MalformedCase{"AppInfoInTheHeader",
+                      [] {
+                          std::string f = SampleFile();
+                          Put32(f, 52, 0);
+                          return f;
+                      },
+                      "The AppInfo block's offset 0 points into the header or the record list, "
+                      "which end at byte 110."}),
+    [](const ::testing::TestParamInfo<MalformedCase> &info) { return info.param.what; });
+
+} // namespace
+} // namespace corvane::test

@@ -1,0 +1,95 @@
+#include "Cli.h"
+
+#include "CliOutput.h"
+#include "Commands.h"
+
+#include "pdb/PdbFormat.h"
+#include "platform/AnsiCodec.h"
+
+namespace corvane::cli {
+
+namespace {
+
+const char kUsage[] = "Usage: corvane-cli COMMAND [ARGUMENTS]\n"
+                      "\n"
+                      "Reads and writes the databases of the handheld's List application (.pdb)\n"
+                      "with the same code as the Corvane window.\n"
+                      "\n"
+                      "Commands:\n"
+                      "  info FILE.pdb      the name, the field labels, the categories with their\n"
+                      "                     record counts, and the number of records\n"
+                      "  export FILE.pdb    every record as CSV or JSON\n"
+                      "  import IN.csv      a new List database from a CSV file\n"
+                      "  rewrite IN.pdb     reads a database and saves it again\n"
+                      "  check FILE.pdb     reports what is malformed in a database\n"
+                      "\n"
+                      "Run \"corvane-cli COMMAND --help\" for the arguments of a command.\n"
+                      "Exit status: 0 success, 1 failure, 2 wrong arguments.";
+
+} // namespace
+
+int ParseCommand(const QStringList &arguments, const QStringList &valueOptions, int positional,
+                 const char *usage, CliArguments *parsed)
+{
+    QString message;
+    if (!ParseArguments(arguments, valueOptions, parsed, &message)) {
+        PrintError(message);
+        PrintError(QString::fromLatin1(usage));
+        return kExitUsage;
+    }
+    if (parsed->help) {
+        PrintOut(QString::fromLatin1(usage));
+        return kExitOk;
+    }
+    if (parsed->positional.size() != positional) {
+        PrintError(parsed->positional.size() < positional
+                       ? QStringLiteral("An argument is missing.")
+                       : QStringLiteral("Too many arguments: %1")
+                             .arg(parsed->positional.mid(positional).join(QLatin1Char(' '))));
+        PrintError(QString::fromLatin1(usage));
+        return kExitUsage;
+    }
+    return -1;
+}
+
+std::string CategoryName(const AppInfoBlock &info, std::uint8_t code)
+{
+    if (code == kCategoryUnfiled || code == kCategoryNone || code < 2 || code > 16)
+        return "Unfiled";
+    return RemoveTrailingBlanks(info.categoryLabel(code - 1));
+}
+
+QString Text(const std::string &bytes)
+{
+    return FromAnsi(bytes);
+}
+
+int RunCli(const QStringList &arguments)
+{
+    if (arguments.isEmpty()) {
+        PrintError(QString::fromLatin1(kUsage));
+        return kExitUsage;
+    }
+    const QString command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help")) {
+        PrintOut(QString::fromLatin1(kUsage));
+        return kExitOk;
+    }
+    if (command == QLatin1String("info"))
+        return RunInfo(rest);
+    if (command == QLatin1String("export"))
+        return RunExport(rest);
+    if (command == QLatin1String("import"))
+        return RunImport(rest);
+    if (command == QLatin1String("rewrite"))
+        return RunRewrite(rest);
+    if (command == QLatin1String("check"))
+        return RunCheck(rest);
+    PrintError(QStringLiteral("Unknown command: %1").arg(command));
+    PrintError(QString::fromLatin1(kUsage));
+    return kExitUsage;
+}
+
+} // namespace corvane::cli

@@ -1,0 +1,92 @@
+#include "CsvReader.h"
+
+namespace corvane::cli {
+
+namespace {
+
+bool IsLineEnd(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// Moves past one line end (CR LF counts once) and counts it.
+void SkipLineEnd(const QString &text, qsizetype *i, int *line)
+{
+    if (text[*i] == QLatin1Char('\r') && *i + 1 < text.size() && text[*i + 1] == QLatin1Char('\n'))
+        ++*i;
+    ++*i;
+    ++*line;
+}
+
+} // namespace
+
+bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error)
+{
+    const QChar quote = QLatin1Char('"');
+    const QChar comma = QLatin1Char(',');
+    rows->clear();
+    int line = 1;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        CsvRow row;
+        row.line = line;
+        for (;;) {
+            QString field;
+            if (i < n && text[i] == quote) {
+                const int opened = line;
+                ++i;
+                for (;;) {
+                    if (i >= n) {
+                        *error = {opened, QStringLiteral("A quoted field is not closed.")};
+                        return false;
+                    }
+                    if (text[i] == quote) {
+                        if (i + 1 < n && text[i + 1] == quote) {
+                            field += quote;
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    if (IsLineEnd(text[i])) {
+                        // Kept as written; CR LF stays a pair.
+                        const qsizetype from = i;
+                        SkipLineEnd(text, &i, &line);
+                        field += text.mid(from, i - from);
+                        continue;
+                    }
+                    field += text[i++];
+                }
+                if (i < n && text[i] != comma && !IsLineEnd(text[i])) {
+                    *error = {line, QStringLiteral("A closing quote is followed by more text.")};
+                    return false;
+                }
+            } else {
+                const qsizetype from = i;
+                while (i < n && text[i] != comma && !IsLineEnd(text[i])) {
+                    if (text[i] == quote) {
+                        *error = {line, QStringLiteral("A quote inside a field that does not "
+                                                       "start with a quote.")};
+                        return false;
+                    }
+                    ++i;
+                }
+                field = text.mid(from, i - from);
+            }
+            row.fields.append(field);
+            if (i < n && text[i] == comma) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        if (i < n)
+            SkipLineEnd(text, &i, &line);
+        rows->push_back(std::move(row));
+    }
+    return true;
+}
+
+} // namespace corvane::cli

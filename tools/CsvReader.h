@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace corvane::cli {
+
+struct CsvRow {
+    int line = 0; // the line the row starts on, from 1
+    QStringList fields;
+};
+
+struct CsvError {
+    int line = 0;
+    QString text;
+};
+
+// Splits RFC 4180 text into rows. Rows end at CR LF, LF or CR; a quoted
+// field may hold any of them, and "" for a quote. A final line end adds no
+// row. False, with the line and what is wrong, for malformed text.
+bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error);
+
+} // namespace corvane::cli

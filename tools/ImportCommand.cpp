@@ -1,0 +1,254 @@
+#include "CliOutput.h"
+#include "CliSession.h"
+#include "Commands.h"
+#include "CsvReader.h"
+
+#include "pdb/PdbFormat.h"
+#include "platform/AnsiCodec.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <vector>
+
+namespace corvane::cli {
+
+namespace {
+
+const char kUsage[] =
+    "Usage: corvane-cli import IN.csv -o FILE.pdb [--name NAME] [--field1 LABEL]\n"
+    "                          [--field2 LABEL]\n"
+    "\n"
+    "Builds a new List database from a UTF-8 CSV file with the header row that\n"
+    "export writes (\"Category\", the two field labels, \"Note\") and saves it.\n"
+    "Categories are created in the order they first appear; an empty category\n"
+    "or \"Unfiled\" files a record under Unfiled. Nothing is written when a row\n"
+    "is refused.\n"
+    "\n"
+    "  -o, --output FILE.pdb   the database to write (required)\n"
+    "  --name NAME             the database name (default: New database)\n"
+    "  --field1 LABEL          the first field's label (default: from the header)\n"
+    "  --field2 LABEL          the second field's label (default: from the header)";
+
+constexpr int kMostRecords = 32767;
+constexpr std::size_t kMostCategories = kCategoryCount - 1;
+constexpr int kColumns = 4;
+
+// Everything the import refuses, said in one place.
+enum class Refusal { NotUtf8, Header, Columns, TooLong, NotAnsi, Nul, Categories, Records };
+
+QString RefusalText(Refusal refusal, const QString &what = {}, qsizetype a = 0, qsizetype b = 0)
+{
+    switch (refusal) {
+    case Refusal::NotUtf8:
+        return QStringLiteral("The text is not valid UTF-8.");
+    case Refusal::Header:
+        return QStringLiteral("The first row must be the header row: \"Category\", the two field "
+                              "labels and \"Note\".");
+    case Refusal::Columns:
+        return QStringLiteral("A row needs 4 fields (category, first field, second field, note); "
+                              "this one has %1.")
+            .arg(a);
+    case Refusal::TooLong:
+        return QStringLiteral("The %1 is %2 bytes long in Windows-1252; it holds at most %3.")
+            .arg(what)
+            .arg(a)
+            .arg(b);
+    case Refusal::NotAnsi:
+        return QStringLiteral("The %1 holds the character U+%2, which Windows-1252 cannot hold.")
+            .arg(what, QStringLiteral("%1").arg(a, 4, 16, QLatin1Char('0')).toUpper());
+    case Refusal::Nul:
+        return QStringLiteral("The %1 holds a NUL character.").arg(what);
+    case Refusal::Categories:
+        return QStringLiteral("The category \"%1\" is one too many: a database holds at most 15 "
+                              "named categories.")
+            .arg(what);
+    case Refusal::Records:
+        return QStringLiteral("A database holds at most 32767 records; this row is one too many.");
+    }
+    return QString();
+}
+
+class Refuser {
+public:
+    explicit Refuser(const QString &fileName) : m_fileName(fileName) {}
+    int atLine(int line, const QString &text) const
+    {
+        PrintError(QStringLiteral("%1:%2: %3").arg(m_fileName, QString::number(line), text));
+        return kExitFailure;
+    }
+    int option(const QString &option, const QString &text) const
+    {
+        PrintError(QStringLiteral("%1: %2").arg(option, text));
+        return kExitFailure;
+    }
+
+private:
+    QString m_fileName;
+};
+
+// The text as Windows-1252 bytes that fit capacity; else the refusal.
+bool ToField(const QString &text, const QString &what, std::size_t capacity, std::string *bytes,
+             QString *refusal)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+        const QString one = text.mid(i, pair ? 2 : 1);
+        if (!IsAnsiRepresentable(one)) {
+            const char32_t code =
+                pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
+            *refusal = RefusalText(Refusal::NotAnsi, what, qsizetype(code));
+            return false;
+        }
+        if (pair)
+            ++i;
+    }
+    if (text.contains(QChar(0))) {
+        *refusal = RefusalText(Refusal::Nul, what);
+        return false;
+    }
+    std::string converted;
+    ToAnsi(text, &converted);
+    if (converted.size() > capacity) {
+        *refusal =
+            RefusalText(Refusal::TooLong, what, qsizetype(converted.size()), qsizetype(capacity));
+        return false;
+    }
+    *bytes = std::move(converted);
+    return true;
+}
+
+// UTF-8 without a byte order mark; a line that is not valid UTF-8 is
+// refused with its number (a line break is never part of a UTF-8 sequence).
+bool DecodeUtf8(const QByteArray &bytes, QString *text, int *badLine)
+{
+    QByteArray data = bytes;
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data.remove(0, 3);
+    const QList<QByteArray> lines = data.split('\n');
+    QStringList decoded;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        decoded.append(decoder.decode(lines[i]));
+        if (decoder.hasError()) {
+            *badLine = int(i) + 1;
+            return false;
+        }
+    }
+    *text = decoded.join(QLatin1Char('\n'));
+    return true;
+}
+
+bool IsUnfiled(const std::string &name)
+{
+    return name.empty() || name == "Unfiled";
+}
+
+} // namespace
+
+int RunImport(const QStringList &arguments)
+{
+    CliArguments args;
+    const QStringList options{QStringLiteral("--output"), QStringLiteral("--name"),
+                              QStringLiteral("--field1"), QStringLiteral("--field2")};
+    if (const int status = ParseCommand(arguments, options, 1, kUsage, &args); status >= 0)
+        return status;
+    const QString outPath = args.options.value(QStringLiteral("--output"));
+    if (outPath.isEmpty()) {
+        PrintError(QStringLiteral("The database to write is missing: -o FILE.pdb"));
+        PrintError(QString::fromLatin1(kUsage));
+        return kExitUsage;
+    }
+    const QString inPath = args.positional[0];
+    const Refuser refuse(inPath);
+
+    QFile in(inPath);
+    if (!in.open(QIODevice::ReadOnly)) {
+        PrintError(QStringLiteral("Could not open %1: %2").arg(inPath, in.errorString()));
+        return kExitFailure;
+    }
+    QString text;
+    int badLine = 0;
+    if (!DecodeUtf8(in.readAll(), &text, &badLine))
+        return refuse.atLine(badLine, RefusalText(Refusal::NotUtf8));
+    std::vector<CsvRow> rows;
+    CsvError csvError;
+    if (!ReadCsv(text, &rows, &csvError))
+        return refuse.atLine(csvError.line, csvError.text);
+
+    QString refusal;
+    if (rows.empty() || rows[0].fields.size() != kColumns ||
+        rows[0].fields[0] != QLatin1String("Category") ||
+        rows[0].fields[3] != QLatin1String("Note"))
+        return refuse.atLine(1, RefusalText(Refusal::Header));
+    std::string name = "New database";
+    std::string labels[2];
+    const char *labelOptions[2] = {"--field1", "--field2"};
+    const QString labelNames[2] = {QStringLiteral("first field label"),
+                                   QStringLiteral("second field label")};
+    for (int i = 0; i < 2; ++i) {
+        const QString option = QString::fromLatin1(labelOptions[i]);
+        if (args.options.contains(option)) {
+            if (!ToField(args.options.value(option), labelNames[i], kFieldLabelWidth, &labels[i],
+                         &refusal))
+                return refuse.option(option, refusal);
+        } else if (!ToField(rows[0].fields[i + 1], labelNames[i], kFieldLabelWidth, &labels[i],
+                            &refusal)) {
+            return refuse.atLine(rows[0].line, refusal);
+        }
+    }
+    if (args.options.contains(QStringLiteral("--name")) &&
+        !ToField(args.options.value(QStringLiteral("--name")), QStringLiteral("name"), kNameWidth,
+                 &name, &refusal))
+        return refuse.option(QStringLiteral("--name"), refusal);
+
+    std::vector<std::string> categories; // label k at [k - 1]
+    std::vector<WorkRecord> records;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const CsvRow &row = rows[r];
+        if (row.fields.size() != kColumns)
+            return refuse.atLine(row.line, RefusalText(Refusal::Columns, {}, row.fields.size()));
+        if (records.size() == std::size_t(kMostRecords))
+            return refuse.atLine(row.line, RefusalText(Refusal::Records));
+        WorkRecord record;
+        std::string category;
+        QString notes = row.fields[3];
+        notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        if (!ToField(row.fields[0], QStringLiteral("category name"), kCategoryLabelWidth, &category,
+                     &refusal) ||
+            !ToField(row.fields[1], QStringLiteral("first field"), kField1Capacity, &record.field1,
+                     &refusal) ||
+            !ToField(row.fields[2], QStringLiteral("second field"), kField2Capacity, &record.field2,
+                     &refusal) ||
+            !ToField(notes, QStringLiteral("note"), kNotesCapacity, &record.notes, &refusal))
+            return refuse.atLine(row.line, refusal);
+
+        category = RemoveTrailingBlanks(category);
+        if (IsUnfiled(category)) {
+            record.catNr = kCategoryUnfiled;
+        } else {
+            auto it = std::find(categories.begin(), categories.end(), category);
+            if (it == categories.end()) {
+                if (categories.size() == kMostCategories)
+                    return refuse.atLine(row.line,
+                                         RefusalText(Refusal::Categories, Text(category)));
+                categories.push_back(category);
+                it = categories.end() - 1;
+            }
+            record.catNr = CategoryCodeFromIndex(std::uint8_t(it - categories.begin() + 1));
+        }
+        records.push_back(std::move(record));
+    }
+
+    CliSession session;
+    if (!session.create(name, labels[0], labels[1]))
+        return kExitFailure;
+    for (std::size_t k = 0; k < categories.size(); ++k)
+        session.doc().appInfoBlock.setCategoryLabel(k + 1, categories[k]);
+    if (!session.addRecords(records) || !session.saveAs(outPath))
+        return kExitFailure;
+    return kExitOk;
+}
+
+} // namespace corvane::cli

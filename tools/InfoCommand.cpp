@@ -1,0 +1,62 @@
+#include "CliOutput.h"
+#include "CliSession.h"
+#include "Commands.h"
+
+#include "pdb/PdbFormat.h"
+
+#include <array>
+
+namespace corvane::cli {
+
+namespace {
+
+const char kUsage[] = "Usage: corvane-cli info FILE.pdb\n"
+                      "\n"
+                      "Shows the database's name, its field labels, its categories with the\n"
+                      "number of records in each (Unfiled first), and the number of records.";
+
+} // namespace
+
+int RunInfo(const QStringList &arguments)
+{
+    CliArguments args;
+    if (const int status = ParseCommand(arguments, {}, 1, kUsage, &args); status >= 0)
+        return status;
+
+    CliSession session;
+    if (!session.open(args.positional[0]))
+        return kExitFailure;
+    DocumentState &doc = session.doc();
+
+    std::array<long long, 256> counts{};
+    long long total = 0;
+    const bool read = session.forEachRecord([&](const WorkRecord &record) {
+        ++counts[record.catNr];
+        ++total;
+    });
+    if (!read)
+        return kExitFailure;
+
+    QStringList lines;
+    lines << QStringLiteral("Name: ") + Text(RemoveTrailingBlanks(DatabaseName(doc.dbHeader)))
+          << QStringLiteral("Field 1: ") +
+                 Text(RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel1()))
+          << QStringLiteral("Field 2: ") +
+                 Text(RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel2()))
+          << QStringLiteral("Categories:")
+          << QStringLiteral("  Unfiled: %1").arg(counts[kCategoryUnfiled] + counts[kCategoryNone]);
+    for (std::size_t k = 1; k < kCategoryCount; ++k) {
+        const long long count = counts[k + 1];
+        if (!doc.appInfoBlock.categoryFree(k))
+            lines << QStringLiteral("  %1: %2")
+                         .arg(Text(CategoryName(doc.appInfoBlock, std::uint8_t(k + 1))),
+                              QString::number(count));
+        else if (count > 0)
+            lines << QStringLiteral("  (category %1, without a name): %2").arg(k).arg(count);
+    }
+    lines << QStringLiteral("Records: %1").arg(total);
+    PrintOut(lines.join(QLatin1Char('\n')));
+    return kExitOk;
+}
+
+} // namespace corvane::cli
