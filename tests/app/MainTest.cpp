@@ -1,0 +1,586 @@
+#include "AppTestSupport.h"
+
+#include "app/AboutWindow.h"
+#include "app/Main.h"
+#include "app/SetupForm.h"
+#include "app/StartUp.h"
+#include "platform/DialogUnits.h"
+#include "platform/FontDialogs.h"
+#include "platform/ListFont.h"
+#include "platform/Profile.h"
+#include "store/FrameEvents.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <map>
+#include <memory>
+
+namespace corvane::test {
+namespace {
+
+class FrameTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        frame = std::make_unique<Main>(doc);
+        frame->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        AppTest::TearDown();
+    }
+
+    // A browser stand-in that records how it was started and reports its
+    // window open, as the real one does.
+    void installRecordingStarter(bool succeeds = true)
+    {
+        frame->setBrowserStarter([this, succeeds](Main &, DocumentState &state) {
+            starts.push_back(state.newDatabaseFlag);
+            if (succeeds)
+                PostFrameEvent(state.frameThread, kBrowserOpened);
+            return succeeds;
+        });
+    }
+
+    void notify(FrameEvent event)
+    {
+        PostFrameEvent(doc.frameThread, event);
+        QCoreApplication::sendPostedEvents(frame.get());
+    }
+
+    // The browser's last steps.
+    void closeBrowser()
+    {
+        doc.browserThread = 0;
+        notify(kBrowserClosed);
+    }
+
+    void activate()
+    {
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+
+    template <typename T> T *find(const char *name) const
+    {
+        T *child = frame->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+
+    std::map<std::string, bool> enabledStates() const
+    {
+        std::map<std::string, bool> states;
+        for (const char *name :
+             {"fileNew", "fileOpen", "fileSave", "fileSaveAs", "fileSaveAndInstall", "fileExit",
+              "editCut", "editCopy", "editPaste", "font", "setup", "about"})
+            states[name] = find<QAction>(name)->isEnabled();
+        for (const char *name : {"exitButton", "newButton", "openButton", "saveButton", "cutButton",
+                                 "copyButton", "pasteButton", "installButton"})
+            states[name] = find<QToolButton>(name)->isEnabled();
+        return states;
+    }
+
+    std::vector<AboutWindow *> aboutWindows() const
+    {
+        std::vector<AboutWindow *> windows;
+        for (QMdiSubWindow *window : frame->mdiArea()->subWindowList())
+            if (auto *about = qobject_cast<AboutWindow *>(window))
+                windows.push_back(about);
+        return windows;
+    }
+
+    std::unique_ptr<Main> frame;
+    std::vector<bool> starts;
+};
+
+std::vector<QString> ActionTexts(const QMenu *menu)
+{
+    std::vector<QString> texts;
+    for (const QAction *action : menu->actions())
+        texts.push_back(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+TEST_F(FrameTest, WindowHasTitleIconSizeAndNoStatusBar)
+{
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Corvane for Windows"));
+    EXPECT_FALSE(frame->windowIcon().isNull());
+    EXPECT_FALSE(frame->windowIcon().pixmap(32, 32).isNull());
+    EXPECT_EQ(frame->font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(frame->font().pointSize(), 10);
+    EXPECT_EQ(frame->size(), DialogUnits(frame->font()).toPixels(QSize(353, 281)));
+    EXPECT_EQ(frame->findChild<QStatusBar *>(), nullptr);
+}
+
+TEST_F(FrameTest, MenuBarHoldsTheMenusAndCommandsInOrder)
+{
+    std::vector<QString> bar;
+    for (const QAction *action : frame->menuBar()->actions())
+        bar.push_back(action->text());
+    EXPECT_EQ(bar, (std::vector<QString>{"&File", "&Edit", "Font...", "Setup...", "About..."}));
+
+    EXPECT_EQ(
+        ActionTexts(find<QMenu>("fileMenu")),
+        (std::vector<QString>{"New...\tCtrl-N", "Open...\tCtrl-O", "-", "Save\tCtrl-S",
+                              "Save &as...", "Save and install\tCtrl-I", "-", "E&xit\tAlt-F4"}));
+    EXPECT_EQ(ActionTexts(find<QMenu>("editMenu")),
+              (std::vector<QString>{"Cut&\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
+    for (const char *command : {"font", "setup", "about"})
+        EXPECT_EQ(find<QAction>(command)->menu(), nullptr) << command;
+}
+
+TEST_F(FrameTest, ToolBarButtonsSitWhereTheTableSays)
+{
+    struct Row {
+        const char *name;
+        int x;
+        int width;
+        const char *toolTip;
+        bool picture;
+    };
+    const Row rows[] = {
+        {"exitButton", 1, 12, "Exit (Alt-F4)", true},
+        {"newButton", 15, 12, "New file (Ctrl-N)", true},
+        {"openButton", 27, 12, "Open file (Ctrl-O)", true},
+        {"saveButton", 39, 12, "Save file (Ctrl-S)", true},
+        {"cutButton", 53, 12, "Cut (Ctrl-X)", true},
+        {"copyButton", 65, 12, "Copy (Ctrl-C)", true},
+        {"pasteButton", 77, 12, "Paste (Ctrl-V)", true},
+        {"installButton", 91, 32, "Save and install pdb database (Ctrl-I)", false},
+    };
+    const DialogUnits du(frame->font());
+    auto *toolBar = find<QToolBar>("toolBar");
+    EXPECT_EQ(toolBar->height(), du.toPixelsY(15));
+    int previousRight = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *button = find<QToolButton>(row.name);
+        EXPECT_TRUE(toolBar->isAncestorOf(button));
+        EXPECT_EQ(button->geometry(), du.toPixels(QRect(row.x, 1, row.width, 12)));
+        EXPECT_GE(button->x(), previousRight);
+        previousRight = button->geometry().right();
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(row.toolTip));
+        EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+        if (row.picture)
+            EXPECT_FALSE(button->icon().pixmap(16, 16).isNull());
+        else
+            EXPECT_EQ(button->text(), QStringLiteral("Install"));
+    }
+}
+
+TEST_F(FrameTest, NotificationsSwitchTheCommandStates)
+{
+    const std::vector<std::string> noDatabase = {"fileNew", "fileOpen", "font", "newButton",
+                                                 "openButton"};
+    const std::vector<std::string> database = {"fileSave", "fileSaveAs", "fileSaveAndInstall",
+                                               "saveButton", "installButton"};
+    auto expected = [&](bool open) {
+        std::map<std::string, bool> states = enabledStates();
+        for (auto &[name, enabled] : states)
+            enabled = true;
+        for (const std::string &name : open ? noDatabase : database)
+            states[name] = false;
+        return states;
+    };
+
+    EXPECT_EQ(enabledStates(), expected(false));
+    notify(kBrowserOpened);
+    EXPECT_EQ(enabledStates(), expected(true));
+    EXPECT_TRUE(frame->databaseOpen());
+    notify(kBrowserClosed);
+    EXPECT_EQ(enabledStates(), expected(false));
+    EXPECT_FALSE(frame->databaseOpen());
+}
+
+TEST_F(FrameTest, NotificationsArriveOnlyThroughTheEventLoop)
+{
+    PostFrameEvent(doc.frameThread, kBrowserOpened);
+    EXPECT_FALSE(frame->databaseOpen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->databaseOpen(); }));
+}
+
+TEST_F(FrameTest, TwoQuickNewsStartOneBrowser)
+{
+    installRecordingStarter();
+    Trigger(frame.get(), "fileNew");
+    Trigger(frame.get(), "fileNew"); // before BrowserOpened has been handled
+    find<QToolButton>("newButton")->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starts, std::vector<bool>{true});
+    EXPECT_NE(doc.browserThread, 0u);
+    EXPECT_TRUE(doc.newDatabaseFlag);
+    EXPECT_TRUE(frame->databaseOpen());
+}
+
+TEST_F(FrameTest, OpenStartsTheBrowserForAFile)
+{
+    installRecordingStarter();
+    find<QToolButton>("openButton")->click();
+    EXPECT_TRUE(starts.empty()); // the button posts the command
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !starts.empty(); }));
+    EXPECT_EQ(starts, std::vector<bool>{false});
+    EXPECT_FALSE(doc.newDatabaseFlag);
+
+    QTest::qWait(0);
+    closeBrowser();
+    Trigger(frame.get(), "fileNew");
+    EXPECT_EQ(starts, (std::vector<bool>{false, true}));
+}
+
+TEST_F(FrameTest, BrowserThatCannotStartLeavesEverythingAsItWas)
+{
+    const std::map<std::string, bool> before = enabledStates();
+    for (bool withStarter : {false, true}) {
+        SCOPED_TRACE(withStarter);
+        if (withStarter)
+            installRecordingStarter(false);
+        else
+            frame->setBrowserStarter({});
+        Trigger(frame.get(), "fileOpen");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(doc.browserThread, 0u);
+        EXPECT_EQ(enabledStates(), before);
+    }
+    EXPECT_EQ(starts, std::vector<bool>{false});
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(FrameTest, KeysFollowTheCommandState)
+{
+    installRecordingStarter();
+    activate();
+    QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->databaseOpen(); }));
+    ASSERT_EQ(starts, std::vector<bool>{true});
+
+    // Even with no browser running, the keys of the closed commands do nothing.
+    doc.browserThread = 0;
+    QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starts, std::vector<bool>{true});
+
+    closeBrowser();
+    QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return starts.size() == 2; }));
+    EXPECT_EQ(starts, (std::vector<bool>{true, false}));
+}
+
+TEST_F(FrameTest, SaveWritesToTheFileAndSaveAsAsksForAName)
+{
+    notify(kBrowserOpened);
+    const QString first = path(QStringLiteral("first.pdb"));
+    doc.pdbFileName = QFile::encodeName(first).toStdString();
+    doc.modified = true;
+    activate();
+    QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_TRUE(dialogs.requests().empty());
+    EXPECT_FALSE(doc.modified);
+
+    const QString second = path(QStringLiteral("second.pdb"));
+    dialogs.choose(second);
+    Trigger(frame.get(), "fileSaveAs");
+    ASSERT_EQ(dialogs.requests().size(), 1u);
+    EXPECT_EQ(dialogs.requests()[0].presetPath, first);
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_EQ(doc.pdbFileName, QFile::encodeName(second).toStdString());
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+struct CloseCase {
+    const char *name;
+    bool modified;
+    MsgButton answer;
+    bool chooseFile; // for the save dialog a Yes brings up
+};
+
+void PrintTo(const CloseCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class FrameCloseTest : public FrameTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(FrameCloseTest, AsksOnlyWhileModifiedAndAlwaysEnds)
+{
+    const CloseCase &c = GetParam();
+    doc.modified = c.modified;
+    messages.answer(c.answer);
+    const QString target = path(QStringLiteral("saved.pdb"));
+    if (c.chooseFile)
+        dialogs.choose(target);
+    frame->about();
+
+    Trigger(frame.get(), "fileExit");
+
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(doc.modified);
+    const std::vector<MessageRequest> &boxes = messages.boxes();
+    if (!c.modified) {
+        EXPECT_TRUE(boxes.empty());
+    } else {
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("Question"));
+        EXPECT_EQ(boxes[0].icon, MsgIcon::Question);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Do you want to save this pdb database?"));
+        EXPECT_EQ(boxes[0].buttons, MsgYes | MsgNo);
+        EXPECT_EQ(boxes[0].defaultButton, MsgYes);
+    }
+    const bool asked = c.modified && c.answer == MsgYes;
+    EXPECT_EQ(dialogs.requests().size(), asked ? 1u : 0u);
+    EXPECT_EQ(QFile::exists(target), asked && c.chooseFile);
+    if (asked && !c.chooseFile)
+        EXPECT_EQ(messages.texts().back(), QStringLiteral("Saving pdb file failed."));
+    else
+        EXPECT_EQ(boxes.size(), c.modified ? 1u : 0u);
+
+    // Placement saved, child windows closed with the frame.
+    EXPECT_FALSE(ReadProfileString("Main", "Width", QString(), kSettingsFile).isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return aboutWindows().empty(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrameCloseTest,
+                         ::testing::Values(CloseCase{"Unchanged", false, MsgYes, false},
+                                           CloseCase{"No", true, MsgNo, false},
+                                           CloseCase{"YesNeverSavedCancelled", true, MsgYes, false},
+                                           CloseCase{"YesNeverSavedChosen", true, MsgYes, true}),
+                         [](const ::testing::TestParamInfo<CloseCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(FrameTest, EveryWayOfClosingAsksOnce)
+{
+    const std::vector<std::pair<const char *, std::function<void(Main &)>>> routes = {
+        {"exit button", [](Main &m) { m.findChild<QToolButton *>("exitButton")->click(); }},
+        {"close box", [](Main &m) { m.close(); }},
+        {"Alt+F4", [](Main &m) { QTest::keyClick(&m, Qt::Key_F4, Qt::AltModifier); }},
+        {"session end", [](Main &m) { m.applicationShutdown(); }},
+    };
+    for (const auto &[name, route] : routes) {
+        SCOPED_TRACE(name);
+        ScriptedMessages boxes;
+        boxes.answer(MsgNo);
+        Main other(doc);
+        other.open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        doc.modified = true;
+        route(other);
+        other.close(); // a second request must not ask again
+        EXPECT_FALSE(other.isVisible());
+        EXPECT_EQ(boxes.texts(),
+                  std::vector<QString>{QStringLiteral("Do you want to save this pdb database?")});
+        EXPECT_FALSE(doc.modified);
+    }
+}
+
+TEST_F(FrameTest, FontChoiceIsStoredAndReadBackAtTheNextStart)
+{
+    QString askedTitle;
+    QFont offered;
+    SetFontDialogAnswerer([&](const QString &title, QFont *font) {
+        askedTitle = title;
+        offered = *font;
+        font->setFamily(QStringLiteral("Twenty Letters Wide Typeface"));
+        font->setPointSize(14);
+        font->setWeight(QFont::Bold);
+        font->setItalic(true);
+        font->setUnderline(true);
+        return true;
+    });
+    Trigger(frame.get(), "font");
+    SetFontDialogAnswerer({});
+
+    EXPECT_EQ(askedTitle, QStringLiteral("Choose font settings"));
+    EXPECT_EQ(offered.family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(offered.pointSize(), 9);
+    EXPECT_EQ(offered.weight(), QFont::Normal);
+    EXPECT_FALSE(offered.italic());
+
+    // Cut to 20 characters, and the blank the cut leaves at the end goes too.
+    EXPECT_EQ(doc.listFontFace, "Twenty Letters Wide");
+    EXPECT_EQ(doc.listFontSize, 14);
+    EXPECT_EQ(doc.listFontStyle, 700 + 4096 + 8192);
+    EXPECT_EQ(ReadProfileString("Global", "TypeFace", QString(), kSettingsFile),
+              QStringLiteral("Twenty Letters Wide"));
+    EXPECT_EQ(ReadProfileString("Global", "FontSize", QString(), kSettingsFile),
+              QStringLiteral("14"));
+    EXPECT_EQ(ReadProfileString("Global", "FontStyle", QString(), kSettingsFile),
+              QStringLiteral("12988"));
+
+    DocumentState next;
+    LoadStartSettings(next);
+    EXPECT_EQ(next.listFontFace, doc.listFontFace);
+    EXPECT_EQ(next.listFontSize, doc.listFontSize);
+    EXPECT_EQ(next.listFontStyle, doc.listFontStyle);
+
+    // The next dialog starts from the stored choice.
+    SetFontDialogAnswerer([&](const QString &, QFont *font) {
+        offered = *font;
+        return false;
+    });
+    Trigger(frame.get(), "font");
+    SetFontDialogAnswerer({});
+    EXPECT_EQ(offered.family(), QStringLiteral("Twenty Letters Wide"));
+    EXPECT_TRUE(offered.underline());
+    EXPECT_FALSE(offered.strikeOut());
+}
+
+TEST_F(FrameTest, CancelledFontChangesNothing)
+{
+    SetFontDialogAnswerer([](const QString &, QFont *font) {
+        font->setPointSize(30);
+        return false;
+    });
+    Trigger(frame.get(), "font");
+    SetFontDialogAnswerer({});
+    EXPECT_EQ(doc.listFontFace, "MS Sans Serif");
+    EXPECT_EQ(doc.listFontSize, 9);
+    EXPECT_EQ(doc.listFontStyle, 400);
+    EXPECT_FALSE(settingsText().contains(QStringLiteral("Global")));
+}
+
+TEST_F(FrameTest, EveryAboutOpensAnotherWindowAndAClickClosesOnlyThatOne)
+{
+    for (int i = 0; i < 3; ++i)
+        Trigger(frame.get(), "about");
+    std::vector<AboutWindow *> windows = aboutWindows();
+    ASSERT_EQ(windows.size(), 3u);
+
+    const QPoint areaCentre = frame->mdiArea()->viewport()->rect().center();
+    for (AboutWindow *window : windows) {
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Corvane Information"));
+        EXPECT_LE((window->geometry().center() - areaCentre).manhattanLength(), 2);
+    }
+
+    const QEvent::Type types[] = {QEvent::MouseButtonPress, QEvent::MouseButtonPress,
+                                  QEvent::MouseButtonDblClick};
+    const Qt::MouseButton buttons[] = {Qt::RightButton, Qt::LeftButton, Qt::LeftButton};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QPointer<AboutWindow> target = windows[i];
+        QWidget *content = target->widget();
+        const QPointF where(content->width() / 2.0, content->height() - 3.0);
+        QMouseEvent click(types[i], where, content->mapToGlobal(where), buttons[i], buttons[i],
+                          Qt::NoModifier);
+        QApplication::sendEvent(content, &click);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return target.isNull(); }));
+        EXPECT_EQ(aboutWindows().size(), 2u - i);
+    }
+}
+
+TEST_F(FrameTest, SetupShowsTheStoredLocationWithoutADatabase)
+{
+    doc.installToolPath = "/opt/handheld/instapp.exe";
+    QString shown;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<SetupForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        title = form->windowTitle();
+        shown = form->findChild<QLineEdit *>("location")->text();
+        form->findChild<QPushButton *>("cancel")->click();
+    });
+    Trigger(frame.get(), "setup");
+    EXPECT_EQ(title, QStringLiteral("Application setup"));
+    EXPECT_EQ(shown, QStringLiteral("/opt/handheld/instapp.exe"));
+}
+
+TEST_F(FrameTest, ClipboardCommandsActOnTheFocusedField)
+{
+    auto *field = new QLineEdit(QStringLiteral("hello world"));
+    field->setObjectName(QStringLiteral("field"));
+    QMdiSubWindow *child = frame->mdiArea()->addSubWindow(field);
+    child->show();
+    activate();
+    frame->mdiArea()->setActiveSubWindow(child);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+
+    field->setSelection(0, 5);
+    Trigger(frame.get(), "editCut");
+    EXPECT_EQ(field->text(), QStringLiteral(" world"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
+
+    field->setCursorPosition(field->text().size());
+    find<QToolButton>("pasteButton")->click();
+    EXPECT_EQ(field->text(), QStringLiteral(" worldhello"));
+
+    field->setSelection(1, 5);
+    find<QToolButton>("copyButton")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("world"));
+    field->setCursorPosition(0);
+    Trigger(frame.get(), "editPaste");
+    EXPECT_EQ(field->text(), QStringLiteral("world worldhello"));
+
+    field->setSelection(0, 6);
+    find<QToolButton>("cutButton")->click();
+    EXPECT_EQ(field->text(), QStringLiteral("worldhello"));
+}
+
+TEST_F(FrameTest, CtrlXCutsAndLeavesTheFrameOpen)
+{
+    activate();
+    frame->setFocus();
+    QTest::keyClick(frame.get(), Qt::Key_X, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(FrameTest, SaveAndInstallHandsTheSavedFileToTheTool)
+{
+    const QString tool = WriteInstallTool(path(QStringLiteral("tool")));
+    doc.installToolPath = QFile::encodeName(tool).toStdString();
+    const QString target = path(QStringLiteral("shopping list.pdb"));
+    dialogs.choose(target);
+    notify(kBrowserOpened);
+    activate();
+    QTest::keyClick(frame.get(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(WaitForToolArguments(tool), QStringList{target});
+    EXPECT_TRUE(QFile::exists(target));
+}
+
+TEST_F(FrameTest, PlacementComesBackAtTheNextStart)
+{
+    frame->move(40, 50);
+    frame->resize(500, 400);
+    QCoreApplication::processEvents();
+    const QRect before = frame->geometry();
+    frame->close();
+
+    EXPECT_FALSE(ReadProfileString("Main", "Width", QString(), kSettingsFile).isEmpty());
+
+    Main next(doc);
+    next.open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
+    // Kept in dialog units, so back to within one unit.
+    const DialogUnits du(next.font());
+    EXPECT_LE(std::abs(next.width() - before.width()), du.toPixelsX(1));
+    EXPECT_LE(std::abs(next.height() - before.height()), du.toPixelsY(1));
+}
+
+} // namespace
+} // namespace corvane::test
