@@ -1,0 +1,310 @@
+#include "messages/Warnings.h"
+
+#include "store/DocumentState.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using test::ProgramEndRecorder;
+using test::ScriptedMessages;
+using test::TempDirTest;
+
+// A connection of another process's kind to the store's file.
+class OtherConnection {
+public:
+    explicit OtherConnection(const char *fileName)
+    {
+        if (sqlite3_open_v2(fileName, &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK)
+            ADD_FAILURE() << "cannot open " << fileName;
+    }
+    ~OtherConnection() { sqlite3_close(m_db); }
+    OtherConnection(const OtherConnection &) = delete;
+    OtherConnection &operator=(const OtherConnection &) = delete;
+
+    bool exec(const std::string &sql)
+    {
+        char *message = nullptr;
+        const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
+        if (rc != SQLITE_OK)
+            ADD_FAILURE() << sql << ": " << (message ? message : "");
+        sqlite3_free(message);
+        return rc == SQLITE_OK;
+    }
+
+    std::vector<std::string> indexNames()
+    {
+        std::vector<std::string> names;
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(
+            m_db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1,
+            &stmt, nullptr);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return names;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+class OpenWorkFileTest : public TempDirTest {
+protected:
+    // A store with records, closed again, as a browser leaves it while a form opens.
+    void makeStore(int records)
+    {
+        DocumentState other;
+        other.work.setFileName("arbeit.tps");
+        ASSERT_TRUE(other.work.create());
+        ASSERT_TRUE(other.work.open());
+        for (int i = 0; i < records; ++i) {
+            other.work.clearBuffer();
+            other.work.buffer().offset = 100 - i;
+            other.work.buffer().field1 = "record " + std::to_string(i);
+            ASSERT_TRUE(other.work.add());
+        }
+        ASSERT_TRUE(other.work.close());
+    }
+
+    std::vector<std::string> offsetOrder()
+    {
+        std::vector<std::string> fields;
+        EXPECT_TRUE(m_doc.work.setOffsetKeyOrder());
+        while (m_doc.work.next())
+            fields.push_back(m_doc.work.buffer().field1);
+        EXPECT_EQ(m_doc.work.lastError().number, kErrEndOfFile);
+        return fields;
+    }
+
+    void expectHalt(std::size_t index, const char *text)
+    {
+        ASSERT_GT(m_messages.boxes().size(), index);
+        const MessageRequest &box = m_messages.boxes()[index];
+        EXPECT_EQ(box.caption, QStringLiteral("Halt"));
+        EXPECT_EQ(box.icon, MsgIcon::Stop);
+        EXPECT_EQ(box.buttons, MsgOk);
+        EXPECT_EQ(box.text, QString::fromLatin1(text));
+        EXPECT_EQ(m_ends.statuses(), std::vector<int>{0});
+    }
+
+    ScriptedMessages m_messages;
+    ProgramEndRecorder m_ends;
+    DocumentState m_doc;
+};
+
+TEST_F(OpenWorkFileTest, MissingFileIsCreatedSilently)
+{
+    ASSERT_FALSE(QFile::exists("arbeit.tps"));
+
+    EXPECT_TRUE(OpenWorkFile(m_doc));
+
+    EXPECT_TRUE(m_messages.boxes().empty());
+    EXPECT_FALSE(m_ends.ended());
+    EXPECT_TRUE(QFile::exists("arbeit.tps"));
+    EXPECT_TRUE(m_doc.work.isOpen());
+    m_doc.work.clearBuffer();
+    m_doc.work.buffer().field1 = "first";
+    EXPECT_TRUE(m_doc.work.add());
+}
+
+TEST_F(OpenWorkFileTest, AlreadyOpenCountsAsSuccess)
+{
+    makeStore(2);
+    ASSERT_TRUE(OpenWorkFile(m_doc));
+
+    EXPECT_TRUE(OpenWorkFile(m_doc));
+
+    EXPECT_TRUE(m_messages.boxes().empty());
+    EXPECT_FALSE(m_ends.ended());
+    EXPECT_EQ(offsetOrder(), (std::vector<std::string>{"record 1", "record 0"}));
+}
+
+TEST_F(OpenWorkFileTest, ForeignFileEndsWithInvalidFileAndIsLeftAlone)
+{
+    struct Case {
+        const char *name;
+        void (*make)();
+    };
+    const Case cases[] = {
+        {"foreign SQLite file",
+         [] {
+             OtherConnection other("arbeit.tps");
+             other.exec("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"
+                        "INSERT INTO customers (name) VALUES ('Ann');");
+         }},
+        {"garbage",
+         [] {
+             QFile file("arbeit.tps");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(4096, '\x5a'));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove("arbeit.tps");
+        c.make();
+        QFile before("arbeit.tps");
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+        ScriptedMessages messages;
+        ProgramEndRecorder ends;
+        DocumentState doc;
+
+        EXPECT_FALSE(OpenWorkFile(doc));
+
+        ASSERT_EQ(messages.boxes().size(), 2u);
+        EXPECT_EQ(messages.boxes()[0].caption, QStringLiteral("Invalid File"));
+        EXPECT_EQ(messages.boxes()[0].text,
+                  QStringLiteral("Error: (Invalid Record Declaration (47)) accessing arbeit.tps.  "
+                                 "Press OK to end this application."));
+        EXPECT_EQ(messages.boxes()[1].caption, QStringLiteral("Halt"));
+        EXPECT_EQ(messages.boxes()[1].icon, MsgIcon::Stop);
+        EXPECT_EQ(messages.boxes()[1].text, QStringLiteral("Invalid File!"));
+        EXPECT_EQ(ends.statuses(), std::vector<int>{0});
+        doc.work.close();
+        QFile after("arbeit.tps");
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes);
+    }
+}
+
+class DamagedKeysTest : public OpenWorkFileTest {
+protected:
+    void makeDamagedStore()
+    {
+        makeStore(3);
+        OtherConnection other("arbeit.tps");
+        const std::vector<std::string> indexes = other.indexNames();
+        ASSERT_FALSE(indexes.empty());
+        other.exec("DROP INDEX \"" + indexes.front() + "\"");
+    }
+
+    static void expectQuestion(const ScriptedMessages &messages)
+    {
+        ASSERT_FALSE(messages.boxes().empty());
+        const MessageRequest &box = messages.boxes()[0];
+        EXPECT_EQ(box.caption, QStringLiteral("Invalid Key"));
+        EXPECT_EQ(box.icon, MsgIcon::Question);
+        EXPECT_EQ(box.buttons, MsgYes | MsgNo);
+        EXPECT_EQ(box.defaultButton, MsgYes);
+        EXPECT_EQ(
+            box.text,
+            QStringLiteral("arbeit.tps key file is invalid.  Do you want to rebuild the key?"));
+    }
+};
+
+TEST_F(DamagedKeysTest, YesOrEscapeRebuildsAndOpensWithoutFurtherBox)
+{
+    for (MsgButton answer : {MsgYes, MsgCancel}) {
+        SCOPED_TRACE(answer);
+        m_doc.work.close();
+        makeDamagedStore();
+        ScriptedMessages messages;
+        messages.answer(answer);
+
+        EXPECT_TRUE(OpenWorkFile(m_doc));
+
+        EXPECT_EQ(messages.boxes().size(), 1u);
+        expectQuestion(messages);
+        EXPECT_FALSE(m_ends.ended());
+        EXPECT_EQ(offsetOrder(), (std::vector<std::string>{"record 2", "record 1", "record 0"}));
+
+        // The keys are whole again: the next open asks nothing.
+        m_doc.work.close();
+        EXPECT_TRUE(OpenWorkFile(m_doc));
+        EXPECT_EQ(messages.boxes().size(), 1u);
+    }
+}
+
+TEST_F(DamagedKeysTest, NoEndsWithInvalidKey)
+{
+    makeDamagedStore();
+    m_messages.answer(MsgNo);
+
+    EXPECT_FALSE(OpenWorkFile(m_doc));
+
+    EXPECT_EQ(m_messages.boxes().size(), 2u);
+    expectQuestion(m_messages);
+    expectHalt(1, "Invalid Key!");
+}
+
+class LockTest : public OpenWorkFileTest {
+protected:
+    void SetUp() override
+    {
+        OpenWorkFileTest::SetUp();
+        makeStore(1);
+    }
+};
+
+TEST_F(LockTest, LockThatStaysHeldEndsWithDiskErrorEvenAfterEscape)
+{
+    OtherConnection holder("arbeit.tps");
+    ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE"));
+    m_messages.answer(MsgCancel);
+
+    EXPECT_FALSE(OpenWorkFile(m_doc));
+
+    ASSERT_EQ(m_messages.boxes().size(), 2u);
+    const MessageRequest &box = m_messages.boxes()[0];
+    EXPECT_EQ(box.caption, QStringLiteral("File Access Error"));
+    EXPECT_EQ(box.icon, MsgIcon::Warning);
+    EXPECT_EQ(box.buttons, MsgOk);
+    EXPECT_EQ(box.text, QStringLiteral("File (arbeit.tps) could not be opened.  Error: File Is "
+                                       "Already Locked (32)."));
+    expectHalt(1, "Disk Error");
+    holder.exec("ROLLBACK");
+}
+
+TEST_F(LockTest, LockReleasedDuringRecoveryOpens)
+{
+    OtherConnection holder("arbeit.tps");
+    ASSERT_TRUE(holder.exec("BEGIN EXCLUSIVE"));
+    std::thread release([&holder] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        holder.exec("ROLLBACK");
+    });
+
+    const bool opened = OpenWorkFile(m_doc);
+    release.join();
+
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(m_messages.boxes().empty());
+    EXPECT_FALSE(m_ends.ended());
+    EXPECT_EQ(offsetOrder(), std::vector<std::string>{"record 0"});
+}
+
+TEST_F(OpenWorkFileTest, CreateFailureShowsTheOsErrorAndEnds)
+{
+    m_doc.workFileName = "nosuchdir/arbeit.tps";
+
+    EXPECT_FALSE(OpenWorkFile(m_doc));
+
+    ASSERT_EQ(m_messages.boxes().size(), 2u);
+    const MessageRequest &box = m_messages.boxes()[0];
+    EXPECT_EQ(box.caption, QStringLiteral("File Creation Error"));
+    EXPECT_EQ(box.icon, MsgIcon::Warning);
+    EXPECT_EQ(box.text, QString::fromStdString(std::string("Error: (") + std::strerror(ENOENT) +
+                                               " (" + std::to_string(ENOENT) +
+                                               ")) creating nosuchdir/arbeit.tps.  Press OK to "
+                                               "end this application."));
+    expectHalt(1, "File Creation Error!");
+    EXPECT_FALSE(QFile::exists("arbeit.tps"));
+}
+
+} // namespace
+} // namespace corvane
