@@ -188,6 +188,8 @@ void Main::buildToolBar()
     m_toolBar->setMovable(false);
     m_toolBar->setFloatable(false);
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    // The toolbar is part of the frame; the user cannot hide it.
+    m_toolBar->toggleViewAction()->setVisible(false);
     m_toolBar->setFocusPolicy(Qt::NoFocus);
     m_toolBar->setContentsMargins(0, 0, 0, 0);
     if (QLayout *layout = m_toolBar->layout()) {
