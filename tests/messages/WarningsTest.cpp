@@ -3,6 +3,7 @@
 #include "store/DocumentState.h"
 #include "support/TestSupport.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct WarningCase {
     MsgButton result;
     const char *haltText; // nullptr: no final box and no end of the program
 };
+
+void PrintTo(const WarningCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const StoreError kLayout{47, "Invalid Record Declaration  ", 0, ""};
 const StoreError kKeys{46, "Key File Must Be Rebuilt", 0, ""};
