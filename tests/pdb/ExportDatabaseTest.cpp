@@ -254,6 +254,39 @@ TEST_F(ExportTest, EachFailureGivesItsMessageAndKeepsThePreviousFile)
     EXPECT_EQ(ReadBytes(file).size(), 592u + 16 + 18);
 }
 
+TEST_F(ExportTest, AFailureInTheMiddleLeavesThePreviousSave)
+{
+    addRecord(98, "kept", "as", "saved");
+    const QString file = path("list.pdb");
+    ASSERT_TRUE(saveTo(file));
+    const std::string saved = ReadBytes(file);
+    addRecord(3, std::string(120, 'n'), std::string(121, 'e'), std::string(4096, 'w'));
+    doc.modified = true;
+
+    PdbFile::setFault({PdbFileFault::Op::None, 1, ENOSPC, std::int64_t(saved.size()) + 400});
+    EXPECT_FALSE(ExportDatabase(doc, false));
+    PdbFile::clearFault();
+    expectFailure(messages, "Could not write notes field.\nErrorcode 28");
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(ReadBytes(file), saved);
+    EXPECT_EQ(OtherFiles(dir(), {"list.pdb", "arbeit.tps"}), QStringList());
+
+    resetStore();
+    ASSERT_TRUE(importFile(file));
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].notes, "saved");
+}
+
+TEST_F(ExportTest, AFailingStoreIsReported)
+{
+    addRecord(98, "x", "", "");
+    ASSERT_TRUE(doc.work.close());
+    EXPECT_FALSE(saveTo(path("list.pdb")));
+    expectFailure(messages,
+                  "Could not read the records from the working file.\nError: File Not Open (37)");
+    EXPECT_FALSE(QFile::exists(path("list.pdb")));
+}
+
 TEST_F(ExportTest, TargetsThatCannotBeCreated)
 {
     addRecord(98, "x", "", "");

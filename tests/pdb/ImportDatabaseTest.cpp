@@ -196,6 +196,16 @@ TEST_F(ImportTest, ACloseFailureIsReportedAndTheDatabaseStaysLoaded)
     EXPECT_EQ(records()[0].field1, "Milk");
 }
 
+TEST_F(ImportTest, AFailingStoreIsReported)
+{
+    const QString file = WriteBytes(path("one.pdb"), OneRecord().bytes());
+    ASSERT_TRUE(doc.work.close());
+    EXPECT_FALSE(importFile(file));
+    EXPECT_EQ(onlyMessage(),
+              "Could not store the records in the working file.\nError: File Not Open (37)");
+    EXPECT_FALSE(doc.pdbFileOpen);
+}
+
 TEST_F(ImportTest, LoadsTheHeaderAppInfoAndRecords)
 {
     PdbImage image;
