@@ -1,6 +1,6 @@
 #include "categories/DBHSetup.h"
 
-#include "categories/AnsiFieldValidator.h"
+#include "platform/AnsiFieldValidator.h"
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "platform/DialogUnits.h"

@@ -50,6 +50,20 @@ bool ToAnsi(const QString &text, std::string *bytes)
     return true;
 }
 
+std::string ToAnsiLossy(const QString &text)
+{
+    std::string result;
+    result.reserve(static_cast<size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        const int byte = ToByte(c.unicode());
+        result.push_back(byte < 0 ? '?' : static_cast<char>(byte));
+    }
+    return result;
+}
+
 bool IsAnsiRepresentable(const QString &text)
 {
     for (const QChar c : text) {

@@ -14,6 +14,10 @@ QString FromAnsi(const std::string &bytes);
 // *bytes is then left unchanged.
 bool ToAnsi(const QString &text, std::string *bytes);
 
+// For texts from outside the database (system messages): what 1252 cannot
+// hold becomes '?', one for each character.
+std::string ToAnsiLossy(const QString &text);
+
 // True when every character of the text can be held.
 bool IsAnsiRepresentable(const QString &text);
 

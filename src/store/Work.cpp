@@ -1,6 +1,9 @@
 #include "store/Work.h"
 
 #include "pdb/PdbFormat.h"
+#include "platform/AnsiCodec.h"
+
+#include <QString>
 
 #include <sqlite3.h>
 
@@ -280,7 +283,9 @@ bool Work::failOs(int osNumber)
 {
     fail(kErrFileSystem);
     m_error.osNumber = osNumber;
-    m_error.osText = std::generic_category().message(osNumber);
+    // strerror speaks the locale's encoding; the warnings show 1252 bytes.
+    m_error.osText =
+        ToAnsiLossy(QString::fromLocal8Bit(std::generic_category().message(osNumber)));
     return false;
 }
 

@@ -89,3 +89,11 @@ TEST(AnsiCodec, EmptyText)
 
 } // namespace
 } // namespace corvane
+
+TEST(AnsiCodec, LossyConversionMarksEachForeignCharacterOnce)
+{
+    // U+0100, a CJK character and an emoji (a surrogate pair) around text 1252 holds.
+    const QString text = QStringLiteral("a\u0100b\u4e2d\u20ac") + QString::fromUcs4(U"\U0001F600") +
+                         QStringLiteral("c");
+    EXPECT_EQ(corvane::ToAnsiLossy(text), std::string("a?b?\x80?c"));
+}

@@ -104,6 +104,8 @@ struct UsageCase {
     const char *contains; // a line the text holds
 };
 
+void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.what; }
+
 class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(CliUsageTest, ExplainsItselfAndRefusesWrongArguments)
@@ -362,6 +364,8 @@ struct RefusalCase {
     const char *error; // after "in.csv:line: ", or the whole text without a line
 };
 
+void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.what; }
+
 class CliImportRefusalTest : public CliTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(CliImportRefusalTest, RefusesWithTheLineAndWritesNothing)
@@ -619,6 +623,8 @@ struct MalformedCase {
     std::string (*make)();
     const char *finding;
 };
+
+void PrintTo(const MalformedCase &c, std::ostream *os) { *os << c.what; }
 
 class CliCheckTest : public CliTest, public ::testing::WithParamInterface<MalformedCase> {};
 

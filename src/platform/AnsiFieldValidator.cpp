@@ -1,4 +1,4 @@
-#include "categories/AnsiFieldValidator.h"
+#include "platform/AnsiFieldValidator.h"
 
 #include "platform/AnsiCodec.h"
 
