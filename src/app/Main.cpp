@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/AboutWindow.h"
+#include "app/PathText.h"
 #include "app/SaveAndInstall.h"
 #include "app/SetupForm.h"
 #include "pdb/ExportDatabase.h"
@@ -61,15 +62,6 @@ void EditFocusedField(EditCommand command)
         : command == EditCommand::Copy ? plain->copy()
                                        : plain->paste();
     }
-}
-
-QString WithoutTrailingBlanks(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    text.truncate(end);
-    return text;
 }
 
 } // namespace

@@ -19,4 +19,14 @@ inline std::string PathToBytes(const QString &path)
     return QFile::encodeName(path).toStdString();
 }
 
+// Settings values and face names are stored without trailing blanks.
+inline QString WithoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    text.truncate(end);
+    return text;
+}
+
 } // namespace corvane

@@ -19,15 +19,6 @@ namespace {
 
 constexpr int kToolPathLength = 255;
 
-QString WithoutTrailingBlanks(QString text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    text.truncate(end);
-    return text;
-}
-
 } // namespace
 
 SetupForm::SetupForm(DocumentState &doc, QWidget *parent) : QDialog(parent), m_doc(doc)

@@ -1,5 +1,6 @@
 #include "messages/Warnings.h"
 
+#include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramEnd.h"
 #include "store/DocumentState.h"
@@ -83,18 +84,11 @@ const WarningText *FindWarning(int code, int storeError)
     return nullptr;
 }
 
-std::string TrimRight(std::string text)
-{
-    const std::size_t end = text.find_last_not_of(' ');
-    text.erase(end == std::string::npos ? 0 : end + 1);
-    return text;
-}
-
 std::string Describe(const StoreError &error)
 {
     if (error.number == kErrFileSystem)
-        return TrimRight(error.osText) + " (" + std::to_string(error.osNumber) + ")";
-    return TrimRight(error.text) + " (" + std::to_string(error.number) + ")";
+        return RemoveTrailingBlanks(error.osText) + " (" + std::to_string(error.osNumber) + ")";
+    return RemoveTrailingBlanks(error.text) + " (" + std::to_string(error.number) + ")";
 }
 
 const StoreError &ReportedError(const DocumentState &doc)
@@ -137,7 +131,7 @@ std::string WarningErrorText(const DocumentState &doc)
     std::string text = Describe(ReportedError(doc));
     if (text.size() > kErrorTextWidth)
         text.resize(kErrorTextWidth);
-    return TrimRight(std::move(text));
+    return RemoveTrailingBlanks(text);
 }
 
 MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject)
@@ -150,7 +144,7 @@ MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject)
     if (!row)
         return MsgCancel;
 
-    const std::string text = Expand(row->pattern, errorText, TrimRight(subject));
+    const std::string text = Expand(row->pattern, errorText, RemoveTrailingBlanks(subject));
     const MsgButton answer = ShowMessage(QString::fromLatin1(row->caption), row->icon,
                                          FromAnsi(text), row->buttons, row->defaultButton);
     switch (row->ending) {
