@@ -6,6 +6,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
+#include <vector>
+
 namespace corvane {
 
 namespace {
@@ -68,27 +71,33 @@ MsgButton ShowQtBox(const MessageRequest &request)
             QApplication::activeWindow());
     struct Choice {
         MsgButton button;
-        QMessageBox::StandardButton standard;
+        const char *text;
+        const char *objectName;
     };
-    // The order of adding fixes the order shown: OK, Yes, No, Cancel.
-    static const Choice kChoices[] = {{MsgOk, QMessageBox::Ok},
-                                      {MsgYes, QMessageBox::Yes},
-                                      {MsgNo, QMessageBox::No},
-                                      {MsgCancel, QMessageBox::Cancel}};
+    // Buttons of one role keep the order in which they were added, whatever
+    // the desktop's button layout; standard buttons would be reordered by it.
+    static const Choice kChoices[] = {{MsgOk, "OK", "okButton"},
+                                      {MsgYes, "&Yes", "yesButton"},
+                                      {MsgNo, "&No", "noButton"},
+                                      {MsgCancel, "Cancel", "cancelButton"}};
+    std::vector<std::pair<QAbstractButton *, MsgButton>> added;
     for (const Choice &choice : kChoices) {
         if (!(request.buttons & choice.button))
             continue;
-        QPushButton *button = box.addButton(choice.standard);
+        QPushButton *button =
+            box.addButton(QString::fromLatin1(choice.text), QMessageBox::ActionRole);
+        button->setObjectName(QString::fromLatin1(choice.objectName));
         if (choice.button == request.defaultButton)
             box.setDefaultButton(button);
+        added.emplace_back(button, choice.button);
     }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     if (box.cancelled || !clicked)
         return MsgCancel;
-    for (const Choice &choice : kChoices) {
-        if (box.button(choice.standard) == clicked)
-            return choice.button;
+    for (const auto &[button, answer] : added) {
+        if (button == clicked)
+            return answer;
     }
     return MsgCancel;
 }

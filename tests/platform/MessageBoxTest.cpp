@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace corvane {
@@ -35,14 +38,44 @@ void OnBox(std::function<void(QMessageBox *)> act)
     });
 }
 
+// The button texts from left to right, as the user sees them.
 QStringList ButtonTexts(QMessageBox *box)
 {
-    QStringList texts;
     auto *buttonBox = box->findChild<QDialogButtonBox *>();
-    for (QAbstractButton *button : buttonBox->buttons())
+    QList<QAbstractButton *> buttons = buttonBox->buttons();
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton *a, QAbstractButton *b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    QStringList texts;
+    for (QAbstractButton *button : buttons)
         texts << button->text().remove(u'&');
     return texts;
 }
+
+QAbstractButton *ButtonByText(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text().remove(u'&') == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// A desktop whose dialogs put the buttons in another order (GNOME's, KDE's, macOS's).
+class ButtonLayoutStyle : public QProxyStyle {
+public:
+    explicit ButtonLayoutStyle(int layout) : m_layout(layout) {}
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *data) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return m_layout;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
+private:
+    int m_layout;
+};
 
 TEST(MessageBox, RealBoxShowsTheRequest)
 {
@@ -55,7 +88,7 @@ TEST(MessageBox, RealBoxShowsTheRequest)
         text = box->text();
         icon = box->icon();
         defaultText = box->defaultButton() ? box->defaultButton()->text().remove(u'&') : "";
-        box->button(QMessageBox::No)->click();
+        ButtonByText(box, "No")->click();
     });
     const MsgButton answer =
         ShowMessage("Question", MsgIcon::Question, "Save?", MsgCancel | MsgNo | MsgYes, MsgNo);
@@ -63,9 +96,36 @@ TEST(MessageBox, RealBoxShowsTheRequest)
     EXPECT_EQ(caption, "Question");
     EXPECT_EQ(text, "Save?");
     EXPECT_EQ(icon, QMessageBox::Question);
-    EXPECT_EQ(buttons.size(), 3);
-    EXPECT_TRUE(buttons.contains("Yes") && buttons.contains("No") && buttons.contains("Cancel"));
+    EXPECT_EQ(buttons.join(u' ').toStdString(), "Yes No Cancel");
     EXPECT_EQ(defaultText, "No");
+}
+
+TEST(MessageBox, ButtonsStayInTheirOrderOnEveryDesktop)
+{
+    const struct {
+        const char *what;
+        int layout;
+    } layouts[] = {
+        {"Windows", QDialogButtonBox::WinLayout},
+        {"GNOME", QDialogButtonBox::GnomeLayout},
+        {"KDE", QDialogButtonBox::KdeLayout},
+        {"macOS", QDialogButtonBox::MacLayout},
+    };
+    for (const auto &l : layouts) {
+        QStyle *previous = QApplication::style();
+        const QString previousName = previous->name();
+        QApplication::setStyle(new ButtonLayoutStyle(l.layout));
+        QStringList buttons;
+        OnBox([&](QMessageBox *box) {
+            buttons = ButtonTexts(box);
+            ButtonByText(box, "Yes")->click();
+        });
+        EXPECT_EQ(ShowMessage("", MsgIcon::None, "x", MsgCancel | MsgNo | MsgYes | MsgOk, MsgOk),
+                  MsgYes)
+            << l.what;
+        EXPECT_EQ(buttons.join(u' ').toStdString(), "OK Yes No Cancel") << l.what;
+        QApplication::setStyle(previousName);
+    }
 }
 
 TEST(MessageBox, EscapeAndCloseAnswerCancel)
