@@ -80,15 +80,22 @@ void BM_Import(benchmark::State &state)
     const int records = static_cast<int>(state.range(0));
     const QString path = MakeDatabase(Dir(), records);
     for (auto _ : state) {
+        state.PauseTiming();
         DocumentState doc;
         OpenStore(doc, Dir());
         g_chosen = path;
-        if (!ImportDatabase(doc, false, {}))
-            state.SkipWithError("import failed");
+        state.ResumeTiming();
+        const bool loaded = ImportDatabase(doc, false, {});
+        state.PauseTiming();
         doc.work.close();
+        state.ResumeTiming();
+        if (!loaded) {
+            state.SkipWithError("import failed");
+            break;
+        }
     }
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records) * state.iterations(),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["records/s"] = benchmark::Counter(
+        static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_Export(benchmark::State &state)
@@ -102,12 +109,14 @@ void BM_Export(benchmark::State &state)
         state.SkipWithError("import failed");
     doc.pdbFileName = QFile::encodeName(Dir().filePath(QStringLiteral("out.pdb"))).toStdString();
     for (auto _ : state) {
-        if (!ExportDatabase(doc, false))
+        if (!ExportDatabase(doc, false)) {
             state.SkipWithError("export failed");
+            break;
+        }
     }
     doc.work.close();
-    state.counters["records/s"] = benchmark::Counter(static_cast<double>(records) * state.iterations(),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["records/s"] = benchmark::Counter(
+        static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_RecordCodec(benchmark::State &state)
@@ -119,8 +128,8 @@ void BM_RecordCodec(benchmark::State &state)
     for (auto _ : state) {
         for (const RecordTexts &r : records) {
             const std::string bytes = EncodeRecordData(r);
-            benchmark::DoNotOptimize(
-                DecodeRecordData(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
+            benchmark::DoNotOptimize(DecodeRecordData(
+                reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()));
         }
     }
     state.counters["records/s"] = benchmark::Counter(

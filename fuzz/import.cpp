@@ -2,6 +2,7 @@
 // message or loads it, and what it loads saves and loads back the same.
 #include "pdb/ExportDatabase.h"
 #include "pdb/ImportDatabase.h"
+#include "pdb/PdbCheck.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "store/DocumentState.h"
@@ -58,7 +59,8 @@ std::vector<WorkRecord> Records(Work &work)
 bool Load(DocumentState &doc, const QString &path)
 {
     TheSetup().chosen = path;
-    doc.workFileName = QDir(TheSetup().dir.path()).filePath(QStringLiteral("arbeit.tps")).toStdString();
+    doc.workFileName =
+        QDir(TheSetup().dir.path()).filePath(QStringLiteral("arbeit.tps")).toStdString();
     doc.work.setFileName(doc.workFileName);
     if (!doc.work.create() || !doc.work.open())
         std::abort();
@@ -76,6 +78,11 @@ void Unload(DocumentState &doc)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     Setup &setup = TheSetup();
+    // The checker reads the same untrusted bytes on its own.
+    for (const PdbFinding &finding : CheckPdb(data, size)) {
+        if (finding.text.empty())
+            std::abort();
+    }
     {
         QFile file(setup.input);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -19,4 +19,19 @@ BusyCursor::~BusyCursor()
         QGuiApplication::restoreOverrideCursor();
 }
 
+NormalCursor::NormalCursor()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) &&
+        QGuiApplication::overrideCursor()) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+        m_active = true;
+    }
+}
+
+NormalCursor::~NormalCursor()
+{
+    if (m_active)
+        QGuiApplication::restoreOverrideCursor();
+}
+
 } // namespace corvane

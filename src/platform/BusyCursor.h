@@ -15,4 +15,17 @@ private:
     bool m_active = false;
 };
 
+// The arrow while a message box or dialog waits for the user, even inside a
+// busy operation; the hourglass comes back afterwards.
+class NormalCursor {
+public:
+    NormalCursor();
+    ~NormalCursor();
+    NormalCursor(const NormalCursor &) = delete;
+    NormalCursor &operator=(const NormalCursor &) = delete;
+
+private:
+    bool m_active = false;
+};
+
 } // namespace corvane

@@ -1,5 +1,7 @@
 #include "platform/FileDialogs.h"
 
+#include "platform/BusyCursor.h"
+
 #include <QApplication>
 #include <QFileDialog>
 
@@ -17,6 +19,7 @@ FileDialogAnswerer &Answerer()
 
 bool AskFileName(const FileDialogRequest &request, QString *path)
 {
+    const NormalCursor arrow;
     if (Answerer())
         return Answerer()(request, path);
 

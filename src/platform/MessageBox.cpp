@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/BusyCursor.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -108,6 +110,7 @@ MsgButton ShowMessage(const QString &caption, MsgIcon icon, const QString &text,
                       MsgButton defaultButton)
 {
     MessageRequest request{caption, icon, text, buttons, defaultButton};
+    const NormalCursor arrow;
     if (Answerer())
         return Answerer()(request);
     return ShowQtBox(request);

@@ -1,7 +1,12 @@
 #include "platform/MessageBox.h"
 
+#include "platform/BusyCursor.h"
+#include "platform/FileDialogs.h"
+
 #include <QApplication>
+#include <QCursor>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -149,6 +154,37 @@ TEST(MessageBox, EscapeAndCloseAnswerCancel)
         });
         EXPECT_EQ(ShowMessage("", MsgIcon::Warning, "x", c.buttons, MsgYes), MsgCancel) << c.what;
     }
+}
+
+TEST(MessageBox, BoxesAndFileDialogsShowTheArrowInsideABusyOperation)
+{
+    auto shape = [] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        return cursor ? int(cursor->shape()) : -1;
+    };
+    int inBox = -1;
+    int inDialog = -1;
+    const MessageAnswerer previousBox = SetMessageAnswerer([&](const MessageRequest &) {
+        inBox = shape();
+        return MsgOk;
+    });
+    const FileDialogAnswerer previousDialog =
+        SetFileDialogAnswerer([&](const FileDialogRequest &, QString *) {
+            inDialog = shape();
+            return false;
+        });
+    {
+        const BusyCursor busy;
+        ShowMessage("", MsgIcon::None, "x");
+        QString path;
+        AskFileName(FileDialogRequest{}, &path);
+        EXPECT_EQ(shape(), int(Qt::WaitCursor));
+    }
+    EXPECT_EQ(inBox, int(Qt::ArrowCursor));
+    EXPECT_EQ(inDialog, int(Qt::ArrowCursor));
+    EXPECT_EQ(shape(), -1);
+    SetMessageAnswerer(previousBox);
+    SetFileDialogAnswerer(previousDialog);
 }
 
 } // namespace
