@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/AboutWindow.h"
+#include "app/Limits.h"
 #include "app/PathText.h"
 #include "app/SaveAndInstall.h"
 #include "app/SetupForm.h"
@@ -39,7 +40,6 @@ namespace corvane {
 namespace {
 
 const QString kSection = QStringLiteral("Main");
-constexpr int kFaceLength = 20;
 constexpr int kToolBarHeight = 15;
 constexpr int kButtonSize = 12;
 
@@ -91,8 +91,12 @@ Main::Main(DocumentState &doc, QWidget *parent) : QMainWindow(parent), m_doc(doc
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Main::applicationShutdown);
 #ifndef QT_NO_SESSIONMANAGER
-    connect(qApp, &QGuiApplication::commitDataRequest, this,
-            [this](QSessionManager &) { applicationShutdown(); });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        const bool interactionAllowed = manager.allowsInteraction();
+        commitSessionData(interactionAllowed);
+        if (interactionAllowed)
+            manager.release();
+    });
 #endif
 }
 
@@ -226,16 +230,30 @@ void Main::buildToolBar()
     // Save runs at once.
     connect(m_exitButton, &QToolButton::clicked, this, &Main::close);
     connect(m_newButton, &QToolButton::clicked, this,
-            [this] { QMetaObject::invokeMethod(this, &Main::newDatabase, Qt::QueuedConnection); });
+            [this] { postCommand(m_newAction, &Main::newDatabase); });
     connect(m_openButton, &QToolButton::clicked, this,
-            [this] { QMetaObject::invokeMethod(this, &Main::openDatabase, Qt::QueuedConnection); });
+            [this] { postCommand(m_openAction, &Main::openDatabase); });
     connect(m_saveButton, &QToolButton::clicked, this, &Main::save);
     connect(m_cutButton, &QToolButton::clicked, this, &Main::cut);
     connect(m_copyButton, &QToolButton::clicked, this, &Main::copy);
     connect(m_pasteButton, &QToolButton::clicked, this, &Main::paste);
-    connect(m_installButton, &QToolButton::clicked, this, [this] {
-        QMetaObject::invokeMethod(this, &Main::saveAndInstall, Qt::QueuedConnection);
-    });
+    connect(m_installButton, &QToolButton::clicked, this,
+            [this] { postCommand(m_installAction, &Main::saveAndInstall); });
+}
+
+void Main::postCommand(QAction *action, void (Main::*command)())
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, action, command] {
+            // A posted command may arrive inside another window's modal loop
+            // (a record form, a message box), where its store work and file
+            // writes would overlap that window's.
+            if (!action->isEnabled() || QApplication::activeModalWidget() != nullptr)
+                return;
+            (this->*command)();
+        },
+        Qt::QueuedConnection);
 }
 
 void Main::setDatabaseOpen(bool open)
@@ -344,6 +362,12 @@ void Main::applicationShutdown()
 {
     if (!m_closed)
         close();
+}
+
+void Main::commitSessionData(bool interactionAllowed)
+{
+    if (interactionAllowed)
+        applicationShutdown();
 }
 
 bool Main::event(QEvent *event)

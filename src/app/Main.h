@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 
 class QAction;
@@ -48,6 +49,9 @@ public:
 
     // The desktop session or the application is ending: a close request.
     void applicationShutdown();
+    // The session manager asks for unsaved work; without its leave to
+    // interact nothing is asked and Modified stays as it is.
+    void commitSessionData(bool interactionAllowed);
 
 protected:
     bool event(QEvent *event) override;
@@ -58,6 +62,9 @@ private:
     void buildToolBar();
     QToolButton *addToolButton(QWidget *panel, const char *name, const QString &picture,
                                const QString &toolTip, int x, int width);
+    // Runs the command later, unless its action has been disabled or a modal
+    // window has opened by then.
+    void postCommand(QAction *action, void (Main::*command)());
     void setDatabaseOpen(bool open);
     void runCloseSteps();
 

@@ -27,7 +27,7 @@ bool StartInstallTool(const QString &toolPath, const QString &pdbFilePath)
 void SaveAndInstall(DocumentState &doc)
 {
     const QString toolPath = PathFromBytes(doc.installToolPath);
-    if (toolPath.trimmed().isEmpty()) {
+    if (WithoutTrailingBlanks(toolPath).isEmpty()) {
         ShowMessage(QString(), MsgIcon::None,
                     QStringLiteral("Please enter location of instapp.exe in Setup."), MsgOk, MsgOk);
         return;

@@ -1,5 +1,6 @@
 #include "app/SetupForm.h"
 
+#include "app/Limits.h"
 #include "app/PathText.h"
 #include "platform/DialogUnits.h"
 #include "platform/FileDialogs.h"
@@ -14,12 +15,6 @@
 #include <QPushButton>
 
 namespace corvane {
-
-namespace {
-
-constexpr int kToolPathLength = 255;
-
-} // namespace
 
 SetupForm::SetupForm(DocumentState &doc, QWidget *parent) : QDialog(parent), m_doc(doc)
 {
@@ -98,10 +93,11 @@ void SetupForm::lookUp()
 
 void SetupForm::okay()
 {
-    const QString path = m_path->text();
+    // The settings drop trailing blanks; the path in use must be the one
+    // that comes back at the next start, or the tool cannot be started.
+    const QString path = WithoutTrailingBlanks(m_path->text());
     m_doc.installToolPath = PathToBytes(path);
-    WriteProfileString(QStringLiteral("Main"), QStringLiteral("Instapp.exe"),
-                       WithoutTrailingBlanks(path), kSettingsFile);
+    WriteProfileString(QStringLiteral("Main"), QStringLiteral("Instapp.exe"), path, kSettingsFile);
     accept();
 }
 

@@ -1,5 +1,6 @@
 #include "app/StartUp.h"
 
+#include "app/Limits.h"
 #include "app/Main.h"
 #include "app/PathText.h"
 #include "platform/AnsiCodec.h"
@@ -9,13 +10,6 @@
 #include <QApplication>
 
 namespace corvane {
-
-namespace {
-
-constexpr int kFaceLength = 20;
-constexpr int kToolPathLength = 255;
-
-} // namespace
 
 void LoadStartSettings(DocumentState &doc)
 {

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -26,6 +28,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <map>
 #include <memory>
@@ -264,6 +267,81 @@ TEST_F(FrameTest, BrowserThatCannotStartLeavesEverythingAsItWas)
     EXPECT_TRUE(messages.boxes().empty());
 }
 
+// A toolbar button whose command is posted, and the frame state in which
+// the command is enabled.
+struct PostedCommand {
+    const char *name;
+    const char *button;
+    bool databaseOpen;
+};
+
+void PrintTo(const PostedCommand &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class PostedCommandTest : public FrameTest, public ::testing::WithParamInterface<PostedCommand> {
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        installRecordingStarter(false);
+        // With no install tool set, Save and install shows a box at once.
+        doc.installToolPath.clear();
+        if (GetParam().databaseOpen)
+            notify(kBrowserOpened);
+    }
+    // Anything the command does leaves a trace here.
+    size_t traces() const
+    {
+        return starts.size() + messages.boxes().size() + dialogs.requests().size();
+    }
+    void click() { find<QToolButton>(GetParam().button)->click(); }
+};
+
+TEST_P(PostedCommandTest, DoesNotRunInsideAModalWindow)
+{
+    click();
+    QDialog modal;
+    size_t tracesWhileModal = 0;
+    bool wasModal = false;
+    QTimer::singleShot(0, &modal, [&] {
+        QCoreApplication::processEvents();
+        wasModal = QApplication::activeModalWidget() == &modal;
+        tracesWhileModal = traces();
+        modal.reject();
+    });
+    modal.exec();
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(tracesWhileModal, 0u);
+    EXPECT_TRUE(messages.boxes().empty());
+    EXPECT_TRUE(dialogs.requests().empty());
+
+    // Without a modal window the same click runs the command.
+    click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return traces() > 0; }));
+}
+
+TEST_P(PostedCommandTest, DoesNotRunOnceItsCommandIsDisabled)
+{
+    click();
+    // The other command set arrives before the posted command is handled.
+    QEvent notification(
+        static_cast<QEvent::Type>(GetParam().databaseOpen ? kBrowserClosed : kBrowserOpened));
+    QCoreApplication::sendEvent(frame.get(), &notification);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(traces(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PostedCommandTest,
+                         ::testing::Values(PostedCommand{"New", "newButton", false},
+                                           PostedCommand{"Open", "openButton", false},
+                                           PostedCommand{"Install", "installButton", true}),
+                         [](const ::testing::TestParamInfo<PostedCommand> &info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(FrameTest, KeysFollowTheCommandState)
 {
     installRecordingStarter();
@@ -372,7 +450,7 @@ TEST_F(FrameTest, EveryWayOfClosingAsksOnce)
 {
     const std::vector<std::pair<const char *, std::function<void(Main &)>>> routes = {
         {"exit button", [](Main &m) { m.findChild<QToolButton *>("exitButton")->click(); }},
-        {"close box", [](Main &m) { m.close(); }},
+        {"close box", [](Main &m) { m.windowHandle()->close(); }},
         {"Alt+F4", [](Main &m) { QTest::keyClick(&m, Qt::Key_F4, Qt::AltModifier); }},
         {"session end", [](Main &m) { m.applicationShutdown(); }},
     };
@@ -392,6 +470,68 @@ TEST_F(FrameTest, EveryWayOfClosingAsksOnce)
         EXPECT_EQ(boxes.texts(),
                   std::vector<QString>{QStringLiteral("Do you want to save this pdb database?")});
         EXPECT_FALSE(doc.modified);
+    }
+}
+
+// A child window that notes, when it is closed, how far the frame's close
+// steps have got.
+class CloseRecordingChild : public QMdiSubWindow {
+public:
+    explicit CloseRecordingChild(std::function<void()> onClose) : m_onClose(std::move(onClose)) {}
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        m_onClose();
+        QMdiSubWindow::closeEvent(event);
+    }
+
+private:
+    std::function<void()> m_onClose;
+};
+
+TEST_F(FrameTest, CloseStepsAskThenSavePlacementThenCloseTheChildren)
+{
+    auto placementWritten = [] {
+        return !ReadProfileString("Main", "Width", QString(), kSettingsFile).isEmpty();
+    };
+    bool placementAtQuestion = true;
+    MessageAnswerer scripted = SetMessageAnswerer([&](const MessageRequest &) {
+        placementAtQuestion = placementWritten();
+        return MsgNo;
+    });
+    int childCloses = 0;
+    bool modifiedAtChildClose = true;
+    bool placementAtChildClose = false;
+    auto *child = new CloseRecordingChild([&] {
+        ++childCloses;
+        modifiedAtChildClose = doc.modified;
+        placementAtChildClose = placementWritten();
+    });
+    child->setWidget(new QLineEdit);
+    frame->mdiArea()->addSubWindow(child);
+    child->show();
+    doc.modified = true;
+
+    frame->close();
+    SetMessageAnswerer(scripted);
+
+    EXPECT_FALSE(placementAtQuestion);
+    EXPECT_EQ(childCloses, 1);
+    EXPECT_FALSE(modifiedAtChildClose);
+    EXPECT_TRUE(placementAtChildClose);
+}
+
+TEST_F(FrameTest, SessionEndAsksOnlyWhenTheSessionManagerAllowsIt)
+{
+    for (bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        doc.modified = true;
+        messages.answer(MsgNo);
+        frame->commitSessionData(allowed);
+        EXPECT_EQ(messages.boxes().size(), allowed ? 1u : 0u);
+        EXPECT_EQ(doc.modified, !allowed);
+        EXPECT_EQ(frame->isVisible(), !allowed);
     }
 }
 
@@ -540,11 +680,32 @@ TEST_F(FrameTest, ClipboardCommandsActOnTheFocusedField)
     EXPECT_EQ(field->text(), QStringLiteral("worldhello"));
 }
 
-TEST_F(FrameTest, CtrlXCutsAndLeavesTheFrameOpen)
+TEST_F(FrameTest, ClipboardKeysActOnTheFocusedFieldAndLeaveTheFrameOpen)
 {
+    auto *field = new QLineEdit(QStringLiteral("hello world"));
+    QMdiSubWindow *child = frame->mdiArea()->addSubWindow(field);
+    child->show();
     activate();
-    frame->setFocus();
-    QTest::keyClick(frame.get(), Qt::Key_X, Qt::ControlModifier);
+    frame->mdiArea()->setActiveSubWindow(child);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+    QApplication::clipboard()->clear();
+
+    field->setSelection(0, 5);
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral(" world"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
+    EXPECT_TRUE(frame->isVisible());
+
+    field->setSelection(1, 5);
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral(" world"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("world"));
+
+    field->setCursorPosition(0);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("world world"));
+
     QCoreApplication::processEvents();
     EXPECT_TRUE(frame->isVisible());
     EXPECT_TRUE(messages.boxes().empty());
@@ -578,6 +739,8 @@ TEST_F(FrameTest, PlacementComesBackAtTheNextStart)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
     // Kept in dialog units, so back to within one unit.
     const DialogUnits du(next.font());
+    EXPECT_LE(std::abs(next.geometry().x() - before.x()), du.toPixelsX(1));
+    EXPECT_LE(std::abs(next.geometry().y() - before.y()), du.toPixelsY(1));
     EXPECT_LE(std::abs(next.width() - before.width()), du.toPixelsX(1));
     EXPECT_LE(std::abs(next.height() - before.height()), du.toPixelsY(1));
 }

@@ -1,9 +1,13 @@
 #include "AppTestSupport.h"
 
 #include "app/SaveAndInstall.h"
+#include "app/SetupForm.h"
+#include "app/StartUp.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace corvane::test {
@@ -36,6 +40,39 @@ TEST_F(SaveAndInstallTest, BlankLocationAsksForSetupAndSavesNothing)
     }
     EXPECT_EQ(messages.boxes().size(), 2u);
     EXPECT_TRUE(QDir(dir()).entryList({QStringLiteral("*.pdb")}).isEmpty());
+}
+
+TEST_F(SaveAndInstallTest, OnlyBlanksCountAsNoLocation)
+{
+    // A tab is no blank: the tool is tried, and only the failed start is
+    // left unreported.
+    doc.installToolPath = "\t";
+    const QString file = path(QStringLiteral("saved.pdb"));
+    saveTo(file);
+    SaveAndInstall(doc);
+    EXPECT_TRUE(messages.boxes().empty());
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+TEST_F(SaveAndInstallTest, LocationTypedWithTrailingBlanksStartsTheTool)
+{
+    const QString tool = WriteInstallTool(path(QStringLiteral("tool")));
+    {
+        SetupForm form(doc);
+        form.show();
+        auto *field = form.findChild<QLineEdit *>("location");
+        ASSERT_NE(field, nullptr);
+        field->setText(tool + QStringLiteral("  "));
+        form.findChild<QPushButton *>("okay")->click();
+    }
+    const QString file = path(QStringLiteral("list.pdb"));
+    saveTo(file);
+    SaveAndInstall(doc);
+    EXPECT_EQ(WaitForToolArguments(tool), QStringList{file});
+
+    DocumentState next;
+    LoadStartSettings(next);
+    EXPECT_EQ(next.installToolPath, doc.installToolPath);
 }
 
 TEST_F(SaveAndInstallTest, PathWithBlanksAndShellCharactersArrivesAsOneArgument)

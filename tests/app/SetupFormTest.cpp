@@ -91,6 +91,39 @@ TEST_F(SetupFormTest, WindowHoldsItsControls)
         EXPECT_EQ(button(name)->focusPolicy(), Qt::NoFocus) << name;
 }
 
+TEST_F(SetupFormTest, ControlsSitWhereTheTableSays)
+{
+    const DialogUnits du(form->font());
+    EXPECT_EQ(form->findChild<QLabel *>("locationLabel")->pos(),
+              QPoint(du.toPixelsX(2), du.toPixelsY(2)));
+    struct Row {
+        const char *name;
+        QRect units;
+    };
+    const Row rows[] = {
+        {"location", {3, 13, 160, 10}},
+        {"lookUp", {166, 13, 10, 10}},
+        {"okay", {3, 25, 27, 10}},
+        {"cancel", {149, 25, 27, 10}},
+    };
+    for (const Row &row : rows) {
+        auto *control = form->findChild<QWidget *>(QLatin1String(row.name));
+        ASSERT_NE(control, nullptr) << row.name;
+        EXPECT_EQ(control->geometry(), du.toPixels(row.units)) << row.name;
+    }
+}
+
+TEST_F(SetupFormTest, TabGoesFromTheFieldToTheLookUpButtonAndBack)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_TRUE(button("lookUp")->hasFocus());
+    QTest::keyClick(button("lookUp"), Qt::Key_Tab);
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(button("lookUp")->hasFocus());
+}
+
 TEST_F(SetupFormTest, EnterAloneDoesNotClose)
 {
     QTest::keyClick(field, Qt::Key_Return);
@@ -109,9 +142,20 @@ void PrintTo(const Ending &e, std::ostream *out)
 
 class SetupOkayTest : public SetupFormTest, public ::testing::WithParamInterface<Ending> {};
 
-TEST_P(SetupOkayTest, StoresTheFieldAsTyped)
+TEST_P(SetupOkayTest, StoresTheFieldWithoutTrailingBlanks)
 {
-    for (const QString &typed : {QStringLiteral("C:\\handheld\\instapp.exe  "), QString()}) {
+    struct Row {
+        QString typed;
+        QString stored;
+    };
+    const Row rows[] = {
+        {QStringLiteral("C:\\handheld\\instapp.exe  "),
+         QStringLiteral("C:\\handheld\\instapp.exe")},
+        {QStringLiteral("/opt/hand  held/instapp "), QStringLiteral("/opt/hand  held/instapp")},
+        {QStringLiteral("   "), QString()},
+        {QString(), QString()},
+    };
+    for (const auto &[typed, stored] : rows) {
         SCOPED_TRACE(typed.toStdString());
         if (!form->isVisible()) {
             form->show();
@@ -123,8 +167,8 @@ TEST_P(SetupOkayTest, StoresTheFieldAsTyped)
         GetParam().act(*form);
         EXPECT_EQ(form->result(), QDialog::Accepted);
         EXPECT_FALSE(form->isVisible());
-        EXPECT_EQ(doc.installToolPath, typed.toStdString());
-        EXPECT_EQ(storedSetting(), typed.trimmed());
+        EXPECT_EQ(doc.installToolPath, stored.toStdString());
+        EXPECT_EQ(storedSetting(), stored);
     }
 }
 

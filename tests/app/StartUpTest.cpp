@@ -36,5 +36,15 @@ TEST_F(StartUpTest, StoredValuesAreRead)
     EXPECT_EQ(doc.installToolPath, "/opt/palm/instapp");
 }
 
+TEST_F(StartUpTest, LongToolLocationIsCutTo255Characters)
+{
+    const QString folder = QStringLiteral("/opt/") + QString(300, QLatin1Char('d'));
+    ASSERT_TRUE(WriteProfileString("Main", "Instapp.exe", folder + QStringLiteral("/instapp"),
+                                   kSettingsFile));
+    DocumentState doc;
+    LoadStartSettings(doc);
+    EXPECT_EQ(doc.installToolPath, folder.left(255).toStdString());
+}
+
 } // namespace
 } // namespace corvane::test
