@@ -19,14 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!(again == texts))
         std::abort();
     if (size >= kRecordEntrySize) {
-        const RecordEntry entry = DecodeRecordEntry(data);
+        const RecordEntry entry = DecodeRecordEntry(
+            std::span<const std::uint8_t, kRecordEntrySize>(data, kRecordEntrySize));
         const auto encoded = EncodeRecordEntry(entry.dataOffset, entry.categoryCode);
-        if (DecodeRecordEntry(encoded.data()).categoryCode != entry.categoryCode)
+        if (DecodeRecordEntry(encoded).categoryCode != entry.categoryCode)
             std::abort();
     }
     if (size >= kHeaderSize) {
-        const DbHeader header = DecodeHeader(data);
-        if (!(DecodeHeader(EncodeHeader(header).data()) == header))
+        const DbHeader header =
+            DecodeHeader(std::span<const std::uint8_t, kHeaderSize>(data, kHeaderSize));
+        if (!(DecodeHeader(EncodeHeader(header)) == header))
             std::abort();
     }
     return 0;

@@ -230,7 +230,7 @@ int UpdateWorkRecord(DocumentState &doc)
         return kUpdateFailed;
     }
     ShowWarning(doc, WarnUpdateFailed, kChangedElsewhereSubject);
-    work.watch();
+    // The re-read takes the version now stored, which the next update is checked against.
     if (!work.reget(position)) {
         // The other station's version could not be read (it may have deleted
         // the record); the buffer is not that version, so this is a failure.

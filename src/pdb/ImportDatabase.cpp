@@ -135,7 +135,7 @@ bool OpenImport::run()
         return fail(ImportMessage::Type);
     if (std::memcmp(header.data() + 64, "LSdb", 4) != 0)
         return fail(ImportMessage::Creator);
-    m_doc.dbHeader = DecodeHeader(header.data());
+    m_doc.dbHeader = DecodeHeader(header);
     const int count = m_doc.dbHeader.recordCount;
 
     // A negative count would add a record that no list entry describes.
@@ -165,7 +165,7 @@ bool OpenImport::readRecordList(int count)
         std::array<std::uint8_t, kRecordEntrySize> bytes{};
         if (!m_file.read(bytes.data(), bytes.size()))
             return failInBatch(ImportMessage::Entry);
-        const RecordEntry entry = DecodeRecordEntry(bytes.data());
+        const RecordEntry entry = DecodeRecordEntry(bytes);
         WorkRecord &record = work.buffer();
         if (i > 0) {
             record.recSize = SizeBetween(previous, entry.dataOffset);

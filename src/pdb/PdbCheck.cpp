@@ -52,7 +52,8 @@ std::vector<PdbFinding> Checker::run()
         file("The file is shorter than its header of 78 bytes.");
         return m_findings;
     }
-    const DbHeader header = DecodeHeader(m_bytes);
+    const DbHeader header =
+        DecodeHeader(std::span<const std::uint8_t, kHeaderSize>(m_bytes, kHeaderSize));
     if (header.recordCount < 0) {
         file("The record count " + std::to_string(header.recordCount) + " is negative.");
         return m_findings;

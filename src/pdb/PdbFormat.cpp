@@ -106,8 +106,9 @@ void AppInfoBlock::setFieldLabel2(std::string_view text)
                  text);
 }
 
-DbHeader DecodeHeader(const std::uint8_t *bytes)
+DbHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> in)
 {
+    const std::uint8_t *bytes = in.data();
     DbHeader header;
     std::memcpy(header.name.data(), bytes, kNameWidth);
     header.attributes = Get16(bytes + 32);
@@ -147,10 +148,10 @@ std::array<std::uint8_t, kHeaderSize> EncodeHeader(const DbHeader &header)
     return out;
 }
 
-RecordEntry DecodeRecordEntry(const std::uint8_t *bytes)
+RecordEntry DecodeRecordEntry(std::span<const std::uint8_t, kRecordEntrySize> bytes)
 {
     RecordEntry entry;
-    entry.dataOffset = Get32(bytes);
+    entry.dataOffset = Get32(bytes.data());
     entry.categoryCode = CategoryCodeFromIndex(bytes[4] & 0x0F);
     return entry;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,9 @@ inline constexpr std::uint8_t kCategoryUnfiled = 98; // file index 0
 inline constexpr std::uint8_t kCategoryAll = 0;      // the browser's "All" filter
 inline constexpr std::uint8_t kCategoryEditEntry = 99;
 
-// The header image; numbers in host order, texts as the file's bytes.
+// The header image; numbers in host order, texts as the file's bytes. It is
+// not a byte image of the file's header: the compiler pads it (sizeof is 80),
+// so only EncodeHeader gives the 78 bytes and DecodeHeader reads them.
 struct DbHeader {
     std::array<char, kNameWidth> name{};
     std::uint16_t attributes = 0;
@@ -87,10 +90,10 @@ struct RecordTexts {
     bool operator==(const RecordTexts &) const = default;
 };
 
-// Exactly 78, 8 and (size) bytes in; the decoders read nothing else.
-DbHeader DecodeHeader(const std::uint8_t *bytes);
+// The decoders read exactly the bytes they are given and nothing else.
+DbHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes);
 std::array<std::uint8_t, kHeaderSize> EncodeHeader(const DbHeader &header);
-RecordEntry DecodeRecordEntry(const std::uint8_t *bytes);
+RecordEntry DecodeRecordEntry(std::span<const std::uint8_t, kRecordEntrySize> bytes);
 std::array<std::uint8_t, kRecordEntrySize> EncodeRecordEntry(std::uint32_t dataOffset,
                                                              std::uint8_t categoryCode);
 RecordTexts DecodeRecordData(const std::uint8_t *bytes, std::size_t size);

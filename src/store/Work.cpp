@@ -59,6 +59,7 @@ constexpr const char *kStmtSql[] = {
     "notes = ?6, version = version + 1 WHERE pos = ?7 AND version = ?8",
     "DELETE FROM work WHERE pos = ?1",
     "SELECT 1 FROM work WHERE pos = ?1",
+    "SELECT version, \"offset\" FROM work WHERE pos = ?1",
     "SELECT count(*) FROM work",
     "SELECT " WORK_COLUMNS " FROM work WHERE pos = ?1",
     "SELECT " WORK_COLUMNS " FROM work WHERE pos = ?1 AND \"offset\" = ?2",
@@ -284,8 +285,7 @@ bool Work::failOs(int osNumber)
     fail(kErrFileSystem);
     m_error.osNumber = osNumber;
     // strerror speaks the locale's encoding; the warnings show 1252 bytes.
-    m_error.osText =
-        ToAnsiLossy(QString::fromLocal8Bit(std::generic_category().message(osNumber)));
+    m_error.osText = ToAnsiLossy(QString::fromLocal8Bit(std::generic_category().message(osNumber)));
     return false;
 }
 
@@ -313,7 +313,7 @@ bool Work::failSqlite(sqlite3 *db, int rc)
         std::string text = StoreErrorText(kErrStore);
         const char *detail = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         if (detail != nullptr && *detail != '\0')
-            text += std::string(": ") + detail;
+            text += ": " + ToAnsiLossy(QString::fromUtf8(detail));
         return fail(kErrStore, text);
     }
     }
@@ -569,6 +569,17 @@ bool Work::beginBatch()
     // Taking the write lock at once avoids a lock upgrade failing halfway.
     if (!exec("BEGIN IMMEDIATE"))
         return false;
+    // Rolling back to the savepoint keeps that lock, so the current record is
+    // read back before another station can change it.
+    if (!exec("SAVEPOINT batch")) {
+        const StoreError error = m_error;
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_error = error;
+        return false;
+    }
+    m_batchVersion = m_currentVersion;
+    m_batchOffset = m_currentOffset;
+    m_currentReadInBatch = false;
     ok();
     return true;
 }
@@ -581,8 +592,6 @@ bool Work::endBatch()
         return fail(kErrNoBatch);
     if (!exec("COMMIT"))
         return false;
-    m_currentAddedInBatch = false;
-    m_currentUpdatesInBatch = 0;
     ok();
     return true;
 }
@@ -597,20 +606,45 @@ void Work::rollback()
     if (!inBatch())
         return;
     const StoreError error = m_error;
+    const int toStart = sqlite3_exec(m_db, "ROLLBACK TO batch", nullptr, nullptr, nullptr);
+    if (toStart == SQLITE_OK)
+        restoreCurrent();
     const int rc = sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (toStart != SQLITE_OK && rc == SQLITE_OK)
+        restoreCurrent();
     if (rc != SQLITE_OK) {
         failSqlite(m_db, rc);
         return;
     }
     m_error = error;
-    if (m_currentAddedInBatch) {
+}
+
+// After a rollback: a record that was current before the batch and not read
+// since keeps the version we knew, so a change another station made before
+// the batch is still reported. A record read or added in the batch takes the
+// version the table holds again, or stops being current when its add was undone.
+void Work::restoreCurrent()
+{
+    if (!m_currentReadInBatch) {
+        m_currentVersion = m_batchVersion;
+        m_currentOffset = m_batchOffset;
+        return;
+    }
+    if (m_current == 0)
+        return;
+    sqlite3_stmt *stmt = statement(StmtVersion);
+    if (stmt == nullptr)
+        return; // the old version only makes update report a change elsewhere
+    sqlite3_bind_int64(stmt, 1, m_current);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        m_currentVersion = sqlite3_column_int64(stmt, 0);
+        m_currentOffset = sqlite3_column_int(stmt, 1);
+    } else if (rc == SQLITE_DONE) {
         m_current = 0;
         m_currentVersion = 0;
-    } else {
-        m_currentVersion -= m_currentUpdatesInBatch;
     }
-    m_currentAddedInBatch = false;
-    m_currentUpdatesInBatch = 0;
+    sqlite3_reset(stmt);
 }
 
 bool Work::add()
@@ -636,8 +670,7 @@ bool Work::add()
     m_current = sqlite3_last_insert_rowid(m_db);
     m_currentOffset = m_buffer.offset;
     m_currentVersion = 1;
-    m_currentAddedInBatch = inBatch();
-    m_currentUpdatesInBatch = 0;
+    m_currentReadInBatch = true;
     ok();
     return true;
 }
@@ -681,8 +714,6 @@ bool Work::update()
     }
     m_currentOffset = m_buffer.offset;
     ++m_currentVersion;
-    if (inBatch())
-        ++m_currentUpdatesInBatch;
     ok();
     return true;
 }
@@ -774,8 +805,7 @@ bool Work::readOne(sqlite3_stmt *stmt, bool *found)
         m_buffer.notes = ColumnText(stmt, 6, kNotesCapacity);
         m_currentVersion = sqlite3_column_int64(stmt, 7);
         m_currentOffset = m_buffer.offset;
-        m_currentAddedInBatch = false;
-        m_currentUpdatesInBatch = 0;
+        m_currentReadInBatch = true;
     }
     sqlite3_reset(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)

@@ -65,6 +65,10 @@ struct KeyPosition {
 
 // The working store "Work" on an SQLite file. Every operation returns true
 // on success; on failure lastError() tells why.
+//
+// Every read (next, reget) watches the record it reads: there is no separate
+// watch operation. update() fails with kErrChangedElsewhere when another
+// connection has changed the record since it was read or last written here.
 class Work {
 public:
     Work();
@@ -103,10 +107,6 @@ public:
     KeyPosition keyPosition() const;
     bool reget(const KeyPosition &key);
 
-    // Reports changes by others to the record read next. Every read remembers
-    // the record's version for update's check, so this only documents intent.
-    void watch() {}
-
     const StoreError &lastError() const { return m_error; }
     void clearBuffer();
     WorkRecord &buffer() { return m_buffer; }
@@ -118,6 +118,7 @@ private:
         StmtUpdate,
         StmtDelete,
         StmtExists,
+        StmtVersion,
         StmtCount,
         StmtByPosition,
         StmtByKeyPosition,
@@ -136,6 +137,7 @@ private:
     sqlite3_stmt *statement(Stmt which);
     bool exec(const char *sql);
     bool readOne(sqlite3_stmt *stmt, bool *found);
+    void restoreCurrent();
     void closeDb();
 
     std::string m_fileName = "arbeit.tps";
@@ -146,9 +148,11 @@ private:
     std::int64_t m_current = 0;        // position of the current record, 0 for none
     std::int32_t m_currentOffset = 0;  // its WOR:OFFSET as stored
     std::int64_t m_currentVersion = 0; // its version when it was read or written
-    // What a rollback undoes of the current record: its add, or its updates.
-    bool m_currentAddedInBatch = false;
-    int m_currentUpdatesInBatch = 0;
+    // The current record's version and offset when the batch began, and
+    // whether a record was read or added since.
+    std::int64_t m_batchVersion = 0;
+    std::int32_t m_batchOffset = 0;
+    bool m_currentReadInBatch = false;
     int m_recoverSeconds = 0;
     Order m_order = Order::None;
     std::int64_t m_scanKey = 0; // key value of the record read last in m_order

@@ -3,7 +3,9 @@
 #include "store/DocumentState.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -42,6 +44,16 @@ public:
             ADD_FAILURE() << sql << ": " << (message ? message : "");
         sqlite3_free(message);
         return rc == SQLITE_OK;
+    }
+
+    int pragmaInt(const char *sql)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+        const int value =
+            stmt && sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        return value;
     }
 
     std::vector<std::string> indexNames()
@@ -242,6 +254,88 @@ TEST_F(DamagedKeysTest, NoEndsWithInvalidKey)
     expectHalt(1, "Invalid Key!");
 }
 
+// Overwrites bytes of the closed store's file.
+void Overwrite(qint64 at, const QByteArray &bytes)
+{
+    QFile file("arbeit.tps");
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(at));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+TEST_F(DamagedKeysTest, RebuildThatFailsEndsWithErrorRebuildingKey)
+{
+    // Records spread over many pages, a third of them overwritten: the open
+    // sees damage, and rebuilding the keys cannot read the records.
+    ASSERT_TRUE(m_doc.work.create());
+    ASSERT_TRUE(m_doc.work.open());
+    ASSERT_TRUE(m_doc.work.beginBatch());
+    for (int i = 0; i < 200; ++i) {
+        m_doc.work.clearBuffer();
+        m_doc.work.buffer().notes = std::string(1000, 'n');
+        ASSERT_TRUE(m_doc.work.add());
+    }
+    ASSERT_TRUE(m_doc.work.endBatch());
+    ASSERT_TRUE(m_doc.work.close());
+    const qint64 size = QFile("arbeit.tps").size();
+    Overwrite(size / 3, QByteArray(static_cast<int>(size / 3), '\xff'));
+    m_messages.answer(MsgYes);
+
+    EXPECT_FALSE(OpenWorkFile(m_doc));
+
+    ASSERT_EQ(m_messages.boxes().size(), 3u);
+    expectQuestion(m_messages);
+    const MessageRequest &box = m_messages.boxes()[1];
+    EXPECT_EQ(box.caption, QStringLiteral("Key Rebuild Error"));
+    EXPECT_EQ(box.icon, MsgIcon::Warning);
+    EXPECT_EQ(box.buttons, MsgOk);
+    EXPECT_EQ(box.text,
+              QString::fromStdString(std::string("Error: (") + StoreErrorText(kErrDataDamaged) +
+                                     " (" + std::to_string(kErrDataDamaged) +
+                                     ")) repairing key for arbeit.tps.  Press OK to "
+                                     "end this application."));
+    expectHalt(2, "Error Rebuilding Key!");
+    EXPECT_FALSE(m_doc.work.isOpen());
+}
+
+TEST_F(DamagedKeysTest, RebuildThatLeavesTheFileDamagedEndsWithDiskError)
+{
+    // Pages of deleted records cut off from the free list: the file fails its
+    // check, which no rebuild of the keys repairs, so the open after the
+    // rebuild reports the damage again.
+    makeStore(60);
+    {
+        DocumentState other;
+        ASSERT_TRUE(other.work.open());
+        ASSERT_TRUE(other.work.setStorageOrder());
+        for (int i = 0; i < 50 && other.work.next(); ++i) {
+            other.work.buffer().notes = std::string(3000, 'n');
+            ASSERT_TRUE(other.work.update());
+        }
+        ASSERT_TRUE(other.work.setStorageOrder());
+        for (int i = 0; i < 50 && other.work.next(); ++i)
+            ASSERT_TRUE(other.work.erase());
+        ASSERT_TRUE(other.work.close());
+    }
+    {
+        OtherConnection other("arbeit.tps");
+        ASSERT_GT(other.pragmaInt("PRAGMA freelist_count"), 0);
+    }
+    Overwrite(32, QByteArray(8, '\0')); // first free-list page and count
+    m_messages.answer(MsgYes);
+
+    EXPECT_FALSE(OpenWorkFile(m_doc));
+
+    ASSERT_EQ(m_messages.boxes().size(), 3u);
+    expectQuestion(m_messages);
+    const MessageRequest &box = m_messages.boxes()[1];
+    EXPECT_EQ(box.caption, QStringLiteral("File Access Error"));
+    EXPECT_EQ(box.text, QStringLiteral("File (arbeit.tps) could not be opened.  Error: Key File "
+                                       "Must Be Rebuilt (46)."));
+    expectHalt(2, "Disk Error");
+    EXPECT_FALSE(m_doc.work.isOpen());
+}
+
 class LockTest : public OpenWorkFileTest {
 protected:
     void SetUp() override
@@ -286,6 +380,40 @@ TEST_F(LockTest, LockReleasedDuringRecoveryOpens)
     EXPECT_TRUE(m_messages.boxes().empty());
     EXPECT_FALSE(m_ends.ended());
     EXPECT_EQ(offsetOrder(), std::vector<std::string>{"record 0"});
+}
+
+TEST_F(OpenWorkFileTest, OpenFailureOtherThanALockEndsWithDiskError)
+{
+    ASSERT_TRUE(QDir().mkdir("arbeit.tps"));
+    m_messages.answer(MsgCancel);
+
+    EXPECT_FALSE(OpenWorkFile(m_doc));
+
+    ASSERT_EQ(m_messages.boxes().size(), 2u);
+    const MessageRequest &box = m_messages.boxes()[0];
+    EXPECT_EQ(box.caption, QStringLiteral("File Access Error"));
+    EXPECT_EQ(box.icon, MsgIcon::Warning);
+    EXPECT_EQ(box.buttons, MsgOk);
+    EXPECT_EQ(box.text, QString::fromStdString(
+                            std::string("File (arbeit.tps) could not be opened.  Error: ") +
+                            std::strerror(EISDIR) + " (" + std::to_string(EISDIR) + ")."));
+    expectHalt(1, "Disk Error");
+    EXPECT_TRUE(QFileInfo("arbeit.tps").isDir());
+}
+
+TEST_F(OpenWorkFileTest, CreateAndOpenReplacesALeftOverFileSilently)
+{
+    makeStore(3);
+
+    EXPECT_TRUE(CreateAndOpenWorkFile(m_doc));
+
+    EXPECT_TRUE(m_messages.boxes().empty());
+    EXPECT_FALSE(m_ends.ended());
+    EXPECT_TRUE(m_doc.work.isOpen());
+    EXPECT_TRUE(offsetOrder().empty());
+    m_doc.work.clearBuffer();
+    m_doc.work.buffer().field1 = "first";
+    EXPECT_TRUE(m_doc.work.add());
 }
 
 TEST_F(OpenWorkFileTest, CreateFailureShowsTheOsErrorAndEnds)

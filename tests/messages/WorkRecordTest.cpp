@@ -33,12 +33,8 @@ protected:
         return m_doc.work.position();
     }
 
-    // Reads the record with the changed-elsewhere check armed, as the form does.
-    void readWatched(std::int64_t position)
-    {
-        m_doc.work.watch();
-        ASSERT_TRUE(m_doc.work.reget(position));
-    }
+    // Reads the record by its position, as the browser does before the form.
+    void readRecord(std::int64_t position) { ASSERT_TRUE(m_doc.work.reget(position)); }
 
     void changeElsewhere(std::int64_t position, const std::string &field1)
     {
@@ -76,7 +72,7 @@ TEST_F(WorkRecordTest, UpdateWritesTheRecordInItsPlace)
     addRecord("one");
     const std::int64_t second = addRecord("two");
     addRecord("three");
-    readWatched(second);
+    readRecord(second);
     m_doc.work.buffer().field1 = "TWO";
 
     EXPECT_EQ(UpdateWorkRecord(m_doc), kUpdateDone);
@@ -89,7 +85,7 @@ TEST_F(WorkRecordTest, UpdateAfterAnotherStationsChangeRereadsTheirVersion)
 {
     addRecord("before");
     const std::int64_t position = addRecord("mine");
-    readWatched(position);
+    readRecord(position);
     changeElsewhere(position, "theirs");
     m_doc.work.buffer().field1 = "edited";
 
@@ -105,7 +101,7 @@ TEST_F(WorkRecordTest, UpdateAfterAnotherStationsChangeRereadsTheirVersion)
     EXPECT_EQ(m_doc.savedFileError, StoreError{});
     EXPECT_FALSE(m_ends.ended());
 
-    // The re-read was watched, so writing over the version now read succeeds.
+    // The re-read took the version now stored, so writing over it succeeds.
     m_doc.work.buffer().field1 = "edited again";
     EXPECT_EQ(UpdateWorkRecord(m_doc), kUpdateDone);
     EXPECT_EQ(storageOrder(m_other.work), (std::vector<std::string>{"before", "edited again"}));
@@ -114,7 +110,7 @@ TEST_F(WorkRecordTest, UpdateAfterAnotherStationsChangeRereadsTheirVersion)
 TEST_F(WorkRecordTest, UpdateWarningTestsTheErrorItShows)
 {
     const std::int64_t position = addRecord("mine");
-    readWatched(position);
+    readRecord(position);
     changeElsewhere(position, "theirs");
     ASSERT_FALSE(m_doc.work.update());
     ASSERT_EQ(m_doc.work.lastError().number, kErrChangedElsewhere);
@@ -155,7 +151,7 @@ TEST_F(WorkRecordTest, UpdateFailureOtherThanAChangeElsewhere)
         m_other.work.buffer().field1 = "theirs";
         ASSERT_TRUE(m_other.work.add());
         if (c.deletedElsewhere) {
-            readWatched(m_other.work.position());
+            readRecord(m_other.work.position());
             ASSERT_TRUE(m_other.work.erase());
         }
         m_doc.work.buffer().field1 = "edited";

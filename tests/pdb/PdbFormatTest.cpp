@@ -1,12 +1,13 @@
 #include "pdb/PdbFormat.h"
 
-#include <QDate>
-
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace corvane {
@@ -59,7 +60,7 @@ TEST(PdbFormatHeader, EncodesBigEndianAndDecodesBack)
     for (std::size_t i = 68; i < 78; ++i)
         EXPECT_EQ(bytes[i], i - 39) << "byte " << i;
 
-    EXPECT_EQ(DecodeHeader(bytes.data()), header);
+    EXPECT_EQ(DecodeHeader(bytes), header);
 }
 
 TEST(PdbFormatHeader, RecordCountIsSignedAndNameKeepsAllBytes)
@@ -68,7 +69,7 @@ TEST(PdbFormatHeader, RecordCountIsSignedAndNameKeepsAllBytes)
     std::memset(bytes.data(), 'N', kNameWidth);
     bytes[76] = 0xFF;
     bytes[77] = 0xFE;
-    const DbHeader header = DecodeHeader(bytes.data());
+    const DbHeader header = DecodeHeader(bytes);
     EXPECT_EQ(header.recordCount, -2);
     EXPECT_EQ(DatabaseName(header), std::string(32, 'N'));
     EXPECT_EQ(EncodeHeader(header), bytes);
@@ -109,7 +110,7 @@ TEST(PdbFormatEntry, CodesWithoutAFileIndexAreWrittenAsUnfiled)
     const auto big = EncodeRecordEntry(0xFEDCBA98u, 5);
     EXPECT_EQ(big[0], 0xFE);
     EXPECT_EQ(big[3], 0x98);
-    EXPECT_EQ(DecodeRecordEntry(big.data()).dataOffset, 0xFEDCBA98u);
+    EXPECT_EQ(DecodeRecordEntry(big).dataOffset, 0xFEDCBA98u);
 }
 
 TEST(PdbFormatRecord, EncodesTheOffsetsAndTexts)
@@ -249,15 +250,67 @@ TEST(PdbFormatDate, DateStampOfKnownDates)
             << c.year << "-" << c.month << "-" << c.day;
 }
 
+// Sets TZ for one test and puts the previous value back.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char *zone)
+    {
+        const char *previous = std::getenv("TZ");
+        m_hadPrevious = previous != nullptr;
+        if (m_hadPrevious)
+            m_previous = previous;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (m_hadPrevious)
+            setenv("TZ", m_previous.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone &) = delete;
+    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
+
+private:
+    std::string m_previous;
+    bool m_hadPrevious = false;
+};
+
+// The date at a fixed offset from UTC, without the time zone machinery.
+std::uint32_t StampAtOffset(std::time_t when, int offsetHours)
+{
+    const std::time_t shifted = when + std::time_t(offsetHours) * 3600;
+    std::tm date{};
+    gmtime_r(&shifted, &date);
+    return DateStamp(date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
+}
+
 TEST(PdbFormatDate, TodayIsTheLocalCalendarDate)
 {
-    const QDate before = QDate::currentDate();
-    const std::uint32_t stamp = TodayDateStamp();
-    const QDate after = QDate::currentDate();
-    const std::uint32_t early = DateStamp(before.year(), before.month(), before.day());
-    const std::uint32_t late = DateStamp(after.year(), after.month(), after.day());
-    EXPECT_TRUE(stamp == early || stamp == late);
-    EXPECT_EQ(early % 86400, 0u);
+    // A zone whose date differs from UTC's right now, so that a UTC date
+    // cannot pass: UTC-12 is still on the day before until noon UTC, UTC+14
+    // is already on the next day from 10:00 UTC. The rules are those of
+    // Etc/GMT+12 and Etc/GMT-14, written out so that no zone database is needed.
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    const bool morning = utc.tm_hour < 12;
+    const int offsetHours = morning ? -12 : 14;
+    ASSERT_NE(StampAtOffset(now, offsetHours), StampAtOffset(now, 0));
+
+    std::uint32_t stamp = 0;
+    std::time_t after = 0;
+    {
+        ScopedTimeZone zone(morning ? "<-12>+12" : "<+14>-14");
+        stamp = TodayDateStamp();
+        after = std::time(nullptr);
+    }
+    EXPECT_TRUE(stamp == StampAtOffset(now, offsetHours) ||
+                stamp == StampAtOffset(after, offsetHours))
+        << stamp;
+    EXPECT_EQ(stamp % 86400, 0u);
 }
 
 TEST(PdbFormatText, FixedWidthTexts)

@@ -259,7 +259,6 @@ TEST_F(WorkErrorTest, ChangeByAnotherStationIsDetectedOnUpdate)
     EXPECT_EQ(other.buffer().field1, "theirs");
 
     // Re-read, the record holds the other station's version and can be changed.
-    m_work.watch();
     ASSERT_TRUE(m_work.reget(position));
     EXPECT_EQ(m_work.buffer().field1, "theirs");
     m_work.buffer().field1 = "mine";
@@ -293,6 +292,21 @@ TEST_F(WorkErrorTest, TableDroppedElsewhereIsADatabaseError)
     EXPECT_EQ(m_work.lastError().text, "Database Error: no such table: work");
     EXPECT_FALSE(m_work.reget(m_positions[0]));
     EXPECT_EQ(m_work.lastError().number, kErrStore);
+}
+
+TEST_F(WorkErrorTest, DatabaseMessageIsConvertedToWindows1252)
+{
+    makeStore();
+    ASSERT_TRUE(m_work.open());
+    RawDb other("arbeit.tps");
+    // SQLite speaks UTF-8: "café" and a snowman, which 1252 cannot hold.
+    ASSERT_EQ(other.exec("CREATE TRIGGER refuse BEFORE INSERT ON work BEGIN "
+                         "SELECT RAISE(ABORT, 'caf\xc3\xa9 \xe2\x98\x83'); END"),
+              SQLITE_OK)
+        << other.message();
+    EXPECT_FALSE(m_work.add());
+    EXPECT_EQ(m_work.lastError().number, kErrStore);
+    EXPECT_EQ(m_work.lastError().text, "Database Error: caf\xe9 ?");
 }
 
 TEST_F(WorkErrorTest, DamagedRecordsAreFoundOnOpenAndStopTheRebuild)

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -384,6 +386,110 @@ TEST_F(WorkTest, RollbackKeepsTheErrorThatCausedIt)
     EXPECT_EQ(m_work.lastError(), error);
     EXPECT_EQ(CountOf(m_work), 0);
 }
+
+// Each case leaves a batch open; the rollback must leave the current record
+// with the version and offset the store holds, unless another station changed
+// it before the batch began.
+struct RollbackCase {
+    const char *name;
+    std::function<void(Work &work, Work &other, std::int64_t x)> steps;
+    bool keepsX;    // X is still the current record after the rollback
+    int retryError; // of an update right after the rollback; 0 for success
+};
+
+void PrintTo(const RollbackCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WorkRollbackTest : public WorkTest, public ::testing::WithParamInterface<RollbackCase> {};
+
+TEST_P(WorkRollbackTest, CurrentRecordMatchesTheStoreAfterRollback)
+{
+    const RollbackCase &c = GetParam();
+    const std::int64_t x = AddRecord(m_work, 10, 98, "x");
+    Work other;
+    ASSERT_TRUE(other.open()) << other.lastError().text;
+    c.steps(m_work, other, x);
+    ASSERT_TRUE(m_work.inBatch());
+
+    m_work.rollback();
+
+    EXPECT_FALSE(m_work.inBatch());
+    if (c.keepsX) {
+        EXPECT_EQ(m_work.position(), x);
+        ASSERT_TRUE(other.reget(x));
+        EXPECT_EQ(m_work.keyPosition().offset, other.buffer().offset);
+    } else {
+        EXPECT_EQ(m_work.position(), 0);
+    }
+    m_work.buffer().field1 = "retry";
+    const bool updated = m_work.update();
+    EXPECT_EQ(updated ? 0 : m_work.lastError().number, c.retryError) << m_work.lastError().text;
+    ASSERT_TRUE(other.reget(x));
+    EXPECT_EQ(other.buffer().field1 == "retry", c.retryError == 0);
+}
+
+void Update(Work &work, const std::string &field1, std::int32_t offset = 10)
+{
+    work.buffer().field1 = field1;
+    work.buffer().offset = offset;
+    EXPECT_TRUE(work.update()) << work.lastError().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, WorkRollbackTest,
+                         ::testing::Values(RollbackCase{"RereadAfterUpdateInBatch",
+                                                        [](Work &work, Work &, std::int64_t x) {
+                                                            ASSERT_TRUE(work.beginBatch());
+                                                            ASSERT_TRUE(work.reget(x));
+                                                            Update(work, "batch");
+                                                            ASSERT_TRUE(work.reget(x));
+                                                        },
+                                                        true, 0},
+                                           RollbackCase{"UpdatedTwiceInBatch",
+                                                        [](Work &work, Work &, std::int64_t x) {
+                                                            ASSERT_TRUE(work.reget(x));
+                                                            ASSERT_TRUE(work.beginBatch());
+                                                            Update(work, "one");
+                                                            Update(work, "two");
+                                                        },
+                                                        true, 0},
+                                           RollbackCase{"OffsetChangedInBatch",
+                                                        [](Work &work, Work &, std::int64_t x) {
+                                                            ASSERT_TRUE(work.reget(x));
+                                                            ASSERT_TRUE(work.beginBatch());
+                                                            Update(work, "moved", 20);
+                                                        },
+                                                        true, 0},
+                                           RollbackCase{"OffsetChangedAfterRereadInBatch",
+                                                        [](Work &work, Work &, std::int64_t x) {
+                                                            ASSERT_TRUE(work.beginBatch());
+                                                            ASSERT_TRUE(work.reget(x));
+                                                            Update(work, "moved", 20);
+                                                            ASSERT_TRUE(work.reget(x));
+                                                        },
+                                                        true, 0},
+                                           RollbackCase{"AddedThenRereadInBatch",
+                                                        [](Work &work, Work &, std::int64_t) {
+                                                            ASSERT_TRUE(work.beginBatch());
+                                                            const std::int64_t y =
+                                                                AddRecord(work, 30, 98, "y");
+                                                            ASSERT_TRUE(work.reget(y));
+                                                        },
+                                                        false, kErrNoCurrentRecord},
+                                           RollbackCase{
+                                               "ChangedElsewhereBeforeTheBatch",
+                                               [](Work &work, Work &other, std::int64_t x) {
+                                                   ASSERT_TRUE(work.reget(x));
+                                                   ASSERT_TRUE(other.reget(x));
+                                                   Update(other, "theirs");
+                                                   ASSERT_TRUE(work.beginBatch());
+                                                   ASSERT_TRUE(work.setStorageOrder());
+                                               },
+                                               true, kErrChangedElsewhere}),
+                         [](const ::testing::TestParamInfo<RollbackCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(WorkTest, CloseDropsAnUnfinishedBatch)
 {

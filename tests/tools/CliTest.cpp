@@ -312,7 +312,8 @@ TEST_F(CliTest, ImportBuildsADatabaseThatExportsTheSameRows)
     // appearance, the texts as Windows-1252 bytes.
     const std::string pdb = read("contacts.pdb").toStdString();
     ASSERT_GT(pdb.size(), 600u);
-    const DbHeader header = DecodeHeader(reinterpret_cast<const std::uint8_t *>(pdb.data()));
+    const DbHeader header = DecodeHeader(std::span<const std::uint8_t, kHeaderSize>(
+        reinterpret_cast<const std::uint8_t *>(pdb.data()), kHeaderSize));
     EXPECT_EQ(std::string(header.name.data(), 32), "Contacts" + std::string(24, '\0'));
     EXPECT_EQ(header.recordCount, 5);
     EXPECT_EQ(header.version, 0);
@@ -584,7 +585,8 @@ TEST_F(CliTest, RewriteSavesAsTheWindowsOpenAndSaveDo)
     EXPECT_EQ(rewritten, expected);
 
     const std::string bytes = rewritten.toStdString();
-    const DbHeader written = DecodeHeader(reinterpret_cast<const std::uint8_t *>(bytes.data()));
+    const DbHeader written = DecodeHeader(std::span<const std::uint8_t, kHeaderSize>(
+        reinterpret_cast<const std::uint8_t *>(bytes.data()), kHeaderSize));
     EXPECT_EQ(written.attributes, 8);
     EXPECT_EQ(written.version, 3);
     EXPECT_EQ(written.modificationNumber, 77u);
