@@ -15,8 +15,10 @@ const char kUsage[] = "Usage: corvane-cli check FILE.pdb\n"
                       "Reads the database as the window's Open does and reports what is\n"
                       "malformed, also where Open reads past it: record offsets that do not\n"
                       "ascend or lie outside the file, records shorter than 3 bytes or larger\n"
-                      "than 4400, field offsets outside their record, texts without their NUL\n"
-                      "or longer than their field. Exit status 0 only for a sound file.";
+                      "than 4400, field offsets outside their record, fields that start inside\n"
+                      "another field's text, records that run into the AppInfo block, texts\n"
+                      "without their NUL or longer than their field. Exit status 0 only for a\n"
+                      "sound file.";
 
 } // namespace
 

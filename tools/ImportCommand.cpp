@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace corvane::cli {
@@ -23,8 +24,13 @@ const char kUsage[] =
     "Builds a new List database from a UTF-8 CSV file with the header row that\n"
     "export writes (\"Category\", the two field labels, \"Note\") and saves it.\n"
     "Categories are created in the order they first appear; an empty category\n"
-    "or \"Unfiled\" files a record under Unfiled. Nothing is written when a row\n"
-    "is refused.\n"
+    "or \"Unfiled\" files a record under Unfiled. \"(category K)\", K from 1 to\n"
+    "15, files it in slot K without a name, as export writes a record of a slot\n"
+    "that has no name; named categories take the other slots (a category that\n"
+    "is really named so comes back as that slot without a name). In a note, CR LF\n"
+    "and a lone CR become LF; the category, the first and second field, the\n"
+    "labels and the name hold one line each. Nothing is written when a row is\n"
+    "refused.\n"
     "\n"
     "  -o, --output FILE.pdb   the database to write (required)\n"
     "  --name NAME             the database name (default: New database)\n"
@@ -32,11 +38,20 @@ const char kUsage[] =
     "  --field2 LABEL          the second field's label (default: from the header)";
 
 constexpr int kMostRecords = 32767;
-constexpr std::size_t kMostCategories = kCategoryCount - 1;
 constexpr int kColumns = 4;
 
 // Everything the import refuses, said in one place.
-enum class Refusal { NotUtf8, Header, Columns, TooLong, NotAnsi, Nul, Categories, Records };
+enum class Refusal {
+    NotUtf8,
+    Header,
+    Columns,
+    TooLong,
+    NotAnsi,
+    Nul,
+    LineBreak,
+    Categories,
+    Records
+};
 
 QString RefusalText(Refusal refusal, const QString &what = {}, qsizetype a = 0, qsizetype b = 0)
 {
@@ -60,6 +75,8 @@ QString RefusalText(Refusal refusal, const QString &what = {}, qsizetype a = 0, 
             .arg(what, QStringLiteral("%1").arg(a, 4, 16, QLatin1Char('0')).toUpper());
     case Refusal::Nul:
         return QStringLiteral("The %1 holds a NUL character.").arg(what);
+    case Refusal::LineBreak:
+        return QStringLiteral("The %1 holds a line break; it holds one line only.").arg(what);
     case Refusal::Categories:
         return QStringLiteral("The category \"%1\" is one too many: a database holds at most 15 "
                               "named categories.")
@@ -88,9 +105,11 @@ private:
     QString m_fileName;
 };
 
+enum class Lines { One, Many };
+
 // The text as Windows-1252 bytes that fit capacity; else the refusal.
 bool ToField(const QString &text, const QString &what, std::size_t capacity, std::string *bytes,
-             QString *refusal)
+             QString *refusal, Lines lines = Lines::One)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
@@ -106,6 +125,11 @@ bool ToField(const QString &text, const QString &what, std::size_t capacity, std
     }
     if (text.contains(QChar(0))) {
         *refusal = RefusalText(Refusal::Nul, what);
+        return false;
+    }
+    if (lines == Lines::One &&
+        (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))) {
+        *refusal = RefusalText(Refusal::LineBreak, what);
         return false;
     }
     std::string converted;
@@ -143,6 +167,52 @@ bool DecodeUtf8(const QByteArray &bytes, QString *text, int *badLine)
 bool IsUnfiled(const std::string &name)
 {
     return name.empty() || name == "Unfiled";
+}
+
+std::string CategoryOf(const CsvRow &row)
+{
+    std::string bytes;
+    if (!row.fields.isEmpty())
+        ToAnsi(row.fields[0], &bytes);
+    return RemoveTrailingBlanks(bytes);
+}
+
+// Named categories take the slots in the order they first appear, around
+// the slots that nameless categories keep.
+class CategorySlots {
+public:
+    void keep(std::size_t slot)
+    {
+        if (slot > 0 && slot < kCategoryCount)
+            m_taken[slot] = true;
+    }
+    // The slot of a named category; 0 when every slot is taken.
+    std::size_t slotFor(const std::string &name)
+    {
+        const auto named = std::find(m_labels.begin() + 1, m_labels.end(), name);
+        if (named != m_labels.end())
+            return std::size_t(named - m_labels.begin());
+        const auto free = std::find(m_taken.begin() + 1, m_taken.end(), false);
+        if (free == m_taken.end())
+            return 0;
+        *free = true;
+        const auto slot = std::size_t(free - m_taken.begin());
+        m_labels[slot] = name;
+        return slot;
+    }
+    const std::string &label(std::size_t slot) const { return m_labels[slot]; }
+
+private:
+    std::array<bool, kCategoryCount> m_taken{};
+    std::array<std::string, kCategoryCount> m_labels;
+};
+
+// The lines of a note end in LF alone, as the window writes them.
+QString NoteLines(QString notes)
+{
+    notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    notes.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return notes;
 }
 
 } // namespace
@@ -203,7 +273,9 @@ int RunImport(const QStringList &arguments)
                  &name, &refusal))
         return refuse.option(QStringLiteral("--name"), refusal);
 
-    std::vector<std::string> categories; // label k at [k - 1]
+    CategorySlots categorySlots;
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        categorySlots.keep(NamelessCategorySlot(CategoryOf(rows[r])));
     std::vector<WorkRecord> records;
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const CsvRow &row = rows[r];
@@ -213,39 +285,36 @@ int RunImport(const QStringList &arguments)
             return refuse.atLine(row.line, RefusalText(Refusal::Records));
         WorkRecord record;
         std::string category;
-        QString notes = row.fields[3];
-        notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const QString notes = NoteLines(row.fields[3]);
         if (!ToField(row.fields[0], QStringLiteral("category name"), kCategoryLabelWidth, &category,
                      &refusal) ||
             !ToField(row.fields[1], QStringLiteral("first field"), kField1Capacity, &record.field1,
                      &refusal) ||
             !ToField(row.fields[2], QStringLiteral("second field"), kField2Capacity, &record.field2,
                      &refusal) ||
-            !ToField(notes, QStringLiteral("note"), kNotesCapacity, &record.notes, &refusal))
+            !ToField(notes, QStringLiteral("note"), kNotesCapacity, &record.notes, &refusal,
+                     Lines::Many))
             return refuse.atLine(row.line, refusal);
 
         category = RemoveTrailingBlanks(category);
+        std::size_t slot = NamelessCategorySlot(category);
         if (IsUnfiled(category)) {
             record.catNr = kCategoryUnfiled;
-        } else {
-            auto it = std::find(categories.begin(), categories.end(), category);
-            if (it == categories.end()) {
-                if (categories.size() == kMostCategories)
-                    return refuse.atLine(row.line,
-                                         RefusalText(Refusal::Categories, Text(category)));
-                categories.push_back(category);
-                it = categories.end() - 1;
-            }
-            record.catNr = CategoryCodeFromIndex(std::uint8_t(it - categories.begin() + 1));
+        } else if (slot == 0) {
+            slot = categorySlots.slotFor(category);
+            if (slot == 0)
+                return refuse.atLine(row.line, RefusalText(Refusal::Categories, Text(category)));
         }
+        if (slot != 0)
+            record.catNr = CategoryCodeFromIndex(std::uint8_t(slot));
         records.push_back(std::move(record));
     }
 
     CliSession session;
     if (!session.create(name, labels[0], labels[1]))
         return kExitFailure;
-    for (std::size_t k = 0; k < categories.size(); ++k)
-        session.doc().appInfoBlock.setCategoryLabel(k + 1, categories[k]);
+    for (std::size_t k = 1; k < kCategoryCount; ++k)
+        session.doc().appInfoBlock.setCategoryLabel(k, categorySlots.label(k));
     if (!session.addRecords(records) || !session.saveAs(outPath))
         return kExitFailure;
     return kExitOk;

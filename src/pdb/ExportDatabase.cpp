@@ -216,9 +216,8 @@ bool ExportDatabase(DocumentState &doc, bool saveAs)
         // Only a complete file replaces the target; an incomplete one is
         // dropped so the previous file stays as it was.
         const bool closed = result ? file.close() : file.discard();
-        if (closed) {
-            doc.pdbFileOpen = false;
-        } else {
+        doc.pdbFileOpen = file.isOpen(); // a failed close releases the handle too
+        if (!closed) {
             ShowExportMessage(ExportMessage::Close, doc.pdbFileName, file.lastError());
             result = false;
         }

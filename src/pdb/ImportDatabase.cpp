@@ -49,11 +49,8 @@ void FillNewDatabase(DocumentState &doc)
 bool NewDatabase(DocumentState &doc, const SetupDialog &setupDialog)
 {
     FillNewDatabase(doc);
-    bool confirmed = true;
-    if (setupDialog)
-        confirmed = setupDialog(doc);
-    else
-        doc.modified = true; // without a dialog the defaults count as confirmed
+    // Without a dialog nobody confirmed the new database.
+    const bool confirmed = setupDialog ? setupDialog(doc) : false;
     SetDatabaseName(doc.dbHeader, DatabaseName(doc.dbHeader));
     doc.appInfoBlock.setFieldLabel1(doc.appInfoBlock.fieldLabel1());
     doc.appInfoBlock.setFieldLabel2(doc.appInfoBlock.fieldLabel2());
@@ -258,10 +255,9 @@ bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &set
     PdbFile file;
     const bool result = OpenImport(doc, file).run();
     if (doc.pdbFileOpen) {
-        if (file.close())
-            doc.pdbFileOpen = false;
-        else
+        if (!file.close())
             ShowImportMessage(ImportMessage::Close, doc.pdbFileName, file.lastError());
+        doc.pdbFileOpen = file.isOpen(); // a failed close releases the handle too
     }
     busy.reset();
     return result;

@@ -11,7 +11,8 @@ using SetupDialog = std::function<bool(DocumentState &)>;
 
 // Loads a new database (newDatabase, named through setupDialog) or a file
 // the user picks into the document and its working store, which must be open
-// and empty. Shows its own messages; true when a database is loaded.
+// and empty. Shows its own messages; true when a database is loaded. A New
+// without a setupDialog counts as not confirmed.
 bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog);
 
 } // namespace corvane

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace corvane {
 
@@ -37,7 +38,8 @@ private:
     }
     void checkAppInfo(std::uint64_t listEnd);
     void checkRecord(int index, std::uint32_t offset, std::int64_t recSize, std::uint64_t listEnd);
-    void checkFields(int index, const std::uint8_t *data, std::size_t count);
+    // Returns how many bytes of data the offset bytes and the texts take.
+    std::size_t checkFields(int index, const std::uint8_t *data, std::size_t count);
 
     const std::uint8_t *m_bytes;
     std::size_t m_size;
@@ -126,10 +128,13 @@ void Checker::checkRecord(int index, std::uint32_t offset, std::int64_t recSize,
                               " bytes long, larger than the record buffer of 4400 bytes.");
     }
     count = std::min(count, kRecordBufferSize);
-    checkFields(index, m_bytes + offset, count);
+    const std::size_t used = checkFields(index, m_bytes + offset, count);
+    if (offset < m_appInfoOffset && offset + used > m_appInfoOffset)
+        record(index, "its bytes " + Num(offset) + " to " + Num(offset + used - 1) +
+                          " run into the AppInfo block at offset " + Num(m_appInfoOffset) + ".");
 }
 
-void Checker::checkFields(int index, const std::uint8_t *data, std::size_t count)
+std::size_t Checker::checkFields(int index, const std::uint8_t *data, std::size_t count)
 {
     struct Field {
         const char *name;
@@ -138,6 +143,12 @@ void Checker::checkFields(int index, const std::uint8_t *data, std::size_t count
     static constexpr std::array<Field, 3> kFields{{{"first field", kField1Capacity},
                                                    {"second field", kField2Capacity},
                                                    {"note", kNotesCapacity}}};
+    struct Span {
+        std::size_t start = 0;
+        std::size_t end = 0; // where the text's NUL is, or the record's end
+    };
+    std::array<std::optional<Span>, kFields.size()> texts;
+    std::size_t used = std::min(count, kOffsetBytes);
     for (std::size_t f = 0; f < kFields.size() && f < count; ++f) {
         const std::uint8_t offsetByte = data[f];
         if (offsetByte == 0)
@@ -164,7 +175,32 @@ void Checker::checkFields(int index, const std::uint8_t *data, std::size_t count
         if (length > kFields[f].capacity)
             record(index, "the " + name + " is " + Num(length) + " bytes long; only its first " +
                               Num(kFields[f].capacity) + " are kept.");
+        texts[f] = Span{start, start + length};
+        used = std::max(used, start + length + (nul == end ? 0 : 1));
     }
+
+    // A field that starts inside another's text shares its bytes: a record
+    // the writer never produces, and one an edit of either field would tear.
+    for (std::size_t f = 0; f < texts.size(); ++f) {
+        if (!texts[f])
+            continue;
+        for (std::size_t g = 0; g < texts.size(); ++g) {
+            if (g == f || !texts[g])
+                continue;
+            const Span &inner = *texts[f];
+            const Span &outer = *texts[g];
+            const bool inside = inner.start >= outer.start && inner.start < outer.end &&
+                                (inner.start > outer.start || g < f);
+            if (!inside)
+                continue;
+            record(index, std::string("the ") + kFields[f].name + " starts at byte " +
+                              Num(inner.start) + ", inside the " + kFields[g].name +
+                              "'s text (bytes " + Num(outer.start) + " to " + Num(outer.end - 1) +
+                              ").");
+            break;
+        }
+    }
+    return used;
 }
 
 } // namespace

@@ -18,9 +18,10 @@ struct PdbFinding {
 // What the import reads past although it is malformed: offsets that do not
 // ascend or lie outside the file, records shorter than their offset bytes or
 // larger than the import's record buffer, field offsets outside the record,
-// texts without their NUL or longer than the store holds. Checks of the
-// header the import refuses itself end the check early. Reads nothing
-// outside the size bytes. Empty for a sound file.
+// fields that start inside another field's text, records that run into the
+// AppInfo block, texts without their NUL or longer than the store holds.
+// Checks of the header the import refuses itself end the check early. Reads
+// nothing outside the size bytes. Empty for a sound file.
 std::vector<PdbFinding> CheckPdb(const std::uint8_t *bytes, std::size_t size);
 
 } // namespace corvane

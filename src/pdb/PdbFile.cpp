@@ -38,6 +38,35 @@ std::string FolderOf(const std::string &name)
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+// The file a save must replace: name itself, or where its symbolic links
+// lead, also when the last one dangles. Renaming over the link would turn it
+// into a plain file and leave the file it points to stale.
+bool ResolveLinks(const std::string &name, std::string *resolved, int *error)
+{
+    std::string current = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            *resolved = std::move(current);
+            return true;
+        }
+        std::string target(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0) {
+            *error = errno;
+            return false;
+        }
+        if (std::size_t(length) >= target.size()) {
+            *error = ENAMETOOLONG; // the link changed while it was read
+            return false;
+        }
+        target.resize(std::size_t(length));
+        current = target.starts_with('/') ? target : FolderOf(current) + target;
+    }
+    *error = ELOOP;
+    return false;
+}
+
 } // namespace
 
 PdbFile::~PdbFile()
@@ -86,17 +115,22 @@ bool PdbFile::create(const std::string &name)
     if (name.empty())
         return fail(ENOENT);
 
+    std::string resolved;
+    int linkError = 0;
+    if (!ResolveLinks(name, &resolved, &linkError))
+        return fail(linkError);
+
     // Refuse what creating the target itself would refuse, so the rename at
     // the end cannot replace a folder or a file the user may not write.
     struct stat target {};
-    const bool exists = ::stat(name.c_str(), &target) == 0;
+    const bool exists = ::stat(resolved.c_str(), &target) == 0;
     if (exists && S_ISDIR(target.st_mode))
         return fail(EISDIR);
-    if (exists && ::access(name.c_str(), W_OK) != 0)
+    if (exists && ::access(resolved.c_str(), W_OK) != 0)
         return fail(errno);
 
     static unsigned counter = 0;
-    const std::string folder = FolderOf(name);
+    const std::string folder = FolderOf(resolved);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = folder + ".corvane-" + std::to_string(::getpid()) + "-" +
                            std::to_string(++counter) + ".tmp";
@@ -110,7 +144,7 @@ bool PdbFile::create(const std::string &name)
             ::fchmod(fd, target.st_mode & 07777);
         m_fd = fd;
         m_writing = true;
-        m_target = name;
+        m_target = std::move(resolved);
         m_tempName = std::move(temp);
         return true;
     }

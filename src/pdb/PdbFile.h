@@ -30,7 +30,9 @@ public:
     PdbFile &operator=(const PdbFile &) = delete;
 
     bool openForReading(const std::string &name);
-    bool create(const std::string &name); // replaces name when closed
+    // Replaces name when closed, keeping its permission bits; when name is a
+    // symbolic link, the file it leads to is replaced and the link stays.
+    bool create(const std::string &name);
     bool isOpen() const { return m_fd >= 0; }
 
     bool size(std::uint64_t *bytes);

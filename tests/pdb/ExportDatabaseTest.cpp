@@ -246,6 +246,7 @@ TEST_F(ExportTest, EachFailureGivesItsMessageAndKeepsThePreviousFile)
         EXPECT_EQ(boxes.boxes()[1].text, "Saving pdb file failed.");
         EXPECT_EQ(boxes.boxes()[1].icon, MsgIcon::Warning);
         EXPECT_TRUE(doc.modified);
+        EXPECT_FALSE(doc.pdbFileOpen);
         EXPECT_EQ(ReadBytes(file), previous);
         EXPECT_EQ(OtherFiles(dir(), {"target.pdb", "arbeit.tps"}), QStringList());
     }

@@ -192,6 +192,7 @@ TEST_F(ImportTest, ACloseFailureIsReportedAndTheDatabaseStaysLoaded)
     PdbFile::setFault({Op::Close, 1, EIO, -1});
     EXPECT_TRUE(importFile(file));
     EXPECT_EQ(onlyMessage(), "Could not close file.\nError code 5");
+    EXPECT_FALSE(doc.pdbFileOpen);
     ASSERT_EQ(records().size(), 1u);
     EXPECT_EQ(records()[0].field1, "Milk");
 }
@@ -423,12 +424,27 @@ TEST_F(ImportTest, NewDatabaseGetsTheDefaultsBeforeTheSetupDialog)
               std::string("Item") + std::string(12, '\0'));
 }
 
-TEST_F(ImportTest, CancellingTheSetupDialogOfANewDatabase)
+// A New that nobody confirmed, by cancelling or for want of a dialog.
+TEST_F(ImportTest, AnUnconfirmedNewDatabaseIsNotLoaded)
 {
-    EXPECT_FALSE(ImportDatabase(doc, true, [](DocumentState &) { return false; }));
-    EXPECT_FALSE(doc.modified);
-    EXPECT_TRUE(messages.boxes().empty());
-    EXPECT_EQ(DatabaseName(doc.dbHeader), "New database");
+    struct Case {
+        const char *what;
+        SetupDialog dialog;
+    };
+    const Case cases[] = {
+        {"cancelled", [](DocumentState &) { return false; }},
+        {"no dialog", SetupDialog()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool modified : {false, true}) {
+            doc.modified = modified;
+            EXPECT_FALSE(ImportDatabase(doc, true, c.dialog));
+            EXPECT_EQ(doc.modified, modified);
+            EXPECT_TRUE(messages.boxes().empty());
+            EXPECT_EQ(DatabaseName(doc.dbHeader), "New database");
+        }
+    }
 }
 
 TEST_F(ImportTest, EachRunStartsFromClearedImages)

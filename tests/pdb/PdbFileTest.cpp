@@ -6,6 +6,9 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace corvane::test {
 namespace {
 
@@ -76,6 +79,80 @@ TEST_F(PdbFileTest, AWrittenFileReplacesTheTargetOnlyWhenClosed)
         ASSERT_TRUE(abandoned.write("x", 1));
     }
     EXPECT_EQ(OtherFiles(dir(), {"target.pdb"}), QStringList());
+}
+
+std::string LinkContents(const QString &link)
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(link).constData(), buffer, sizeof buffer);
+    return length < 0 ? std::string() : std::string(buffer, std::size_t(length));
+}
+
+unsigned PermissionBits(const QString &file)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// A save through a link must reach the file the link leads to and keep the
+// link, whatever form the link takes.
+TEST_F(PdbFileTest, SavingThroughASymbolicLinkReplacesTheFileItLeadsTo)
+{
+    struct Case {
+        const char *what;       // also the case's folder
+        const char *linkTarget; // what the link holds; empty: the real file's absolute path
+        const char *hop;        // a second link, "hop.pdb", to this, or empty
+        const char *realFile;   // where the bytes must land, in the case's folder
+        bool realExists;
+    };
+    const Case cases[] = {
+        {"relative", "real/list.pdb", "", "real/list.pdb", true},
+        {"absolute", "", "", "real/list.pdb", true},
+        {"chain", "hop.pdb", "real/list.pdb", "real/list.pdb", true},
+        {"dangling", "real/new.pdb", "", "real/new.pdb", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDir folder(path(c.what));
+        ASSERT_TRUE(QDir().mkpath(folder.filePath("real")));
+        const QString real = folder.filePath(c.realFile);
+        if (c.realExists) {
+            WriteBytes(real, "old");
+            ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+        }
+        const QString link = folder.filePath("link.pdb");
+        const std::string linkTarget = *c.linkTarget ? c.linkTarget : Name(real);
+        ASSERT_EQ(::symlink(linkTarget.c_str(), Name(link).c_str()), 0);
+        if (*c.hop) {
+            ASSERT_EQ(::symlink(c.hop, Name(folder.filePath("hop.pdb")).c_str()), 0);
+        }
+
+        PdbFile file;
+        ASSERT_TRUE(file.create(Name(link))) << file.lastError();
+        EXPECT_EQ(QFileInfo(QFile::decodeName(QByteArray::fromStdString(file.temporaryName())))
+                      .absolutePath(),
+                  folder.filePath("real"));
+        ASSERT_TRUE(file.write("new", 3));
+        ASSERT_TRUE(file.close()) << file.lastError();
+
+        EXPECT_EQ(LinkContents(link), linkTarget);
+        EXPECT_EQ(ReadBytes(real), "new");
+        if (c.realExists) {
+            EXPECT_EQ(PermissionBits(real), 0600u);
+        }
+        EXPECT_EQ(OtherFiles(folder.filePath("real"), {QFileInfo(real).fileName()}), QStringList());
+    }
+}
+
+TEST_F(PdbFileTest, ALinkIntoAMissingFolderIsRefusedAndKept)
+{
+    const QString link = path("link.pdb");
+    ASSERT_TRUE(QFile::link(QStringLiteral("gone/list.pdb"), link));
+    PdbFile file;
+    EXPECT_FALSE(file.create(Name(link)));
+    EXPECT_EQ(file.lastError(), ENOENT);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(OtherFiles(dir(), {"link.pdb"}), QStringList());
 }
 
 TEST_F(PdbFileTest, InjectedFaults)

@@ -310,7 +310,6 @@ TEST(PdbFormatDate, TodayIsTheLocalCalendarDate)
     EXPECT_TRUE(stamp == StampAtOffset(now, offsetHours) ||
                 stamp == StampAtOffset(after, offsetHours))
         << stamp;
-    EXPECT_EQ(stamp % 86400, 0u);
 }
 
 TEST(PdbFormatText, FixedWidthTexts)

@@ -104,7 +104,10 @@ struct UsageCase {
     const char *contains; // a line the text holds
 };
 
-void PrintTo(const UsageCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const UsageCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
 
@@ -288,7 +291,7 @@ TEST_F(CliTest, ImportBuildsADatabaseThatExportsTheSameRows)
                              "Friends,\"Doe, Jane\",\"555 \"\"home\"\"\",\"first\r\nsecond\"\r\n"
                              ",Plain,,\r\n"
                              "Unfiled,Zo\xc3\xab,+49 \xe2\x82\xac,\r\n"
-                             "Work  ,Boss,,x\r\n"
+                             "Work  ,Boss,,\"x\ry\r\rz\"\r\n"
                              "Friends,Kim,,\xc5\x93uvre\n"));
     const CliRun import = cli({"import", csv, "-o", path("contacts.pdb"), "--name", "Contacts"});
     ASSERT_EQ(import.status, 0) << import.err.toStdString();
@@ -300,7 +303,7 @@ TEST_F(CliTest, ImportBuildsADatabaseThatExportsTheSameRows)
                                  "Friends,\"Doe, Jane\",\"555 \"\"home\"\"\",\"first\nsecond\"\r\n"
                                  "Unfiled,Plain,,\r\n"
                                  "Unfiled,Zo\xc3\xab,+49 \xe2\x82\xac,\r\n"
-                                 "Work,Boss,,x\r\n"
+                                 "Work,Boss,,\"x\ny\n\nz\"\r\n"
                                  "Friends,Kim,,\xc5\x93uvre\r\n"));
 
     // Exported again, the rows come back unchanged.
@@ -333,6 +336,7 @@ TEST_F(CliTest, ImportBuildsADatabaseThatExportsTheSameRows)
     EXPECT_NE(pdb.find("\x9cuvre"), std::string::npos);
     EXPECT_NE(pdb.find("first\nsecond"), std::string::npos);
     EXPECT_EQ(pdb.find("first\r"), std::string::npos);
+    EXPECT_NE(pdb.find(std::string("x\ny\n\nz\0", 7)), std::string::npos);
 
     const CliRun check = cli({"check", path("contacts.pdb")});
     EXPECT_EQ(check.status, 0) << check.out.toStdString();
@@ -357,6 +361,46 @@ TEST_F(CliTest, ImportTakesTheLabelsFromOptionsAndTheLongestTexts)
                     f2 + "," + note + "\r\n"));
 }
 
+// A record in a slot without a name keeps its slot through export and
+// import; the named categories take the slots around it.
+TEST_F(CliTest, ACategorySlotWithoutANameSurvivesExportAndImport)
+{
+    AppInfoBlock info = SampleAppInfo();
+    info.setCategoryLabel(1, ""); // Travel stays in slot 2
+    // Slot 3's label is a blank: it has no name either.
+    info.bytes[AppInfoBlock::kLabelsOffset + 16 * 3] = ' ';
+    const QString file = write(
+        "slots.pdb", Bytes(BuildPdb(SampleHeader(), info,
+                                    {Record(2, {"Trip", "", ""}), Record(1, {"Lost", "", ""}),
+                                     Record(15, {"Far", "", ""}), Record(0, {"Plain", "", ""}),
+                                     Record(3, {"New", "", ""})})));
+
+    const QByteArray csv = Utf8("Category,Title,Author,Note\r\n"
+                                "Travel,Trip,,\r\n"
+                                "(category 1),Lost,,\r\n"
+                                "(category 15),Far,,\r\n"
+                                "Unfiled,Plain,,\r\n"
+                                "(category 3),New,,\r\n");
+    const CliRun exported = cli({"export", file});
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+    EXPECT_EQ(exported.out, csv);
+
+    const QString again = write("again.csv", exported.out);
+    const CliRun imported = cli({"import", again, "-o", path("again.pdb")});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_EQ(cli({"export", path("again.pdb")}).out, csv);
+    const std::string pdb = read("again.pdb").toStdString();
+    ASSERT_GT(pdb.size(), EntryOffset(5));
+    const std::uint8_t categoryIndexes[] = {2, 1, 15, 0, 3};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(std::uint8_t(pdb[EntryOffset(i) + 4]), categoryIndexes[i]) << i;
+    AppInfoBlock written;
+    std::memcpy(written.bytes.data(), pdb.data() + EntryOffset(5) + 2, kAppInfoSize);
+    EXPECT_EQ(written.categoryLabel(2), "Travel");
+    for (const std::size_t k : {1, 3, 4, 15})
+        EXPECT_TRUE(written.categoryFree(k)) << k;
+}
+
 struct RefusalCase {
     const char *what;
     std::string csv;
@@ -365,7 +409,10 @@ struct RefusalCase {
     const char *error; // after "in.csv:line: ", or the whole text without a line
 };
 
-void PrintTo(const RefusalCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const RefusalCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class CliImportRefusalTest : public CliTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -430,6 +477,26 @@ INSTANTIATE_TEST_SUITE_P(
                     17,
                     "The category \"c16\" is one too many: a database holds at most 15 named "
                     "categories."},
+        RefusalCase{"LineBreakInTheCategory",
+                    kHead + kRow + "\"Fic\ntion\",a,,\r\n",
+                    {},
+                    3,
+                    "The category name holds a line break; it holds one line only."},
+        RefusalCase{"LoneCrInTheFirstField",
+                    kHead + ",\"a\rb\",,\r\n",
+                    {},
+                    2,
+                    "The first field holds a line break; it holds one line only."},
+        RefusalCase{"CrLfInTheSecondField",
+                    kHead + ",,\"a\r\nb\",\r\n",
+                    {},
+                    2,
+                    "The second field holds a line break; it holds one line only."},
+        RefusalCase{"LineBreakInALabel",
+                    "Category,\"Ti\ntle\",Author,Note\r\n" + kRow,
+                    {},
+                    1,
+                    "The first field label holds a line break; it holds one line only."},
         RefusalCase{"CategoryNameTooLong",
                     kHead + std::string(17, 'k') + ",x,,\r\n",
                     {},
@@ -597,6 +664,9 @@ TEST_F(CliTest, RewriteSavesAsTheWindowsOpenAndSaveDo)
     EXPECT_EQ(cli({"export", path("rewritten.pdb")}).out,
               Utf8("Category,Title,Author,Note\r\nFiction,Emma,Austen,n\r\nTravel,Kim,,\r\n"));
     EXPECT_EQ(cli({"check", path("rewritten.pdb")}).status, 0);
+    // The AppInfo block after the records is no overlap.
+    const CliRun deviceCheck = cli({"check", in});
+    EXPECT_EQ(deviceCheck.status, 0) << deviceCheck.out.toStdString();
 }
 
 TEST_F(CliTest, RewriteOfAnEmptyDatabaseIsTheExportsRefusal)
@@ -626,7 +696,10 @@ struct MalformedCase {
     const char *finding;
 };
 
-void PrintTo(const MalformedCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const MalformedCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class CliCheckTest : public CliTest, public ::testing::WithParamInterface<MalformedCase> {};
 
@@ -717,6 +790,39 @@ INSTANTIATE_TEST_SUITE_P(
                                                               6)}});
                       },
                       "Record 1: the first field has no closing NUL."},
+        MalformedCase{"SecondFieldInsideTheFirst",
+                      [] {
+                          return WithRecords({{0, std::string("\x03\x04\x05"
+                                                              "abc\0",
+                                                              7)}});
+                      },
+                      "Record 1: the second field starts at byte 4, inside the first field's "
+                      "text (bytes 3 to 5)."},
+        MalformedCase{"NoteInsideTheFirst",
+                      [] {
+                          return WithRecords({{0, std::string("\x03\x04\x05"
+                                                              "abc\0",
+                                                              7)}});
+                      },
+                      "Record 1: the note starts at byte 5, inside the first field's text (bytes "
+                      "3 to 5)."},
+        MalformedCase{"NoteInsideTheSecond",
+                      [] {
+                          return WithRecords({{0, std::string("\x03\x05\x06"
+                                                              "a\0bcd\0",
+                                                              10)}});
+                      },
+                      "Record 1: the note starts at byte 6, inside the second field's text (bytes "
+                      "5 to 7)."},
+        MalformedCase{
+            "RecordRunsIntoTheAppInfo",
+            [] {
+                // The block starts inside the first record's text.
+                std::string f = WithRecords({Record(0, {"abc", "", ""}), Record(0, {"d", "", ""})});
+                Put32(f, 52, 610);
+                return f;
+            },
+            "Record 1: its bytes 608 to 614 run into the AppInfo block at offset 610."},
         MalformedCase{"AppInfoBeyondTheEnd",
                       [] {
                           std::string f = SampleFile();
