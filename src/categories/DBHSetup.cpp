@@ -1,8 +1,8 @@
 #include "categories/DBHSetup.h"
 
-#include "platform/AnsiFieldValidator.h"
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
+#include "platform/AnsiFieldValidator.h"
 #include "platform/DialogUnits.h"
 #include "platform/ListFont.h"
 #include "platform/WindowKeys.h"
