@@ -143,13 +143,19 @@ bool Export::endPass(std::int64_t records)
     return true;
 }
 
+// The records follow the list, the two gap bytes and the AppInfo area.
+std::uint32_t FirstDataOffset(std::int64_t count)
+{
+    return std::uint32_t(kHeaderSize + 2 + kAppInfoAreaSize) +
+           std::uint32_t(kRecordEntrySize) * std::uint32_t(count);
+}
+
 bool Export::writeRecordList(std::uint32_t *dataEnd)
 {
     if (!startPass())
         return false;
     Work &work = m_doc.work;
-    std::uint32_t offset = std::uint32_t(kHeaderSize + 2 + kAppInfoAreaSize) +
-                           std::uint32_t(kRecordEntrySize) * std::uint32_t(m_count);
+    std::uint32_t offset = FirstDataOffset(m_count);
     std::int64_t records = 0;
     while (work.next()) {
         const WorkRecord &record = work.buffer();
@@ -182,8 +188,7 @@ bool Export::writeRecords(std::uint32_t dataEnd)
     if (!startPass())
         return false;
     Work &work = m_doc.work;
-    std::uint32_t offset = std::uint32_t(kHeaderSize + 2 + kAppInfoAreaSize) +
-                           std::uint32_t(kRecordEntrySize) * std::uint32_t(m_count);
+    std::uint32_t offset = FirstDataOffset(m_count);
     std::int64_t records = 0;
     while (work.next()) {
         const WorkRecord &record = work.buffer();

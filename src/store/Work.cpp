@@ -647,13 +647,9 @@ void Work::restoreCurrent()
     sqlite3_reset(stmt);
 }
 
-bool Work::add()
+// The buffer's fields as parameters 1 to 6, its texts cut as the store keeps them.
+void Work::bindBuffer(sqlite3_stmt *stmt)
 {
-    if (!requireOpen())
-        return false;
-    sqlite3_stmt *stmt = statement(StmtInsert);
-    if (stmt == nullptr)
-        return false;
     m_buffer.field1 = FieldText(m_buffer.field1, kField1Capacity);
     m_buffer.field2 = FieldText(m_buffer.field2, kField2Capacity);
     m_buffer.notes = FieldText(m_buffer.notes, kNotesCapacity);
@@ -663,6 +659,16 @@ bool Work::add()
     BindText(stmt, 4, m_buffer.field1);
     BindText(stmt, 5, m_buffer.field2);
     BindText(stmt, 6, m_buffer.notes);
+}
+
+bool Work::add()
+{
+    if (!requireOpen())
+        return false;
+    sqlite3_stmt *stmt = statement(StmtInsert);
+    if (stmt == nullptr)
+        return false;
+    bindBuffer(stmt);
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     if (rc != SQLITE_DONE)
@@ -684,15 +690,7 @@ bool Work::update()
     sqlite3_stmt *stmt = statement(StmtUpdate);
     if (stmt == nullptr)
         return false;
-    m_buffer.field1 = FieldText(m_buffer.field1, kField1Capacity);
-    m_buffer.field2 = FieldText(m_buffer.field2, kField2Capacity);
-    m_buffer.notes = FieldText(m_buffer.notes, kNotesCapacity);
-    sqlite3_bind_int(stmt, 1, m_buffer.offset);
-    sqlite3_bind_int(stmt, 2, m_buffer.recSize);
-    sqlite3_bind_int(stmt, 3, m_buffer.catNr);
-    BindText(stmt, 4, m_buffer.field1);
-    BindText(stmt, 5, m_buffer.field2);
-    BindText(stmt, 6, m_buffer.notes);
+    bindBuffer(stmt);
     sqlite3_bind_int64(stmt, 7, m_current);
     sqlite3_bind_int64(stmt, 8, m_currentVersion);
     const int rc = sqlite3_step(stmt);

@@ -129,6 +129,7 @@ private:
     };
     enum class Order { None, Storage, OffsetKey, CategoryKey };
 
+    void bindBuffer(sqlite3_stmt *stmt);
     bool fail(int number, const std::string &text = {});
     bool failOs(int osNumber);
     bool failSqlite(sqlite3 *db, int rc);
