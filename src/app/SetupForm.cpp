@@ -93,9 +93,8 @@ void SetupForm::lookUp()
 
 void SetupForm::okay()
 {
-    // The settings drop trailing blanks; the path in use must be the one
-    // that comes back at the next start, or the tool cannot be started.
-    const QString path = WithoutTrailingBlanks(m_path->text());
+    // The path in use must be the one that comes back at the next start.
+    const QString path = StoredProfileValue(m_path->text());
     m_doc.installToolPath = PathToBytes(path);
     WriteProfileString(QStringLiteral("Main"), QStringLiteral("Instapp.exe"), path, kSettingsFile);
     accept();

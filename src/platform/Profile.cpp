@@ -340,4 +340,9 @@ bool WriteProfileInt(const QString &section, const QString &key, int value, cons
     return WriteProfileString(section, key, QString::number(value), fileName);
 }
 
+QString StoredProfileValue(const QString &value)
+{
+    return CleanValue(value);
+}
+
 } // namespace corvane

@@ -19,6 +19,10 @@ bool WriteProfileString(const QString &section, const QString &key, const QStrin
 bool WriteProfileInt(const QString &section, const QString &key, int value,
                      const QString &fileName);
 
+// A value as a write stores it and a read gives it back: blanks and tabs
+// around it dropped, line breaks turned into blanks, cut to the limit.
+QString StoredProfileValue(const QString &value);
+
 inline constexpr const char *kSettingsFile = "corvane.ini";
 
 } // namespace corvane

@@ -366,6 +366,7 @@ void Work::closeDb()
     }
     m_current = 0;
     m_currentVersion = 0;
+    m_batchOpen = false;
     m_order = Order::None;
 }
 
@@ -577,9 +578,11 @@ bool Work::beginBatch()
         m_error = error;
         return false;
     }
+    m_batchCurrent = m_current;
     m_batchVersion = m_currentVersion;
     m_batchOffset = m_currentOffset;
     m_currentReadInBatch = false;
+    m_batchOpen = true;
     ok();
     return true;
 }
@@ -590,8 +593,17 @@ bool Work::endBatch()
         return false;
     if (!inBatch())
         return fail(kErrNoBatch);
-    if (!exec("COMMIT"))
+    if (!exec("COMMIT")) {
+        // Some failures make SQLite roll the whole transaction back itself.
+        if (!inBatch()) {
+            const StoreError error = m_error;
+            restoreCurrent();
+            m_batchOpen = false;
+            m_error = error;
+        }
         return false;
+    }
+    m_batchOpen = false;
     ok();
     return true;
 }
@@ -603,9 +615,16 @@ bool Work::inBatch() const
 
 void Work::rollback()
 {
-    if (!inBatch())
+    if (!m_batchOpen)
         return;
     const StoreError error = m_error;
+    if (!inBatch()) {
+        // SQLite has already rolled the transaction back after a failure.
+        restoreCurrent();
+        m_batchOpen = false;
+        m_error = error;
+        return;
+    }
     const int toStart = sqlite3_exec(m_db, "ROLLBACK TO batch", nullptr, nullptr, nullptr);
     if (toStart == SQLITE_OK)
         restoreCurrent();
@@ -616,6 +635,7 @@ void Work::rollback()
         failSqlite(m_db, rc);
         return;
     }
+    m_batchOpen = false;
     m_error = error;
 }
 
@@ -626,6 +646,7 @@ void Work::rollback()
 void Work::restoreCurrent()
 {
     if (!m_currentReadInBatch) {
+        m_current = m_batchCurrent;
         m_currentVersion = m_batchVersion;
         m_currentOffset = m_batchOffset;
         return;

@@ -151,6 +151,8 @@ private:
     std::int64_t m_currentVersion = 0; // its version when it was read or written
     // The current record's version and offset when the batch began, and
     // whether a record was read or added since.
+    bool m_batchOpen = false;
+    std::int64_t m_batchCurrent = 0;
     std::int64_t m_batchVersion = 0;
     std::int32_t m_batchOffset = 0;
     bool m_currentReadInBatch = false;

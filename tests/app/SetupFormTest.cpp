@@ -152,6 +152,8 @@ TEST_P(SetupOkayTest, StoresTheFieldWithoutTrailingBlanks)
         {QStringLiteral("C:\\handheld\\instapp.exe  "),
          QStringLiteral("C:\\handheld\\instapp.exe")},
         {QStringLiteral("/opt/hand  held/instapp "), QStringLiteral("/opt/hand  held/instapp")},
+        // Leading blanks too: the settings never give them back.
+        {QStringLiteral("  /opt/instapp "), QStringLiteral("/opt/instapp")},
         {QStringLiteral("   "), QString()},
         {QString(), QString()},
     };

@@ -469,6 +469,13 @@ INSTANTIATE_TEST_SUITE_P(Batches, WorkRollbackTest,
                                                             ASSERT_TRUE(work.reget(x));
                                                         },
                                                         true, 0},
+                                           RollbackCase{"ErasedInBatch",
+                                                        [](Work &work, Work &, std::int64_t x) {
+                                                            ASSERT_TRUE(work.reget(x));
+                                                            ASSERT_TRUE(work.beginBatch());
+                                                            ASSERT_TRUE(work.erase());
+                                                        },
+                                                        true, 0},
                                            RollbackCase{"AddedThenRereadInBatch",
                                                         [](Work &work, Work &, std::int64_t) {
                                                             ASSERT_TRUE(work.beginBatch());
