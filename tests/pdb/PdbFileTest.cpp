@@ -155,6 +155,21 @@ TEST_F(PdbFileTest, ALinkIntoAMissingFolderIsRefusedAndKept)
     EXPECT_EQ(OtherFiles(dir(), {"link.pdb"}), QStringList());
 }
 
+TEST_F(PdbFileTest, ALinkLoopIsRefusedAtOnce)
+{
+    // A link to itself, and two links that lead to each other.
+    ASSERT_EQ(::symlink("self.pdb", Name(path("self.pdb")).c_str()), 0);
+    ASSERT_EQ(::symlink("b.pdb", Name(path("a.pdb")).c_str()), 0);
+    ASSERT_EQ(::symlink("a.pdb", Name(path("b.pdb")).c_str()), 0);
+    for (const char *name : {"self.pdb", "a.pdb"}) {
+        SCOPED_TRACE(name);
+        PdbFile file;
+        EXPECT_FALSE(file.create(Name(path(QString::fromLatin1(name)))));
+        EXPECT_EQ(file.lastError(), ELOOP);
+    }
+    EXPECT_EQ(OtherFiles(dir(), {"self.pdb", "a.pdb", "b.pdb"}), QStringList());
+}
+
 TEST_F(PdbFileTest, InjectedFaults)
 {
     const QString target = path("target.pdb");
