@@ -15,20 +15,8 @@ class ProfileTest : public test::TempDirTest {
 protected:
     QString file() const { return path(QStringLiteral("test.ini")); }
 
-    void setContent(const QByteArray &bytes) const
-    {
-        QFile f(file());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-
-    QByteArray content() const
-    {
-        QFile f(file());
-        if (!f.open(QIODevice::ReadOnly))
-            return QByteArray("<missing>");
-        return f.readAll();
-    }
+    void setContent(const QByteArray &bytes) const { WriteFile(file(), bytes); }
+    QByteArray content() const { return ReadFile(file()); }
 };
 
 TEST_F(ProfileTest, MissingFileGivesTheDefault)

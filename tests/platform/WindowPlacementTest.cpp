@@ -37,20 +37,8 @@ protected:
 
     QString file() const { return path(QStringLiteral("corvane.ini")); }
 
-    void setContent(const QByteArray &bytes) const
-    {
-        QFile f(file());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-
-    QByteArray content() const
-    {
-        QFile f(file());
-        if (!f.open(QIODevice::ReadOnly))
-            return QByteArray("<missing>");
-        return f.readAll();
-    }
+    void setContent(const QByteArray &bytes) const { WriteFile(file(), bytes); }
+    QByteArray content() const { return ReadFile(file()); }
 
     // The five placement lines of a section, as they must be written.
     static QByteArray placement(const char *maximize, const QRect &du)

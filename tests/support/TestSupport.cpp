@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace corvane::test {
@@ -20,6 +21,21 @@ void TempDirTest::TearDown()
 {
     QDir::setCurrent(m_oldCwd);
     qputenv("HOME", m_oldHome);
+}
+
+void TempDirTest::WriteFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray TempDirTest::ReadFile(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
 }
 
 ScriptedMessages::ScriptedMessages()

@@ -24,6 +24,10 @@ protected:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QString dir() const { return m_dir.path(); }
 
+    // Whole-file helpers; a missing file reads as "<missing>".
+    static void WriteFile(const QString &file, const QByteArray &bytes);
+    static QByteArray ReadFile(const QString &file);
+
 private:
     QTemporaryDir m_dir;
     QString m_oldCwd;
