@@ -1,8 +1,8 @@
 #include "app/Main.h"
 
 #include "app/AboutWindow.h"
-#include "app/Limits.h"
-#include "app/PathText.h"
+#include "platform/Limits.h"
+#include "platform/PathText.h"
 #include "app/SaveAndInstall.h"
 #include "app/SetupForm.h"
 #include "pdb/ExportDatabase.h"
@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/WindowKeys.h"
 #include "platform/WindowPlacement.h"
+#include "resources/Resources.h"
 #include "store/DocumentState.h"
 #include "store/FrameEvents.h"
 
@@ -28,12 +29,6 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-
-// Resources of a static library must be registered by hand.
-static void InitCorvaneResources()
-{
-    Q_INIT_RESOURCE(corvane);
-}
 
 namespace corvane {
 
@@ -68,7 +63,7 @@ void EditFocusedField(EditCommand command)
 
 Main::Main(DocumentState &doc, QWidget *parent) : QMainWindow(parent), m_doc(doc)
 {
-    InitCorvaneResources();
+    InitResources();
     setObjectName(QStringLiteral("Main"));
     setWindowTitle(QStringLiteral("Corvane for Windows"));
     QIcon icon;

@@ -1,6 +1,6 @@
 #include "app/SaveAndInstall.h"
 
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "pdb/ExportDatabase.h"
 #include "platform/MessageBox.h"
 #include "store/DocumentState.h"

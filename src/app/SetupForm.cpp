@@ -1,7 +1,7 @@
 #include "app/SetupForm.h"
 
-#include "app/Limits.h"
-#include "app/PathText.h"
+#include "platform/Limits.h"
+#include "platform/PathText.h"
 #include "platform/DialogUnits.h"
 #include "platform/FileDialogs.h"
 #include "platform/Profile.h"

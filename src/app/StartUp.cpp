@@ -1,10 +1,11 @@
 #include "app/StartUp.h"
 
-#include "app/Limits.h"
+#include "platform/Limits.h"
 #include "app/Main.h"
-#include "app/PathText.h"
+#include "platform/PathText.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
+#include "records/BrowseRecord.h"
 #include "store/DocumentState.h"
 
 #include <QApplication>
@@ -24,10 +25,7 @@ void LoadStartSettings(DocumentState &doc)
                                       QStringLiteral("9"), kSettingsFile);
     doc.listFontStyle = ReadProfileInt(QStringLiteral("Global"), QStringLiteral("FontStyle"),
                                        QStringLiteral("400"), kSettingsFile);
-    doc.installToolPath =
-        PathToBytes(ReadProfileString(QStringLiteral("Main"), QStringLiteral("Instapp.exe"),
-                                      QString(), kSettingsFile)
-                        .left(kToolPathLength));
+    doc.installToolPath = ReadInstallToolPath();
 }
 
 int RunCorvane(int argc, char **argv)
@@ -39,6 +37,9 @@ int RunCorvane(int argc, char **argv)
     DocumentState doc;
     LoadStartSettings(doc);
     Main frame(doc);
+    frame.setBrowserStarter([](Main &main, DocumentState &state) {
+        return BrowseRecord(state, main.mdiArea());
+    });
     QApplication::setWindowIcon(frame.windowIcon());
     frame.open();
     return app.exec();

@@ -2,6 +2,9 @@
 
 #include "platform/AnsiCodec.h"
 
+#include <QApplication>
+#include <QLineEdit>
+
 #include <string>
 
 namespace corvane {
@@ -17,6 +20,23 @@ QValidator::State AnsiFieldValidator::validate(QString &input, int &) const
     if (!ToAnsi(input, &bytes) || bytes.size() > m_capacity)
         return Invalid;
     return Acceptable;
+}
+
+void RefuseWithBeep(QLineEdit *edit)
+{
+    // The line edit has already put its text back; the rest is the beep and
+    // the focus.
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
+        QApplication::beep();
+        edit->update();
+        edit->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void SetAnsiField(QLineEdit *edit, std::size_t capacity)
+{
+    edit->setValidator(new AnsiFieldValidator(capacity, edit));
+    RefuseWithBeep(edit);
 }
 
 } // namespace corvane

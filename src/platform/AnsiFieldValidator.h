@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+class QLineEdit;
+
 namespace corvane {
 
 // Accepts a text only when Windows-1252 can hold all of it in at most
@@ -17,5 +19,12 @@ public:
 private:
     std::size_t m_capacity;
 };
+
+// A rejected keystroke makes the window beep, redisplays the field and
+// gives it the focus again.
+void RefuseWithBeep(QLineEdit *edit);
+
+// The validator and the beep together.
+void SetAnsiField(QLineEdit *edit, std::size_t capacity);
 
 } // namespace corvane

@@ -70,6 +70,8 @@ constexpr const char *kStmtSql[] = {
     "SELECT * FROM (SELECT " WORK_COLUMNS " FROM work WHERE catnr <> 0 AND catnr = ?1 "
     "AND pos > ?2 ORDER BY pos LIMIT 1) UNION ALL SELECT * FROM (SELECT " WORK_COLUMNS
     " FROM work WHERE catnr <> 0 AND catnr > ?1 ORDER BY catnr, pos LIMIT 1) LIMIT 1",
+    "SELECT pos, catnr, field1, field2 FROM work ORDER BY pos",
+    "SELECT pos, catnr, field1, field2 FROM work WHERE catnr <> 0 AND catnr = ?1 ORDER BY pos",
 };
 
 #undef WORK_COLUMNS
@@ -102,6 +104,17 @@ std::string ColumnText(sqlite3_stmt *stmt, int column, std::size_t capacity)
     if (data == nullptr || size <= 0)
         return {};
     return FieldText(static_cast<const char *>(data), static_cast<std::size_t>(size), capacity);
+}
+
+// The stored text without a copy, valid until the statement moves on.
+std::string_view ColumnView(sqlite3_stmt *stmt, int column, std::size_t capacity)
+{
+    const void *data = sqlite3_column_blob(stmt, column);
+    const int size = sqlite3_column_bytes(stmt, column);
+    if (data == nullptr || size <= 0)
+        return {};
+    return StoredText(std::string_view(static_cast<const char *>(data), std::size_t(size)),
+                      capacity);
 }
 
 void BindText(sqlite3_stmt *stmt, int index, const std::string &text)
@@ -904,6 +917,28 @@ bool Work::reget(const KeyPosition &key)
     if (!readOne(stmt, &found))
         return false;
     return found || fail(kErrRecordNotFound);
+}
+
+bool Work::readRows(std::uint8_t catNr, const RowVisitor &visit)
+{
+    if (!requireOpen())
+        return false;
+    const bool all = catNr == kCategoryAll;
+    sqlite3_stmt *stmt = statement(all ? StmtRowsAll : StmtRowsCategory);
+    if (stmt == nullptr)
+        return false;
+    if (!all)
+        sqlite3_bind_int(stmt, 1, catNr);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        visit(sqlite3_column_int64(stmt, 0), static_cast<std::uint8_t>(sqlite3_column_int(stmt, 1)),
+              ColumnView(stmt, 2, kField1Capacity), ColumnView(stmt, 3, kField2Capacity));
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        return failSqlite(m_db, rc);
+    ok();
+    return true;
 }
 
 void Work::clearBuffer()

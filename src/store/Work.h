@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -107,6 +109,13 @@ public:
     KeyPosition keyPosition() const;
     bool reget(const KeyPosition &key);
 
+    // One pass over the records of a category (kCategoryAll: every record)
+    // in storage order, for lists that need the two fields only; the texts
+    // are valid during the call. Leaves the buffer and the current record.
+    using RowVisitor = std::function<void(std::int64_t position, std::uint8_t catNr,
+                                          std::string_view field1, std::string_view field2)>;
+    bool readRows(std::uint8_t catNr, const RowVisitor &visit);
+
     const StoreError &lastError() const { return m_error; }
     void clearBuffer();
     WorkRecord &buffer() { return m_buffer; }
@@ -125,6 +134,8 @@ private:
         StmtNextStorage,
         StmtNextOffset,
         StmtNextCategory,
+        StmtRowsAll,
+        StmtRowsCategory,
         StmtCountOfStmts
     };
     enum class Order { None, Storage, OffsetKey, CategoryKey };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Limits.h"
+#include "platform/Profile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -27,6 +30,14 @@ inline QString WithoutTrailingBlanks(QString text)
         --end;
     text.truncate(end);
     return text;
+}
+
+// The install tool's location as the settings keep it.
+inline std::string ReadInstallToolPath()
+{
+    return PathToBytes(ReadProfileString(QStringLiteral("Main"), QStringLiteral("Instapp.exe"),
+                                         QString(), kSettingsFile)
+                           .left(kToolPathLength));
 }
 
 } // namespace corvane

@@ -1,0 +1,212 @@
+#include "categories/CatListWindow.h"
+
+#include "categories/EditCat.h"
+#include "pdb/PdbFormat.h"
+#include "pdb/TextOrder.h"
+#include "platform/AnsiCodec.h"
+#include "platform/DialogUnits.h"
+#include "platform/ListFont.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowKeys.h"
+#include "store/DocumentState.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Edit category");
+
+QPushButton *AddButton(QWidget *parent, const QString &text, const char *objectName,
+                       const QString &toolTip)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setToolTip(toolTip);
+    MakeCommandButton(button);
+    return button;
+}
+
+bool RowLess(const CategoryRow &a, const CategoryRow &b)
+{
+    return TextLess(a.name, b.name);
+}
+
+} // namespace
+
+CatListWindow::CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_doc(doc), m_result(result)
+{
+    setObjectName(QStringLiteral("CatList"));
+    setWindowTitle(QStringLiteral("Edit categories"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    setSizeGripEnabled(false);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("categoryList"));
+    m_list->setFont(ListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { renameCategory(); });
+
+    m_okButton = AddButton(this, QStringLiteral("OK"), "okButton",
+                           QStringLiteral("Close window (Enter or Escape)"));
+    m_newButton =
+        AddButton(this, QStringLiteral("New"), "newButton", QStringLiteral("New category (Insert)"));
+    m_renameButton = AddButton(this, QStringLiteral("&Rename"), "renameButton",
+                               QStringLiteral("Rename category (Alt-R)"));
+    m_deleteButton = AddButton(this, QStringLiteral("Delete"), "deleteButton",
+                               QStringLiteral("Delete category (Delet)"));
+    SetWindowKey(m_okButton, QKeySequence(Qt::Key_Return));
+    SetWindowKey(m_okButton, QKeySequence(Qt::Key_Enter));
+    SetWindowKey(m_okButton, QKeySequence(Qt::Key_Escape));
+    SetWindowKey(m_newButton, QKeySequence(Qt::Key_Insert));
+    SetWindowKey(m_deleteButton, QKeySequence(Qt::Key_Delete));
+    // "&Rename" carries Alt+R as its mnemonic.
+
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_newButton, &QPushButton::clicked, this, &CatListWindow::newCategory);
+    connect(m_renameButton, &QPushButton::clicked, this, &CatListWindow::renameCategory);
+    connect(m_deleteButton, &QPushButton::clicked, this, &CatListWindow::deleteCategory);
+
+    resize(DialogUnits(font()).toPixels(QSize(92, 125)));
+    layOut();
+    fillRows();
+    m_list->setFocus(Qt::OtherFocusReason);
+}
+
+void CatListWindow::fillRows()
+{
+    m_rows.clear();
+    for (std::uint8_t code = 2; code <= 16; ++code) {
+        if (!m_doc.appInfoBlock.categoryFree(code - 1u))
+            m_rows.push_back({m_doc.appInfoBlock.categoryLabel(code - 1u), code});
+    }
+    std::stable_sort(m_rows.begin(), m_rows.end(), RowLess);
+    showRows(0);
+}
+
+void CatListWindow::showRows(int selected)
+{
+    m_list->clear();
+    for (const CategoryRow &row : m_rows)
+        m_list->addItem(FromAnsi(row.name));
+    if (selected >= 0 && selected < m_list->count())
+        m_list->setCurrentRow(selected);
+}
+
+void CatListWindow::placeRow(CategoryRow row)
+{
+    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), row, RowLess);
+    const int index = int(at - m_rows.begin());
+    m_rows.insert(at, std::move(row));
+    showRows(index);
+}
+
+bool CatListWindow::selectedRow(std::size_t *index)
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || row >= int(m_rows.size()) || m_list->selectedItems().isEmpty()) {
+        ShowMessage(kCaption, MsgIcon::Warning, QStringLiteral("Select a category name!"));
+        return false;
+    }
+    *index = std::size_t(row);
+    return true;
+}
+
+void CatListWindow::newCategory()
+{
+    std::uint8_t code = 0;
+    for (std::uint8_t c = 2; c <= 16 && code == 0; ++c) {
+        if (m_doc.appInfoBlock.categoryFree(c - 1u))
+            code = c;
+    }
+    if (code == 0) {
+        ShowMessage(kCaption, MsgIcon::Warning,
+                    QStringLiteral("All categories are used.\r\n"
+                                   "Please delete a category before adding another."));
+        return;
+    }
+    const std::string name = EditCat(m_doc, std::string(), this);
+    if (m_doc.responseCode != kResponseCompleted)
+        return;
+    m_doc.appInfoBlock.setCategoryLabel(code - 1u, name);
+    placeRow({m_doc.appInfoBlock.categoryLabel(code - 1u), code});
+}
+
+void CatListWindow::renameCategory()
+{
+    std::size_t index = 0;
+    if (!selectedRow(&index))
+        return;
+    const std::string name = EditCat(m_doc, m_rows[index].name, this);
+    if (m_doc.responseCode != kResponseCompleted)
+        return;
+    CategoryRow row = m_rows[index];
+    m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
+    m_doc.appInfoBlock.setCategoryLabel(row.code - 1u, name);
+    row.name = m_doc.appInfoBlock.categoryLabel(row.code - 1u);
+    placeRow(std::move(row));
+}
+
+void CatListWindow::deleteCategory()
+{
+    std::size_t index = 0;
+    if (!selectedRow(&index))
+        return;
+    const MsgButton answer = ShowMessage(
+        QStringLiteral("Question"), MsgIcon::Warning,
+        QStringLiteral("Deleting a category name will cause all entries in that category to be "
+                       "moved to the Unfiled category.\r\nDo you wish to continue?"),
+        MsgYes | MsgNo, MsgNo);
+    if (answer != MsgYes)
+        return;
+
+    const std::uint8_t code = m_rows[index].code;
+    Work &work = m_doc.work;
+    // A failed write leaves that record in its old code; the label is freed
+    // all the same.
+    const bool batch = work.beginBatch();
+    if (work.setStorageOrder()) {
+        while (work.next()) {
+            if (work.buffer().catNr == code) {
+                work.buffer().catNr = kCategoryUnfiled;
+                work.update();
+            }
+        }
+    }
+    if (batch)
+        work.endBatch();
+
+    m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
+    m_doc.appInfoBlock.setCategoryLabel(code - 1u, std::string());
+    m_result = kCategoryUnfiled;
+    m_doc.modified = true;
+    showRows(std::min(int(index), int(m_rows.size()) - 1));
+}
+
+void CatListWindow::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    layOut();
+}
+
+void CatListWindow::layOut()
+{
+    const DialogUnits du(font());
+    const int w = du.fromPixelsX(width());
+    const int h = du.fromPixelsY(height());
+    du.place(m_list, 2, 3, w - 4, h - 17);
+    du.place(m_okButton, 2, h - 11, 15, 10);
+    du.place(m_newButton, 17, h - 11, 18, 10);
+    du.place(m_renameButton, 35, h - 11, 29, 10);
+    du.place(m_deleteButton, 64, h - 11, 26, 10);
+}
+
+} // namespace corvane

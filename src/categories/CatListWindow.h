@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QListWidget;
+class QPushButton;
+
+namespace corvane {
+
+struct DocumentState;
+
+// One named category as the editor lists it.
+struct CategoryRow {
+    std::string name;  // the label's text
+    std::uint8_t code; // 2 to 16
+};
+
+// The window "Edit categories": adds, renames and deletes named categories,
+// each change written into the AppInfo block at once.
+class CatListWindow : public QDialog {
+    Q_OBJECT
+public:
+    CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *parent = nullptr);
+
+    // The given byte, or 98 once a category has been deleted.
+    std::uint8_t result() const { return m_result; }
+    const std::vector<CategoryRow> &rows() const { return m_rows; }
+
+    void newCategory();
+    void renameCategory();
+    void deleteCategory();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fillRows();
+    // Puts the row at its sorted place, shows the list and selects it.
+    void placeRow(CategoryRow row);
+    void showRows(int selected);
+    bool selectedRow(std::size_t *index);
+    void layOut();
+
+    DocumentState &m_doc;
+    std::uint8_t m_result;
+    std::vector<CategoryRow> m_rows;
+    QListWidget *m_list = nullptr;
+    QPushButton *m_okButton = nullptr;
+    QPushButton *m_newButton = nullptr;
+    QPushButton *m_renameButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+};
+
+} // namespace corvane

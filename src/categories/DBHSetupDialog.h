@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QLineEdit;
+
+namespace corvane {
+
+struct DocumentState;
+
+// The dialog "Database setup": the database name and the two field labels.
+class DBHSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit DBHSetupDialog(DocumentState &doc, QWidget *parent = nullptr);
+
+    // True when Okay stored the values.
+    bool confirmed() const { return m_confirmed; }
+
+private:
+    void okay();
+
+    DocumentState &m_doc;
+    std::array<QLineEdit *, 3> m_edits{};
+    bool m_confirmed = false;
+};
+
+} // namespace corvane

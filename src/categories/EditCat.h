@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace corvane {
+
+struct DocumentState;
+
+// Asks for a category name, given the current one. Sets ResponseCode to 1
+// when confirmed with OK (which sets Modified), to 2 otherwise, and returns
+// the field's text blank-padded to 16 characters.
+std::string EditCat(DocumentState &doc, const std::string &name, QWidget *parent = nullptr);
+
+} // namespace corvane

@@ -1,0 +1,107 @@
+#include "categories/EditCatDialog.h"
+
+#include "pdb/PdbFormat.h"
+#include "platform/AnsiCodec.h"
+#include "platform/AnsiFieldValidator.h"
+#include "platform/DialogUnits.h"
+#include "platform/ListFont.h"
+#include "platform/Profile.h"
+#include "platform/WindowKeys.h"
+#include "platform/WindowPlacement.h"
+#include "store/DocumentState.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace corvane {
+
+namespace {
+
+const QString kSection = QStringLiteral("EditCat");
+
+} // namespace
+
+EditCatDialog::EditCatDialog(DocumentState &doc, const QString &name, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::MSWindowsFixedSizeDialogHint),
+      m_doc(doc)
+{
+    setObjectName(QStringLiteral("EditCat"));
+    setWindowTitle(QStringLiteral("Edit category"));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    const DialogUnits du(font());
+    setFixedSize(du.toPixels(QSize(90, 40)));
+
+    auto *prompt = new QLabel(QStringLiteral("Enter a new category name:"), this);
+    prompt->adjustSize();
+    prompt->move(du.toPixelsX(4), du.toPixelsY(3));
+
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    m_nameEdit->setFont(ListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle));
+    SetAnsiField(m_nameEdit, kCategoryLabelWidth);
+    m_nameEdit->setText(name.left(int(kCategoryLabelWidth)));
+    du.place(m_nameEdit, 4, 14, 83, 10);
+
+    auto *okay = new QPushButton(QStringLiteral("OK"), this);
+    okay->setObjectName(QStringLiteral("okButton"));
+    okay->setToolTip(QStringLiteral("Save and exit (Enter)"));
+    MakeCommandButton(okay);
+    du.place(okay, 4, 27, 33, 10);
+    SetWindowKey(okay, QKeySequence(Qt::Key_Return));
+    SetWindowKey(okay, QKeySequence(Qt::Key_Enter));
+
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setToolTip(QStringLiteral("Exit without saving (Escape)"));
+    MakeCommandButton(cancel);
+    const int textWidth = du.fromPixelsX(cancel->sizeHint().width());
+    du.place(cancel, 54, 27, textWidth, 10);
+    SetWindowKey(cancel, QKeySequence(Qt::Key_Escape));
+
+    connect(okay, &QPushButton::clicked, this, &EditCatDialog::okay);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_nameEdit->setFocus(Qt::OtherFocusReason);
+}
+
+QString EditCatDialog::name() const
+{
+    return m_nameEdit->text();
+}
+
+void EditCatDialog::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        m_opened = true;
+        RestoreWindowPlacement(this, kSection, kSettingsFile);
+    }
+    QDialog::showEvent(event);
+}
+
+void EditCatDialog::okay()
+{
+    std::string bytes;
+    // A name of blanks only would be stored as a free slot: the entry would
+    // show while its code stayed free and was handed out again.
+    if (!ToAnsi(m_nameEdit->text(), &bytes) || RemoveTrailingBlanks(bytes).empty()) {
+        QApplication::beep();
+        m_nameEdit->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    m_doc.modified = true;
+    accept();
+}
+
+void EditCatDialog::done(int result)
+{
+    if (m_opened) {
+        m_opened = false;
+        SaveWindowPlacement(this, kSection, kSettingsFile);
+    }
+    QDialog::done(result);
+}
+
+} // namespace corvane

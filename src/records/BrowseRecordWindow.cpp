@@ -1,0 +1,506 @@
+#include "records/BrowseRecordWindow.h"
+
+#include "categories/CatList.h"
+#include "categories/DBHSetup.h"
+#include "messages/Warnings.h"
+#include "pdb/ExportDatabase.h"
+#include "pdb/ImportDatabase.h"
+#include "pdb/PdbFormat.h"
+#include "pdb/TextOrder.h"
+#include "platform/AnsiCodec.h"
+#include "platform/BusyCursor.h"
+#include "platform/DialogUnits.h"
+#include "platform/ListFont.h"
+#include "platform/MessageBox.h"
+#include "platform/PathText.h"
+#include "platform/Profile.h"
+#include "platform/WindowKeys.h"
+#include "platform/WindowPlacement.h"
+#include "records/BrowseRows.h"
+#include "records/UpRecord.h"
+#include "resources/Resources.h"
+#include "store/DocumentState.h"
+#include "store/FrameEvents.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace corvane {
+
+namespace {
+
+const QString kSection = QStringLiteral("BrowseRecord");
+const QString kListFormatKey = QStringLiteral("RListFormat");
+constexpr int kDesignWidths[2] = {85, 65};
+constexpr int kDisplayWidth = 120;
+constexpr std::int64_t kRecordLimit = 2000;
+
+QPushButton *AddButton(QWidget *parent, const QString &text, const char *objectName,
+                       const QString &toolTip)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setToolTip(toolTip);
+    MakeCommandButton(button);
+    return button;
+}
+
+QString EscapeMnemonic(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, QWidget *parent)
+    : QMdiSubWindow(parent), m_doc(doc)
+{
+    InitResources();
+    setObjectName(QStringLiteral("BrowseRecord"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("New List"));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/corvane-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
+
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("browseContent"));
+    m_content->setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    m_content->installEventFilter(this);
+    setWidget(m_content);
+
+    m_rows = new BrowseRows(this);
+    m_list = new QTreeView(m_content);
+    m_list->setObjectName(QStringLiteral("recordList"));
+    m_list->setModel(m_rows);
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setTextElideMode(Qt::ElideNone);
+    QHeaderView *header = m_list->header();
+    header->setSectionsMovable(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            editRecord();
+    });
+    connect(header, &QHeaderView::sectionDoubleClicked, this,
+            [this](int section) { setSortOrder(section + 1); });
+
+    m_customize = AddButton(m_content, QStringLiteral("Custo&mize"), "customizeButton",
+                            QStringLiteral("Customize database (Alt-M)"));
+    m_categories = new QComboBox(m_content);
+    m_categories->setObjectName(QStringLiteral("categoryBox"));
+    m_categories->setToolTip(QStringLiteral("Categories (Alt-C)"));
+    m_new = AddButton(m_content, QStringLiteral("New"), "newButton",
+                      QStringLiteral("New record (Insert)"));
+    m_edit = AddButton(m_content, QStringLiteral("Edit"), "editButton",
+                       QStringLiteral("Edit record (Enter)"));
+    m_delete = AddButton(m_content, QStringLiteral("Delete"), "deleteButton",
+                         QStringLiteral("Delete record (Delete)"));
+    m_sort = AddButton(m_content, QStringLiteral("&Sort by:"), "sortButton",
+                       QStringLiteral("Change sort order (Alt-S)"));
+    // Customize and the sort button carry Alt+M and Alt+S as mnemonics.
+    SetWindowKey(m_new, QKeySequence(Qt::Key_Insert));
+    SetWindowKey(m_edit, QKeySequence(Qt::Key_Return));
+    SetWindowKey(m_edit, QKeySequence(Qt::Key_Enter));
+    SetWindowKey(m_delete, QKeySequence(Qt::Key_Delete));
+    auto *categoryKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), m_content);
+    categoryKey->setContext(Qt::WindowShortcut);
+    connect(categoryKey, &QShortcut::activated, this,
+            [this] { m_categories->setFocus(Qt::ShortcutFocusReason); });
+
+    connect(m_customize, &QPushButton::clicked, this, &BrowseRecordWindow::customize);
+    connect(m_new, &QPushButton::clicked, this, &BrowseRecordWindow::newRecord);
+    connect(m_edit, &QPushButton::clicked, this, &BrowseRecordWindow::editRecord);
+    connect(m_delete, &QPushButton::clicked, this, &BrowseRecordWindow::deleteRecord);
+    connect(m_sort, &QPushButton::clicked, this, &BrowseRecordWindow::toggleSortOrder);
+    connect(m_categories, &QComboBox::currentIndexChanged, this,
+            &BrowseRecordWindow::chooseCategory);
+
+    setTabOrder(m_list, m_categories);
+
+    const DialogUnits du(m_content->font());
+    const QSize design = du.toPixels(QSize(156, 207));
+    const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    resize(design + QSize(2 * frame, title + frame));
+    m_content->resize(design);
+    for (int column = 0; column < 2; ++column)
+        header->resizeSection(column, du.toPixelsX(kDesignWidths[column]));
+    layOut();
+}
+
+BrowseRecordWindow::~BrowseRecordWindow()
+{
+    // Torn down without a close (the program ending): the working file
+    // still goes, and the frame may start another browser.
+    if (!m_closed) {
+        m_closed = true;
+        if (m_storeHeld && --m_doc.workOpenCount == 0)
+            m_doc.work.close();
+        if (m_doc.workOpenCount == 0)
+            m_doc.work.remove();
+        m_doc.browserThread = 0;
+    }
+}
+
+bool BrowseRecordWindow::start(QMdiArea *area)
+{
+    m_doc.workFileName = "arbeit.tps";
+    Work &work = m_doc.work;
+    work.setFileName(m_doc.workFileName);
+    if (!work.create()) {
+        const StoreError &error = work.lastError();
+        const bool system = error.number == kErrFileSystem;
+        const std::string text = RemoveTrailingBlanks(system ? error.osText : error.text) +
+                                 "\n\r\n\r(" +
+                                 std::to_string(system ? error.osNumber : error.number) + ") " +
+                                 m_doc.workFileName;
+        ShowMessage(QString(), MsgIcon::None, FromAnsi(text));
+        runCloseSteps();
+        return false;
+    }
+
+    m_doc.installToolPath = ReadInstallToolPath();
+
+    if (m_doc.workOpenCount == 0) {
+        if (!OpenWorkFile(m_doc)) {
+            runCloseSteps();
+            return false;
+        }
+    }
+    ++m_doc.workOpenCount;
+    m_storeHeld = true;
+
+    if (!ImportDatabase(m_doc, m_doc.newDatabaseFlag,
+                        [this](DocumentState &doc) { return DBHSetup(doc, parentWidget()); })) {
+        runCloseSteps();
+        return false;
+    }
+
+    if (area)
+        area->addSubWindow(this);
+    show();
+    m_windowOpened = true;
+    RestoreWindowPlacement(this, kSection, kSettingsFile);
+
+    const QString format =
+        ReadProfileString(kSection, kListFormatKey, QString(), kSettingsFile).trimmed();
+    if (!format.isEmpty())
+        applyListFormat(format);
+
+    showLabels();
+    PostFrameEvent(m_doc.frameThread, kBrowserOpened);
+
+    const QFont listFont = ListFont(m_doc.listFontFace, m_doc.listFontSize, m_doc.listFontStyle);
+    m_list->setFont(listFont);
+    m_categories->setFont(listFont);
+    m_sort->setFont(listFont);
+
+    buildCategoryChoices();
+    fillBrowseRows();
+    m_list->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void BrowseRecordWindow::showLabels()
+{
+    m_rows->setHeaders(FromAnsi(m_doc.appInfoBlock.fieldLabel1()),
+                       FromAnsi(m_doc.appInfoBlock.fieldLabel2()));
+    setWindowTitle(FromAnsi(DatabaseName(m_doc.dbHeader)));
+}
+
+void BrowseRecordWindow::buildCategoryChoices()
+{
+    m_choices.clear();
+    for (std::uint8_t n = 2; n <= 16; ++n) {
+        if (!m_doc.appInfoBlock.categoryFree(n - 1u))
+            m_choices.push_back({m_doc.appInfoBlock.categoryLabel(n - 1u), n});
+    }
+    std::stable_sort(m_choices.begin(), m_choices.end(),
+                     [](const CategoryChoice &a, const CategoryChoice &b) {
+                         return TextLess(a.name, b.name);
+                     });
+    m_choices.insert(m_choices.begin(), {"All", kCategoryAll});
+    m_choices.push_back({"Unfiled", kCategoryUnfiled});
+    m_choices.push_back({"Edit Categories...", kCategoryEditEntry});
+
+    const QSignalBlocker blocker(m_categories);
+    m_categories->clear();
+    for (const CategoryChoice &choice : m_choices)
+        m_categories->addItem(FromAnsi(choice.name), int(choice.number));
+    m_categories->setMaxVisibleItems(int(m_choices.size()));
+    if (m_filterRow == 0)
+        m_filterRow = 1;
+    selectFilterRow();
+}
+
+void BrowseRecordWindow::selectFilterRow()
+{
+    // The command entry is never a filter, whatever position is asked for.
+    m_filterRow = std::clamp(m_filterRow, 1, int(m_choices.size()) - 1);
+    const QSignalBlocker blocker(m_categories);
+    m_categories->setCurrentIndex(m_filterRow - 1);
+    m_currentCategory = m_choices[std::size_t(m_filterRow - 1)].number;
+}
+
+void BrowseRecordWindow::chooseCategory(int index)
+{
+    if (index < 0 || index >= int(m_choices.size()))
+        return;
+    if (m_choices[std::size_t(index)].number == kCategoryEditEntry) {
+        const DialogUnits du(m_content->font());
+        const int x = du.fromPixelsX(m_categories->x()) - 2;
+        const int y = du.fromPixelsY(m_categories->y()) + 8;
+        m_categoryEditorResult = CatList(m_doc, m_categoryEditorResult, x, y, m_content);
+        buildCategoryChoices();
+        if (m_categoryEditorResult == kCategoryUnfiled)
+            m_filterRow = int(m_choices.size()) - 1;
+        selectFilterRow();
+    } else {
+        m_filterRow = index + 1;
+        m_currentCategory = m_choices[std::size_t(index)].number;
+    }
+    fillBrowseRows();
+}
+
+void BrowseRecordWindow::fillBrowseRows()
+{
+    BusyCursor busy;
+    std::vector<BrowseRow> rows;
+    ReadBrowseRows(m_doc.work, m_currentCategory, &rows);
+    m_sortOrder = kSortByField1;
+    SortBrowseRows(rows, m_sortOrder);
+    m_rows->setRows(std::move(rows));
+    applySortOrder();
+    if (m_rows->size() > 0)
+        selectRow(0);
+    m_filterRow = m_categories->currentIndex() + 1;
+    updateRowButtons();
+}
+
+void BrowseRecordWindow::applySortOrder()
+{
+    if (m_sortOrder != kSortByField1 && m_sortOrder != kSortByField2)
+        return;
+    m_rows->sortRows(m_sortOrder);
+    const std::string label = m_sortOrder == kSortByField1 ? m_doc.appInfoBlock.fieldLabel1()
+                                                           : m_doc.appInfoBlock.fieldLabel2();
+    m_sort->setText(QStringLiteral("&Sort by: ") + EscapeMnemonic(FromAnsi(label)));
+}
+
+void BrowseRecordWindow::setSortOrder(int order)
+{
+    m_sortOrder = order;
+    applySortOrder();
+}
+
+void BrowseRecordWindow::toggleSortOrder()
+{
+    setSortOrder(3 - m_sortOrder);
+}
+
+void BrowseRecordWindow::updateRowButtons()
+{
+    const bool rows = m_rows->size() > 0;
+    m_edit->setEnabled(rows);
+    m_delete->setEnabled(rows);
+}
+
+void BrowseRecordWindow::selectRow(int row)
+{
+    if (m_rows->size() == 0)
+        return;
+    row = std::clamp(row, 0, m_rows->size() - 1);
+    const QModelIndex index = m_rows->index(row, 0);
+    m_list->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->scrollTo(index);
+}
+
+int BrowseRecordWindow::selectedRow() const
+{
+    const QModelIndexList selected = m_list->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
+void BrowseRecordWindow::newRecord()
+{
+    std::int64_t records = 0;
+    m_doc.work.count(&records);
+    if (records >= kRecordLimit) {
+        ShowMessage(QString(), MsgIcon::None,
+                    QStringLiteral("Sorry, but your List contains already 2000 records."));
+        return;
+    }
+    m_doc.work.clearBuffer();
+    m_doc.newRecordCategory = m_currentCategory;
+    m_doc.requestCode = kRequestInsert;
+    UpRecord(m_doc, this);
+    update();
+    if (m_doc.responseCode == kResponseCompleted) {
+        const WorkRecord &record = m_doc.work.buffer();
+        if (m_currentCategory == kCategoryAll || record.catNr == m_currentCategory) {
+            const int row = m_rows->insertSorted(
+                MakeBrowseRow(record.field1, record.field2, record.catNr, m_doc.work.position()),
+                m_sortOrder);
+            selectRow(row);
+        }
+    }
+    updateRowButtons();
+}
+
+void BrowseRecordWindow::editRecord()
+{
+    const int row = selectedRow();
+    if (row < 0 || !m_doc.work.reget(m_rows->at(row).position))
+        return;
+    m_doc.requestCode = kRequestChange;
+    UpRecord(m_doc, this);
+    update();
+    if (m_doc.responseCode == kResponseCompleted) {
+        m_rows->removeAt(row);
+        const WorkRecord &record = m_doc.work.buffer();
+        int at = row;
+        if (m_currentCategory == kCategoryAll || record.catNr == m_currentCategory)
+            at = m_rows->insertSorted(
+                MakeBrowseRow(record.field1, record.field2, record.catNr, m_doc.work.position()),
+                m_sortOrder);
+        selectRow(at);
+    }
+    updateRowButtons();
+}
+
+void BrowseRecordWindow::deleteRecord()
+{
+    const int row = selectedRow();
+    if (row < 0 || !m_doc.work.reget(m_rows->at(row).position))
+        return;
+    m_doc.requestCode = kRequestDelete;
+    UpRecord(m_doc, this);
+    update();
+    if (m_doc.responseCode == kResponseCompleted) {
+        m_rows->removeAt(row);
+        selectRow(row);
+    }
+    updateRowButtons();
+}
+
+void BrowseRecordWindow::customize()
+{
+    if (!DBHSetup(m_doc, this))
+        return;
+    showLabels();
+    // The labels changed; the list keeps its order.
+    const std::string label = m_sortOrder == kSortByField2 ? m_doc.appInfoBlock.fieldLabel2()
+                                                           : m_doc.appInfoBlock.fieldLabel1();
+    m_sort->setText(QStringLiteral("&Sort by: ") + EscapeMnemonic(FromAnsi(label)));
+}
+
+QString BrowseRecordWindow::listFormat() const
+{
+    const DialogUnits du(m_content->font());
+    QString format;
+    for (int column = 0; column < 2; ++column) {
+        const QString header = m_rows->headerData(column, Qt::Horizontal).toString();
+        format += QStringLiteral("%1L(1)|FM~%2~@s%3@")
+                      .arg(du.fromPixelsX(m_list->header()->sectionSize(column)))
+                      .arg(header)
+                      .arg(kDisplayWidth);
+    }
+    return format;
+}
+
+bool BrowseRecordWindow::applyListFormat(const QString &format)
+{
+    static const QRegularExpression kFormat(
+        QStringLiteral("^(\\d{1,5})L\\(1\\)\\|FM~.*?~@s\\d+@(\\d{1,5})L\\(1\\)\\|FM~.*~@s\\d+@$"));
+    const QRegularExpressionMatch match = kFormat.match(format);
+    if (!match.hasMatch())
+        return false;
+    const int widths[2] = {match.captured(1).toInt(), match.captured(2).toInt()};
+    for (int width : widths) {
+        if (width < 1 || width > 4000)
+            return false;
+    }
+    const DialogUnits du(m_content->font());
+    for (int column = 0; column < 2; ++column)
+        m_list->header()->resizeSection(column, du.toPixelsX(widths[column]));
+    return true;
+}
+
+bool BrowseRecordWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        layOut();
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void BrowseRecordWindow::layOut()
+{
+    const DialogUnits du(m_content->font());
+    const int w = du.fromPixelsX(m_content->width());
+    const int h = du.fromPixelsY(m_content->height());
+    du.place(m_list, 2, 14, w - 4, h - 27);
+    du.place(m_customize, 2, 2, 39, 10);
+    du.place(m_categories, w - 80, 2, 78, 10);
+    du.place(m_new, 2, h - 11, 24, 10);
+    du.place(m_edit, 26, h - 11, 24, 10);
+    du.place(m_delete, 50, h - 11, 24, 10);
+    du.place(m_sort, 76, h - 11, w - 78, 10);
+}
+
+void BrowseRecordWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closed && m_doc.modified) {
+        const MsgButton answer = ShowMessage(
+            QStringLiteral("Question"), MsgIcon::Question,
+            QStringLiteral("Do you want to save this pdb database?"), MsgYes | MsgNo, MsgYes);
+        if (answer == MsgYes)
+            ExportDatabase(m_doc, false);
+        m_doc.modified = false;
+    }
+    runCloseSteps();
+    QMdiSubWindow::closeEvent(event);
+}
+
+void BrowseRecordWindow::runCloseSteps()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (m_storeHeld) {
+        m_storeHeld = false;
+        if (--m_doc.workOpenCount == 0)
+            m_doc.work.close();
+    }
+    if (m_windowOpened) {
+        WriteProfileString(kSection, kListFormatKey, listFormat(), kSettingsFile);
+        SaveWindowPlacement(this, kSection, kSettingsFile);
+    }
+    if (m_doc.workOpenCount == 0)
+        m_doc.work.remove();
+    PostFrameEvent(m_doc.frameThread, kBrowserClosed);
+    m_doc.browserThread = 0;
+}
+
+} // namespace corvane

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QMdiSubWindow>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QMdiArea;
+class QPushButton;
+class QTreeView;
+
+namespace corvane {
+
+struct DocumentState;
+class BrowseRows;
+
+// The document window: the records of the open database, filtered by
+// category and sorted by either field. It owns the working file's life.
+class BrowseRecordWindow : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    struct CategoryChoice {
+        std::string name;
+        std::uint8_t number; // 0 All, 2-16 named, 98 Unfiled, 99 the editor
+    };
+
+    explicit BrowseRecordWindow(DocumentState &doc, QWidget *parent = nullptr);
+    ~BrowseRecordWindow() override;
+
+    // The start-up steps; false when the browser closed again at once, its
+    // close steps done. The window then must be deleted by the caller.
+    bool start(QMdiArea *area);
+
+    int sortOrder() const { return m_sortOrder; }
+    int filterRow() const { return m_filterRow; }
+    std::uint8_t currentCategory() const { return m_currentCategory; }
+    const std::vector<CategoryChoice> &categoryChoices() const { return m_choices; }
+    BrowseRows *rows() const { return m_rows; }
+    // The column layout in the notation of "RListFormat".
+    QString listFormat() const;
+
+    void newRecord();
+    void editRecord();
+    void deleteRecord();
+    void toggleSortOrder();
+    void customize();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildCategoryChoices();
+    void selectFilterRow();
+    void chooseCategory(int index);
+    void fillBrowseRows();
+    void applySortOrder();
+    void setSortOrder(int order);
+    void updateRowButtons();
+    void showLabels();
+    void selectRow(int row);
+    int selectedRow() const;
+    bool applyListFormat(const QString &format);
+    void layOut();
+    void runCloseSteps();
+
+    DocumentState &m_doc;
+    QWidget *m_content = nullptr;
+    QTreeView *m_list = nullptr;
+    BrowseRows *m_rows = nullptr;
+    QPushButton *m_customize = nullptr;
+    QComboBox *m_categories = nullptr;
+    QPushButton *m_new = nullptr;
+    QPushButton *m_edit = nullptr;
+    QPushButton *m_delete = nullptr;
+    QPushButton *m_sort = nullptr;
+
+    std::vector<CategoryChoice> m_choices;
+    int m_sortOrder = 1;
+    int m_filterRow = 0;
+    std::uint8_t m_currentCategory = 0;
+    std::uint8_t m_categoryEditorResult = 0;
+
+    bool m_storeHeld = false;
+    bool m_windowOpened = false;
+    bool m_closed = false;
+    bool m_focusGiven = false;
+};
+
+} // namespace corvane

@@ -1,0 +1,139 @@
+#include "records/BrowseRows.h"
+
+#include "pdb/TextOrder.h"
+#include "platform/AnsiCodec.h"
+#include "store/Work.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace corvane {
+
+BrowseRow MakeBrowseRow(std::string_view field1, std::string_view field2, std::uint8_t catNr,
+                        std::int64_t position)
+{
+    return BrowseRow{std::string(field1.substr(0, kBrowseTextWidth)),
+                     std::string(field2.substr(0, kBrowseTextWidth)), catNr, position};
+}
+
+bool BrowseRowLess(const BrowseRow &a, const BrowseRow &b, int sortOrder)
+{
+    const bool byField2 = sortOrder == kSortByField2;
+    const int first = CompareText(byField2 ? a.field2 : a.field1, byField2 ? b.field2 : b.field1);
+    if (first != 0)
+        return first < 0;
+    return CompareText(byField2 ? a.field1 : a.field2, byField2 ? b.field1 : b.field2) < 0;
+}
+
+void SortBrowseRows(std::vector<BrowseRow> &rows, int sortOrder)
+{
+    std::stable_sort(rows.begin(), rows.end(), [sortOrder](const BrowseRow &a, const BrowseRow &b) {
+        return BrowseRowLess(a, b, sortOrder);
+    });
+}
+
+bool ReadBrowseRows(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows)
+{
+    rows->clear();
+    const bool batch = work.beginBatch();
+    const bool read = work.readRows(
+        catNr, [rows](std::int64_t position, std::uint8_t cat, std::string_view f1,
+                      std::string_view f2) { rows->push_back(MakeBrowseRow(f1, f2, cat, position)); });
+    if (batch)
+        work.endBatch();
+    return read;
+}
+
+BrowseRows::BrowseRows(QObject *parent) : QAbstractTableModel(parent) {}
+
+int BrowseRows::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int BrowseRows::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant BrowseRows::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
+        role != Qt::DisplayRole)
+        return {};
+    const BrowseRow &row = m_rows[std::size_t(index.row())];
+    return FromAnsi(index.column() == 0 ? row.field1 : row.field2);
+}
+
+QVariant BrowseRows::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section > 1)
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_headers[section];
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+void BrowseRows::setHeaders(const QString &field1, const QString &field2)
+{
+    m_headers[0] = field1;
+    m_headers[1] = field2;
+    emit headerDataChanged(Qt::Horizontal, 0, 1);
+}
+
+void BrowseRows::setRows(std::vector<BrowseRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void BrowseRows::sortRows(int sortOrder)
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> order(m_rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this, sortOrder](int a, int b) {
+        return BrowseRowLess(m_rows[std::size_t(a)], m_rows[std::size_t(b)], sortOrder);
+    });
+    std::vector<BrowseRow> sorted;
+    sorted.reserve(m_rows.size());
+    std::vector<int> newRow(m_rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        newRow[std::size_t(order[i])] = int(i);
+        sorted.push_back(std::move(m_rows[std::size_t(order[i])]));
+    }
+    m_rows = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &index : before)
+        after.push_back(this->index(newRow[std::size_t(index.row())], index.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int BrowseRows::insertSorted(BrowseRow row, int sortOrder)
+{
+    const auto at = std::upper_bound(
+        m_rows.begin(), m_rows.end(), row,
+        [sortOrder](const BrowseRow &a, const BrowseRow &b) { return BrowseRowLess(a, b, sortOrder); });
+    const int index = int(at - m_rows.begin());
+    beginInsertRows({}, index, index);
+    m_rows.insert(at, std::move(row));
+    endInsertRows();
+    return index;
+}
+
+void BrowseRows::removeAt(int row)
+{
+    if (row < 0 || row >= size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+} // namespace corvane

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+class Work;
+
+// One shown record: its two fields as the list shows them (at most 120
+// characters each), its category and its position in the working store.
+struct BrowseRow {
+    std::string field1;
+    std::string field2;
+    std::uint8_t catNr = 0;
+    std::int64_t position = 0;
+};
+
+enum SortOrder : int { kSortByField1 = 1, kSortByField2 = 2 };
+
+inline constexpr std::size_t kBrowseTextWidth = 120;
+
+BrowseRow MakeBrowseRow(std::string_view field1, std::string_view field2, std::uint8_t catNr,
+                        std::int64_t position);
+
+// Field 1 then Field 2, or the other way round, in the text order.
+bool BrowseRowLess(const BrowseRow &a, const BrowseRow &b, int sortOrder);
+void SortBrowseRows(std::vector<BrowseRow> &rows, int sortOrder); // stable
+
+// The records of one category (0: all) in storage order, read in one pass
+// in batch mode. False when the store failed; rows then holds what was read.
+bool ReadBrowseRows(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows);
+
+// The rows behind the record browser's list, in the order shown.
+class BrowseRows : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit BrowseRows(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    void setHeaders(const QString &field1, const QString &field2);
+    void setRows(std::vector<BrowseRow> rows);
+    // Sorts again; the selection and the current row follow their records.
+    void sortRows(int sortOrder);
+    // At its sorted place, after rows that sort equal to it; returns the row.
+    int insertSorted(BrowseRow row, int sortOrder);
+    void removeAt(int row);
+
+    const BrowseRow &at(int row) const { return m_rows[std::size_t(row)]; }
+    int size() const { return int(m_rows.size()); }
+    const std::vector<BrowseRow> &rows() const { return m_rows; }
+
+private:
+    std::vector<BrowseRow> m_rows;
+    QString m_headers[2];
+};
+
+} // namespace corvane

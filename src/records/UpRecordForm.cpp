@@ -1,0 +1,347 @@
+#include "records/UpRecordForm.h"
+
+#include "messages/Warnings.h"
+#include "pdb/PdbFormat.h"
+#include "pdb/TextOrder.h"
+#include "platform/AnsiCodec.h"
+#include "platform/AnsiFieldValidator.h"
+#include "platform/BusyCursor.h"
+#include "platform/DialogUnits.h"
+#include "platform/ListFont.h"
+#include "platform/Profile.h"
+#include "platform/WindowKeys.h"
+#include "platform/WindowPlacement.h"
+#include "records/NoteText.h"
+#include "records/NotesEdit.h"
+#include "store/DocumentState.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+const QString kSection = QStringLiteral("UpRecord");
+
+QString TitleOf(int request)
+{
+    switch (request) {
+    case kRequestInsert:
+        return QStringLiteral("Record will be Added");
+    case kRequestChange:
+        return QStringLiteral("Record will be Changed");
+    case kRequestDelete:
+        return QStringLiteral("Record will be Deleted");
+    default:
+        return QStringLiteral("Update Records...");
+    }
+}
+
+QLabel *AddLabel(QWidget *parent, const QString &text, const char *objectName)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+
+QPushButton *AddButton(QWidget *parent, const QString &text, const char *objectName,
+                       const QString &toolTip)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setToolTip(toolTip);
+    MakeCommandButton(button);
+    return button;
+}
+
+} // namespace
+
+UpRecordForm::UpRecordForm(DocumentState &doc, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc)
+{
+    m_request = doc.requestCode;
+    doc.requestCode = 0;
+    doc.responseCode = 0;
+
+    if (doc.workOpenCount == 0)
+        m_storeHeld = OpenWorkFile(doc);
+    else
+        m_storeHeld = true;
+    if (m_storeHeld)
+        ++doc.workOpenCount;
+
+    Work &work = doc.work;
+    m_saved = work.buffer();
+    if (m_request == kRequestInsert) {
+        work.buffer().catNr = doc.newRecordCategory;
+        m_saved = work.buffer();
+    }
+
+    setObjectName(QStringLiteral("UpRecord"));
+    setWindowTitle(QStringLiteral("Update Records..."));
+    setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    setSizeGripEnabled(true);
+
+    m_category = new QComboBox(this);
+    m_category->setObjectName(QStringLiteral("categoryBox"));
+    m_field1 = new QLineEdit(this);
+    m_field1->setObjectName(QStringLiteral("field1Edit"));
+    SetAnsiField(m_field1, kField1Capacity);
+    m_field2 = new QLineEdit(this);
+    m_field2->setObjectName(QStringLiteral("field2Edit"));
+    SetAnsiField(m_field2, kField2Capacity);
+    m_notes = new NotesEdit(kNotesCapacity, this);
+    m_notes->setObjectName(QStringLiteral("notesEdit"));
+
+    m_categoryLabel = AddLabel(this, QStringLiteral("Category:"), "categoryLabel");
+    m_field1Label = AddLabel(this, QStringLiteral("Field 1:"), "field1Label");
+    m_field2Label = AddLabel(this, QStringLiteral("Field 2:"), "field2Label");
+    m_notesLabel = AddLabel(this, QStringLiteral("Notes:"), "notesLabel");
+
+    m_okay = AddButton(this, QStringLiteral("Okay"), "okayButton",
+                       QStringLiteral("Save and exit (Ctrl-Enter)"));
+    m_cancel = AddButton(this, QStringLiteral("Cancel"), "cancelButton",
+                         QStringLiteral("Exit without saving (Escape)"));
+    SetWindowKey(m_okay, QKeySequence(Qt::CTRL | Qt::Key_Return));
+    SetWindowKey(m_okay, QKeySequence(Qt::CTRL | Qt::Key_Enter));
+    SetWindowKey(m_cancel, QKeySequence(Qt::Key_Escape));
+    connect(m_okay, &QPushButton::clicked, this, &UpRecordForm::okay);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(m_category, m_field1);
+    setTabOrder(m_field1, m_field2);
+    setTabOrder(m_field2, m_notes);
+
+    const QFont listFont = ListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle);
+    for (QWidget *box : {static_cast<QWidget *>(m_category), static_cast<QWidget *>(m_field1),
+                         static_cast<QWidget *>(m_field2), static_cast<QWidget *>(m_notes)})
+        box->setFont(listFont);
+    for (QLabel *label : {m_categoryLabel, m_field1Label, m_field2Label, m_notesLabel}) {
+        QFont labelFont = listFont;
+        labelFont.setPointSize(label->font().pointSize());
+        label->setFont(labelFont);
+    }
+
+    if (m_request == kRequestDelete) {
+        for (QWidget *box : {static_cast<QWidget *>(m_category), static_cast<QWidget *>(m_field1),
+                             static_cast<QWidget *>(m_field2), static_cast<QWidget *>(m_notes)})
+            box->setEnabled(false);
+    }
+
+    m_field1Label->setText(FromAnsi(doc.appInfoBlock.fieldLabel1()));
+    m_field2Label->setText(FromAnsi(doc.appInfoBlock.fieldLabel2()));
+    buildCategoryChoices();
+    showRecord();
+    setWindowTitle(TitleOf(m_request));
+
+    resize(DialogUnits(font()).toPixels(QSize(184, 155)));
+    layOut();
+    m_category->setFocus(Qt::OtherFocusReason);
+}
+
+UpRecordForm::~UpRecordForm()
+{
+    if (m_storeHeld) {
+        m_storeHeld = false;
+        if (--m_doc.workOpenCount == 0)
+            m_doc.work.close();
+    }
+    m_doc.responseCode = m_response;
+}
+
+void UpRecordForm::buildCategoryChoices()
+{
+    m_choices.clear();
+    for (std::uint8_t n = 2; n <= 16; ++n) {
+        if (!m_doc.appInfoBlock.categoryFree(n - 1u))
+            m_choices.push_back({m_doc.appInfoBlock.categoryLabel(n - 1u), n});
+    }
+    std::stable_sort(m_choices.begin(), m_choices.end(),
+                     [](const CategoryChoice &a, const CategoryChoice &b) {
+                         return TextLess(a.name, b.name);
+                     });
+    m_choices.push_back({"Unfiled", kCategoryUnfiled});
+    m_category->clear();
+    for (const CategoryChoice &choice : m_choices)
+        m_category->addItem(FromAnsi(choice.name), int(choice.number));
+    m_category->setMaxVisibleItems(int(m_choices.size()));
+}
+
+void UpRecordForm::showRecord()
+{
+    const WorkRecord &record = m_doc.work.buffer();
+    int selected = -1;
+    for (std::size_t i = 0; i < m_choices.size() && selected < 0; ++i) {
+        if (m_choices[i].number == record.catNr)
+            selected = int(i);
+    }
+    m_category->setCurrentIndex(selected);
+    m_field1->setText(FromAnsi(record.field1));
+    m_field2->setText(FromAnsi(record.field2));
+    // The box holds the whole display form, so no character of a long note
+    // is lost; its limit is the stored form's.
+    m_notes->setText(DisplayToEditor(NotesToDisplay(record.notes)));
+}
+
+void UpRecordForm::okay()
+{
+    WorkRecord &record = m_doc.work.buffer();
+    std::string field1;
+    std::string field2;
+    std::string display;
+    // The boxes refuse what Windows-1252 cannot hold, so these succeed.
+    if (!ToAnsi(m_field1->text(), &field1) || !ToAnsi(m_field2->text(), &field2) ||
+        !EditorToDisplay(m_notes->text(), &display)) {
+        QApplication::beep();
+        return;
+    }
+    record.field1 = field1.substr(0, kField1Capacity);
+    record.field2 = field2.substr(0, kField2Capacity);
+    record.notes = NotesToStore(display).substr(0, kNotesCapacity);
+    if (m_category->currentIndex() >= 0)
+        record.catNr = std::uint8_t(m_category->currentData().toInt());
+    m_doc.modified = true;
+
+    switch (m_request) {
+    case kRequestInsert:
+        insertRecord();
+        break;
+    case kRequestChange:
+        changeRecord();
+        break;
+    case kRequestDelete:
+        deleteRecord();
+        break;
+    default:
+        reject();
+        break;
+    }
+}
+
+void UpRecordForm::insertRecord()
+{
+    if (m_doc.work.add()) {
+        m_response = kResponseCompleted;
+        accept();
+        return;
+    }
+    ShowWarning(m_doc, WarnInsertFailed, m_doc.workFileName);
+    stayOpen();
+}
+
+void UpRecordForm::changeRecord()
+{
+    for (;;) {
+        m_response = kResponseCancelled;
+        int result = kUpdateDone;
+        {
+            BusyCursor busy;
+            if (!(m_doc.work.buffer() == m_saved))
+                result = UpdateWorkRecord(m_doc);
+        }
+        if (result == kUpdateDone) {
+            m_response = kResponseCompleted;
+            accept();
+            return;
+        }
+        if (result == kUpdateChangedElsewhere) {
+            showRecord();
+            stayOpen();
+            return;
+        }
+        const MsgButton answer = ShowWarning(m_doc, WarnRetryUpdate, m_doc.workFileName);
+        if (answer == MsgYes)
+            continue;
+        if (answer == MsgNo) {
+            reject();
+            return;
+        }
+        stayOpen();
+        return;
+    }
+}
+
+void UpRecordForm::deleteRecord()
+{
+    for (;;) {
+        m_response = kResponseCancelled;
+        int result = 0;
+        {
+            BusyCursor busy;
+            result = DeleteWorkRecord(m_doc);
+        }
+        if (result == 0) {
+            m_response = kResponseCompleted;
+            accept();
+            return;
+        }
+        const MsgButton answer = ShowWarning(m_doc, WarnRetryDelete, m_doc.workFileName);
+        if (answer == MsgYes)
+            continue;
+        if (answer == MsgNo) {
+            reject();
+            return;
+        }
+        stayOpen();
+        return;
+    }
+}
+
+void UpRecordForm::stayOpen()
+{
+    update();
+    m_category->setFocus(Qt::OtherFocusReason);
+}
+
+void UpRecordForm::showEvent(QShowEvent *event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        m_opened = true;
+        RestoreWindowPlacement(this, kSection, kSettingsFile);
+    }
+    QDialog::showEvent(event);
+}
+
+void UpRecordForm::done(int result)
+{
+    if (result != Accepted)
+        m_response = kResponseCancelled;
+    if (m_opened) {
+        m_opened = false;
+        SaveWindowPlacement(this, kSection, kSettingsFile);
+    }
+    QDialog::done(result);
+}
+
+void UpRecordForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    layOut();
+}
+
+void UpRecordForm::layOut()
+{
+    const DialogUnits du(font());
+    const int w = du.fromPixelsX(width());
+    const int h = du.fromPixelsY(height());
+    du.place(m_category, 42, 2, w - 45, 10);
+    du.place(m_field1, 42, 15, w - 45, 10);
+    du.place(m_field2, 42, 28, w - 45, 10);
+    du.place(m_notes, 42, 41, w - 45, h - 55);
+    du.place(m_categoryLabel, 3, 2, 37, 10);
+    du.place(m_field1Label, 3, 15, 37, 10);
+    du.place(m_field2Label, 3, 28, 37, 10);
+    du.place(m_notesLabel, 3, 41, 37, 10);
+    du.place(m_okay, 42, h - 11, 30, 10);
+    du.place(m_cancel, w - 33, h - 11, 30, 10);
+}
+
+} // namespace corvane
