@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "support/ModalWindow.h"
 
 #include "app/AboutWindow.h"
 #include "app/Main.h"
@@ -496,10 +497,11 @@ TEST_F(FrameTest, CloseStepsAskThenSavePlacementThenCloseTheChildren)
         return !ReadProfileString("Main", "Width", QString(), kSettingsFile).isEmpty();
     };
     bool placementAtQuestion = true;
-    MessageAnswerer scripted = SetMessageAnswerer([&](const MessageRequest &) {
-        placementAtQuestion = placementWritten();
-        return MsgNo;
-    });
+    const test::Answering<MessageAnswerer> answering(SetMessageAnswerer,
+                                                     [&](const MessageRequest &) {
+                                                         placementAtQuestion = placementWritten();
+                                                         return MsgNo;
+                                                     });
     int childCloses = 0;
     bool modifiedAtChildClose = true;
     bool placementAtChildClose = false;
@@ -514,7 +516,6 @@ TEST_F(FrameTest, CloseStepsAskThenSavePlacementThenCloseTheChildren)
     doc.modified = true;
 
     frame->close();
-    SetMessageAnswerer(scripted);
 
     EXPECT_FALSE(placementAtQuestion);
     EXPECT_EQ(childCloses, 1);
@@ -539,18 +540,20 @@ TEST_F(FrameTest, FontChoiceIsStoredAndReadBackAtTheNextStart)
 {
     QString askedTitle;
     QFont offered;
-    SetFontDialogAnswerer([&](const QString &title, QFont *font) {
-        askedTitle = title;
-        offered = *font;
-        font->setFamily(QStringLiteral("Twenty Letters Wide Typeface"));
-        font->setPointSize(14);
-        font->setWeight(QFont::Bold);
-        font->setItalic(true);
-        font->setUnderline(true);
-        return true;
-    });
-    Trigger(frame.get(), "font");
-    SetFontDialogAnswerer({});
+    {
+        const test::Answering<FontDialogAnswerer> answering(
+            SetFontDialogAnswerer, [&](const QString &title, QFont *font) {
+                askedTitle = title;
+                offered = *font;
+                font->setFamily(QStringLiteral("Twenty Letters Wide Typeface"));
+                font->setPointSize(14);
+                font->setWeight(QFont::Bold);
+                font->setItalic(true);
+                font->setUnderline(true);
+                return true;
+            });
+        Trigger(frame.get(), "font");
+    }
 
     EXPECT_EQ(askedTitle, QStringLiteral("Choose font settings"));
     EXPECT_EQ(offered.family(), QStringLiteral("MS Sans Serif"));
@@ -576,12 +579,14 @@ TEST_F(FrameTest, FontChoiceIsStoredAndReadBackAtTheNextStart)
     EXPECT_EQ(next.listFontStyle, doc.listFontStyle);
 
     // The next dialog starts from the stored choice.
-    SetFontDialogAnswerer([&](const QString &, QFont *font) {
-        offered = *font;
-        return false;
-    });
-    Trigger(frame.get(), "font");
-    SetFontDialogAnswerer({});
+    {
+        const test::Answering<FontDialogAnswerer> answering(SetFontDialogAnswerer,
+                                                            [&](const QString &, QFont *font) {
+                                                                offered = *font;
+                                                                return false;
+                                                            });
+        Trigger(frame.get(), "font");
+    }
     EXPECT_EQ(offered.family(), QStringLiteral("Twenty Letters Wide"));
     EXPECT_TRUE(offered.underline());
     EXPECT_FALSE(offered.strikeOut());
@@ -589,12 +594,14 @@ TEST_F(FrameTest, FontChoiceIsStoredAndReadBackAtTheNextStart)
 
 TEST_F(FrameTest, CancelledFontChangesNothing)
 {
-    SetFontDialogAnswerer([](const QString &, QFont *font) {
-        font->setPointSize(30);
-        return false;
-    });
-    Trigger(frame.get(), "font");
-    SetFontDialogAnswerer({});
+    {
+        const test::Answering<FontDialogAnswerer> answering(SetFontDialogAnswerer,
+                                                            [](const QString &, QFont *font) {
+                                                                font->setPointSize(30);
+                                                                return false;
+                                                            });
+        Trigger(frame.get(), "font");
+    }
     EXPECT_EQ(doc.listFontFace, "MS Sans Serif");
     EXPECT_EQ(doc.listFontSize, 9);
     EXPECT_EQ(doc.listFontStyle, 400);
@@ -635,15 +642,14 @@ TEST_F(FrameTest, SetupShowsTheStoredLocationWithoutADatabase)
     doc.installToolPath = "/opt/handheld/instapp.exe";
     QString shown;
     QString title;
-    QTimer::singleShot(0, [&] {
-        auto *form = qobject_cast<SetupForm *>(QApplication::activeModalWidget());
-        if (!form)
-            return;
-        title = form->windowTitle();
-        shown = form->findChild<QLineEdit *>("location")->text();
-        form->findChild<QPushButton *>("cancel")->click();
-    });
-    Trigger(frame.get(), "setup");
+    {
+        test::ModalDriver driver(test::As<SetupForm>([&](SetupForm &form) {
+            title = form.windowTitle();
+            shown = form.findChild<QLineEdit *>("location")->text();
+            form.findChild<QPushButton *>("cancel")->click();
+        }));
+        Trigger(frame.get(), "setup");
+    }
     EXPECT_EQ(title, QStringLiteral("Application setup"));
     EXPECT_EQ(shown, QStringLiteral("/opt/handheld/instapp.exe"));
 }

@@ -230,17 +230,18 @@ TEST_P(SetupLookUpTest, FillsTheFieldAndKeepsTheWorkingDirectory)
     const QString chosen = QDir(elsewhere).filePath(QStringLiteral("instapp.exe"));
     std::vector<FileDialogRequest> requests;
     const bool choose = GetParam().choose;
-    FileDialogAnswerer previous =
-        SetFileDialogAnswerer([&](const FileDialogRequest &request, QString *answer) {
-            requests.push_back(request);
-            QDir::setCurrent(elsewhere);
-            if (choose)
-                *answer = chosen;
-            return choose;
-        });
-    retype(QStringLiteral("typed but not kept"));
-    button("lookUp")->click();
-    SetFileDialogAnswerer(previous);
+    {
+        const test::Answering<FileDialogAnswerer> answering(
+            SetFileDialogAnswerer, [&](const FileDialogRequest &request, QString *answer) {
+                requests.push_back(request);
+                QDir::setCurrent(elsewhere);
+                if (choose)
+                    *answer = chosen;
+                return choose;
+            });
+        retype(QStringLiteral("typed but not kept"));
+        button("lookUp")->click();
+    }
 
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].kind, FileDialogRequest::Open);

@@ -4,6 +4,7 @@
 #include "platform/DialogUnits.h"
 #include "platform/ListFont.h"
 #include "store/DocumentState.h"
+#include "support/ModalWindow.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -78,29 +79,11 @@ protected:
     }
 
     // Runs the dialog modally and drives it, once it is up and active, with
-    // real keys and clicks; a dialog the script leaves open is a failure.
+    // real keys and clicks.
     bool run(const std::function<void(QDialog &)> &script)
     {
-        bool driven = false;
-        QTimer poll;
-        poll.setInterval(0);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            poll.stop();
-            driven = true;
-            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-            script(*dialog);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the dialog is still open";
-                dialog->reject();
-            }
-        });
-        poll.start();
-        const bool result = DBHSetup(m_doc);
-        EXPECT_TRUE(driven);
-        return result;
+        test::ModalDriver driver(test::As<QDialog>(script));
+        return DBHSetup(m_doc);
     }
 
     static QLineEdit *edit(QDialog &dialog, const char *name)

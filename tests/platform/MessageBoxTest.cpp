@@ -2,6 +2,8 @@
 
 #include "platform/BusyCursor.h"
 #include "platform/FileDialogs.h"
+#include "support/ModalWindow.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -18,29 +20,16 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace corvane {
 namespace {
 
-// Runs `act` on the real box once it is up, and as a last resort presses
-// its first button so that a box that ignores `act` cannot hang the test.
-void OnBox(std::function<void(QMessageBox *)> act)
+// Runs `act` on the real box once it is up.
+std::unique_ptr<test::ModalDriver> OnBox(std::function<void(QMessageBox *)> act)
 {
-    QTimer::singleShot(0, [act] {
-        if (!QTest::qWaitFor(
-                [] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); })) {
-            ADD_FAILURE() << "no message box";
-            return;
-        }
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        act(box);
-        QTimer::singleShot(200, box, [box] {
-            if (box->isVisible()) {
-                ADD_FAILURE() << "box still open";
-                box->buttons().first()->click();
-            }
-        });
-    });
+    return std::make_unique<test::ModalDriver>(
+        test::As<QMessageBox>([act](QMessageBox &box) { act(&box); }));
 }
 
 // The button texts from left to right, as the user sees them.
@@ -87,7 +76,7 @@ TEST(MessageBox, RealBoxShowsTheRequest)
     QStringList buttons;
     QString caption, text, defaultText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    OnBox([&](QMessageBox *box) {
+    const auto driver = OnBox([&](QMessageBox *box) {
         buttons = ButtonTexts(box);
         caption = box->windowTitle();
         text = box->text();
@@ -121,7 +110,7 @@ TEST(MessageBox, ButtonsStayInTheirOrderOnEveryDesktop)
         const QString previousName = previous->name();
         QApplication::setStyle(new ButtonLayoutStyle(l.layout));
         QStringList buttons;
-        OnBox([&](QMessageBox *box) {
+        const auto driver = OnBox([&](QMessageBox *box) {
             buttons = ButtonTexts(box);
             ButtonByText(box, "Yes")->click();
         });
@@ -146,7 +135,7 @@ TEST(MessageBox, EscapeAndCloseAnswerCancel)
         {"close box, OK and Yes", MsgOk | MsgYes, true},
     };
     for (const auto &c : cases) {
-        OnBox([&](QMessageBox *box) {
+        const auto driver = OnBox([&](QMessageBox *box) {
             if (c.close)
                 box->close();
             else
@@ -164,12 +153,12 @@ TEST(MessageBox, BoxesAndFileDialogsShowTheArrowInsideABusyOperation)
     };
     int inBox = -1;
     int inDialog = -1;
-    const MessageAnswerer previousBox = SetMessageAnswerer([&](const MessageRequest &) {
+    const test::Answering<MessageAnswerer> boxes(SetMessageAnswerer, [&](const MessageRequest &) {
         inBox = shape();
         return MsgOk;
     });
-    const FileDialogAnswerer previousDialog =
-        SetFileDialogAnswerer([&](const FileDialogRequest &, QString *) {
+    const test::Answering<FileDialogAnswerer> dialogs(
+        SetFileDialogAnswerer, [&](const FileDialogRequest &, QString *) {
             inDialog = shape();
             return false;
         });
@@ -183,8 +172,6 @@ TEST(MessageBox, BoxesAndFileDialogsShowTheArrowInsideABusyOperation)
     EXPECT_EQ(inBox, int(Qt::ArrowCursor));
     EXPECT_EQ(inDialog, int(Qt::ArrowCursor));
     EXPECT_EQ(shape(), -1);
-    SetMessageAnswerer(previousBox);
-    SetFileDialogAnswerer(previousDialog);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileDialogs.h"
+#include "platform/FontDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgramEnd.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace corvane::test {
@@ -32,6 +34,22 @@ private:
     QTemporaryDir m_dir;
     QString m_oldCwd;
     QByteArray m_oldHome;
+};
+
+// Installs an answerer (message boxes, file or font dialogs) for the guard's
+// life; the previous one comes back also when an assertion ends the test.
+template <class Answerer>
+class Answering {
+public:
+    using Setter = Answerer (*)(Answerer);
+    Answering(Setter set, Answerer answerer) : m_set(set), m_previous(set(std::move(answerer))) {}
+    ~Answering() { m_set(std::move(m_previous)); }
+    Answering(const Answering &) = delete;
+    Answering &operator=(const Answering &) = delete;
+
+private:
+    Setter m_set;
+    Answerer m_previous;
 };
 
 // Records every message box and answers from a queue; an empty queue

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace corvane::test {
+
+// Drives the next modal window: once a modal window other than the one that
+// is active now is up and active, runs the script on it. A window the
+// script leaves open is closed and fails the test, and so does a window
+// that never came by the time the driver goes out of scope. Arm it before
+// the call that runs the window; arm another inside a script to drive a
+// window that the first one opens.
+class ModalDriver {
+public:
+    explicit ModalDriver(std::function<void(QWidget &)> script);
+    ~ModalDriver();
+    ModalDriver(const ModalDriver &) = delete;
+    ModalDriver &operator=(const ModalDriver &) = delete;
+
+    bool driven() const { return m_driven; }
+
+private:
+    void poll();
+
+    std::function<void(QWidget &)> m_script;
+    QPointer<QWidget> m_before;
+    QTimer m_timer;
+    bool m_driven = false;
+};
+
+// The same for a window of one class; a modal window of another class is a
+// failure and is closed.
+template <class Window>
+std::function<void(QWidget &)> As(std::function<void(Window &)> script)
+{
+    return [script](QWidget &widget) {
+        auto *window = qobject_cast<Window *>(&widget);
+        if (!window) {
+            ADD_FAILURE() << "unexpected modal window " << widget.metaObject()->className();
+            return;
+        }
+        script(*window);
+    };
+}
+
+} // namespace corvane::test
