@@ -1,0 +1,79 @@
+#include "RecordTestSupport.h"
+
+#include "messages/Warnings.h"
+
+namespace corvane::test {
+
+OtherConnection::OtherConnection(const std::string &fileName)
+{
+    if (sqlite3_open_v2(fileName.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << "cannot open " << fileName;
+}
+
+OtherConnection::~OtherConnection()
+{
+    sqlite3_close(m_db);
+}
+
+void OtherConnection::exec(const std::string &sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
+        ADD_FAILURE() << sql << ": " << (message ? message : "");
+    sqlite3_free(message);
+}
+
+void RecordTest::SetUp()
+{
+    TempDirTest::SetUp();
+    ASSERT_TRUE(CreateAndOpenWorkFile(doc));
+    doc.workOpenCount = 1;
+    doc.appInfoBlock.setFieldLabel1("Title");
+    doc.appInfoBlock.setFieldLabel2("Author");
+    doc.appInfoBlock.setCategoryLabel(1, "Work");
+    doc.appInfoBlock.setCategoryLabel(2, "Home");
+    doc.appInfoBlock.setCategoryLabel(4, "Books");
+}
+
+void RecordTest::TearDown()
+{
+    doc.work.close();
+    doc.work.remove();
+    TempDirTest::TearDown();
+}
+
+std::int64_t RecordTest::addRecord(std::uint8_t catNr, const std::string &field1,
+                                   const std::string &field2, const std::string &notes)
+{
+    doc.work.clearBuffer();
+    WorkRecord &record = doc.work.buffer();
+    record.catNr = catNr;
+    record.field1 = field1;
+    record.field2 = field2;
+    record.notes = notes;
+    EXPECT_TRUE(doc.work.add()) << doc.work.lastError().text;
+    return doc.work.position();
+}
+
+std::vector<WorkRecord> RecordTest::records()
+{
+    std::vector<WorkRecord> out;
+    EXPECT_TRUE(doc.work.setStorageOrder());
+    while (doc.work.next())
+        out.push_back(doc.work.buffer());
+    return out;
+}
+
+void RecordTest::resetRecords()
+{
+    ASSERT_TRUE(doc.work.close());
+    ASSERT_TRUE(doc.work.remove());
+    ASSERT_TRUE(CreateAndOpenWorkFile(doc));
+}
+
+void RecordTest::select(std::int64_t position)
+{
+    ASSERT_TRUE(doc.work.reget(position));
+}
+
+} // namespace corvane::test
