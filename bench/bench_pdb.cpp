@@ -1,5 +1,7 @@
 // Import and export of whole databases and the record codec.
 // Run: build/bench/corvane_bench
+#include "BenchSupport.h"
+
 #include "pdb/ExportDatabase.h"
 #include "pdb/ImportDatabase.h"
 #include "pdb/PdbFormat.h"
@@ -8,7 +10,6 @@
 #include "store/DocumentState.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -22,24 +23,6 @@ using namespace corvane;
 
 QString g_chosen;
 
-std::string Text(std::mt19937 &rng, std::size_t maxLength)
-{
-    std::uniform_int_distribution<std::size_t> length(0, maxLength);
-    std::uniform_int_distribution<int> letter('a', 'z');
-    std::string text(length(rng), ' ');
-    for (char &c : text)
-        c = static_cast<char>(letter(rng));
-    return text;
-}
-
-void OpenStore(DocumentState &doc, const QTemporaryDir &dir)
-{
-    doc.workFileName = QDir(dir.path()).filePath(QStringLiteral("arbeit.tps")).toStdString();
-    doc.work.setFileName(doc.workFileName);
-    if (!doc.work.create() || !doc.work.open())
-        std::abort();
-}
-
 // A database of `records` records with short fields and notes, saved once.
 QString MakeDatabase(const QTemporaryDir &dir, int records)
 {
@@ -47,7 +30,7 @@ QString MakeDatabase(const QTemporaryDir &dir, int records)
     if (QFile::exists(path))
         return path;
     DocumentState doc;
-    OpenStore(doc, dir);
+    OpenBenchStore(doc, dir);
     g_chosen = path;
     ImportDatabase(doc, true, [](DocumentState &) { return true; });
     std::mt19937 rng(7);
@@ -56,9 +39,9 @@ QString MakeDatabase(const QTemporaryDir &dir, int records)
         doc.work.clearBuffer();
         WorkRecord &r = doc.work.buffer();
         r.catNr = static_cast<std::uint8_t>(i % 3 == 0 ? 98 : 2 + i % 15);
-        r.field1 = Text(rng, 30);
-        r.field2 = Text(rng, 30);
-        r.notes = Text(rng, 200);
+        r.field1 = BenchText(rng, 30);
+        r.field2 = BenchText(rng, 30);
+        r.notes = BenchText(rng, 200);
         doc.work.add();
     }
     doc.work.endBatch();
@@ -69,20 +52,14 @@ QString MakeDatabase(const QTemporaryDir &dir, int records)
     return path;
 }
 
-QTemporaryDir &Dir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 void BM_Import(benchmark::State &state)
 {
     const int records = static_cast<int>(state.range(0));
-    const QString path = MakeDatabase(Dir(), records);
+    const QString path = MakeDatabase(BenchDir(), records);
     for (auto _ : state) {
         state.PauseTiming();
         DocumentState doc;
-        OpenStore(doc, Dir());
+        OpenBenchStore(doc, BenchDir());
         g_chosen = path;
         state.ResumeTiming();
         const bool loaded = ImportDatabase(doc, false, {});
@@ -101,13 +78,14 @@ void BM_Import(benchmark::State &state)
 void BM_Export(benchmark::State &state)
 {
     const int records = static_cast<int>(state.range(0));
-    const QString path = MakeDatabase(Dir(), records);
+    const QString path = MakeDatabase(BenchDir(), records);
     DocumentState doc;
-    OpenStore(doc, Dir());
+    OpenBenchStore(doc, BenchDir());
     g_chosen = path;
     if (!ImportDatabase(doc, false, {}))
         state.SkipWithError("import failed");
-    doc.pdbFileName = QFile::encodeName(Dir().filePath(QStringLiteral("out.pdb"))).toStdString();
+    doc.pdbFileName =
+        QFile::encodeName(BenchDir().filePath(QStringLiteral("out.pdb"))).toStdString();
     for (auto _ : state) {
         if (!ExportDatabase(doc, false)) {
             state.SkipWithError("export failed");
@@ -124,7 +102,7 @@ void BM_RecordCodec(benchmark::State &state)
     std::mt19937 rng(11);
     std::vector<RecordTexts> records(1000);
     for (RecordTexts &r : records)
-        r = {Text(rng, 120), Text(rng, 121), Text(rng, 400)};
+        r = {BenchText(rng, 120), BenchText(rng, 121), BenchText(rng, 400)};
     for (auto _ : state) {
         for (const RecordTexts &r : records) {
             const std::string bytes = EncodeRecordData(r);

@@ -1,12 +1,11 @@
 #include "records/UpRecord.h"
 
-#include "RecordTestSupport.h"
-
 #include "pdb/PdbFormat.h"
 #include "platform/DialogUnits.h"
 #include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "records/UpRecordForm.h"
+#include "support/RecordFixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -191,7 +190,7 @@ TEST_F(UpRecordTest, UnalteredChangeWritesNothingYetCompletesAndSetsModified)
         select(position);
         doc.modified = false;
         // A write would fail now, and it would show.
-        test::OtherConnection other(doc.workFileName);
+        test::RawDb other(doc.workFileName);
         other.refuse("UPDATE");
         run(kRequestChange, [&](UpRecordForm &form) {
             EXPECT_EQ(notes(form)->toPlainText(), c.shown);
@@ -235,7 +234,7 @@ TEST_F(UpRecordTest, FailedInsertKeepsTheFormAndTheInputUntilItWorks)
 {
     doc.newRecordCategory = 2;
     doc.work.clearBuffer();
-    test::OtherConnection other(doc.workFileName);
+    test::RawDb other(doc.workFileName);
     other.refuse("INSERT");
     run(kRequestInsert, [&](UpRecordForm &form) {
         typeInto(field1(form), QStringLiteral("kept"));
@@ -281,7 +280,7 @@ TEST_F(UpRecordTest, FailedChangeOrDeleteAsksRetryLeaveOrStay)
         const std::int64_t position = addRecord(2, "old");
         select(position);
         doc.modified = false;
-        test::OtherConnection other(doc.workFileName);
+        test::RawDb other(doc.workFileName);
         other.refuse(c.statement);
         std::vector<MessageRequest> boxes;
         bool refused = true;
@@ -376,7 +375,14 @@ TEST_F(UpRecordTest, BoxesTakeWhatTheFieldsHoldInWindows1252)
                     return line->text();
                 return qobject_cast<QPlainTextEdit *>(box)->toPlainText();
             };
-            typeInto(box, QString(c.capacity - 2, u'x'));
+            // Typing thousands of keys is slow; the rest is typed.
+            const QString start(c.capacity - 2, u'x');
+            if (auto *line = qobject_cast<QLineEdit *>(box)) {
+                line->setText(start);
+            } else {
+                qobject_cast<QPlainTextEdit *>(box)->setPlainText(start);
+                qobject_cast<QPlainTextEdit *>(box)->moveCursor(QTextCursor::End);
+            }
             // A line break in a note is one stored byte.
             typeInto(box, c.box == std::string("notesEdit") ? QStringLiteral("\n")
                                                             : QStringLiteral("y"));

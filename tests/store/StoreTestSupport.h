@@ -1,8 +1,7 @@
 #pragma once
 
 #include "store/Work.h"
-
-#include <sqlite3.h>
+#include "support/RawDb.h"
 
 #include <gtest/gtest.h>
 
@@ -11,33 +10,6 @@
 #include <vector>
 
 namespace corvane::test {
-
-// A connection of another station to a store file, beside the Work under test.
-class RawDb {
-public:
-    explicit RawDb(const std::string &name)
-    {
-        sqlite3_open_v2(name.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    }
-    ~RawDb() { sqlite3_close_v2(m_db); }
-    RawDb(const RawDb &) = delete;
-    RawDb &operator=(const RawDb &) = delete;
-
-    // Runs statements; returns the SQLite result, with the message kept.
-    int exec(const std::string &sql)
-    {
-        char *message = nullptr;
-        const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
-        m_message = message != nullptr ? message : "";
-        sqlite3_free(message);
-        return rc;
-    }
-    const std::string &message() const { return m_message; }
-
-private:
-    sqlite3 *m_db = nullptr;
-    std::string m_message;
-};
 
 inline std::int64_t AddRecord(Work &work, std::int32_t offset, std::uint8_t catNr,
                               const std::string &field1 = {})

@@ -23,6 +23,11 @@ ModalDriver::~ModalDriver()
         ADD_FAILURE() << "no modal window came up";
 }
 
+bool ModalDriver::waitUntilDone(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return m_done; }, timeoutMs);
+}
+
 void ModalDriver::poll()
 {
     QWidget *window = QApplication::activeModalWidget();
@@ -32,7 +37,17 @@ void ModalDriver::poll()
     m_driven = true;
     QPointer<QWidget> guard(window);
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == guard; }, 1000));
     m_script(*window);
+    // The offscreen platform has no window manager to give the window below
+    // the activation back, and its window keys work only when it is active.
+    if (m_before && m_before->isVisible() && !(guard && guard->isVisible())) {
+        m_before->activateWindow();
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return QApplication::activeWindow() == m_before; }, 1000))
+            << "the window below did not become active again";
+    }
+    m_done = true;
     if (guard && guard->isVisible()) {
         ADD_FAILURE() << "the script left " << guard->metaObject()->className() << " open";
         if (auto *dialog = qobject_cast<QDialog *>(guard.data()))

@@ -24,6 +24,9 @@ public:
     ModalDriver &operator=(const ModalDriver &) = delete;
 
     bool driven() const { return m_driven; }
+    // For a window that comes up later, as after a mnemonic's animated
+    // click: true once the script has run.
+    bool waitUntilDone(int timeoutMs = 5000);
 
 private:
     void poll();
@@ -32,6 +35,7 @@ private:
     QPointer<QWidget> m_before;
     QTimer m_timer;
     bool m_driven = false;
+    bool m_done = false;
 };
 
 // The same for a window of one class; a modal window of another class is a

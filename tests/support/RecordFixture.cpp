@@ -1,27 +1,8 @@
-#include "RecordTestSupport.h"
+#include "support/RecordFixture.h"
 
 #include "messages/Warnings.h"
 
 namespace corvane::test {
-
-OtherConnection::OtherConnection(const std::string &fileName)
-{
-    if (sqlite3_open_v2(fileName.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        ADD_FAILURE() << "cannot open " << fileName;
-}
-
-OtherConnection::~OtherConnection()
-{
-    sqlite3_close(m_db);
-}
-
-void OtherConnection::exec(const std::string &sql)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
-        ADD_FAILURE() << sql << ": " << (message ? message : "");
-    sqlite3_free(message);
-}
 
 void RecordTest::SetUp()
 {

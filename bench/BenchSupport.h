@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <random>
+#include <string>
+
+class QTemporaryDir;
+
+namespace corvane {
+
+struct DocumentState;
+
+// Small letters only, 0 to maxLength of them.
+std::string BenchText(std::mt19937 &rng, std::size_t maxLength);
+
+// A new, empty working store in dir; aborts when it cannot be made.
+void OpenBenchStore(DocumentState &doc, const QTemporaryDir &dir,
+                    const QString &fileName = QStringLiteral("arbeit.tps"));
+
+// One folder for the whole run, removed at exit.
+QTemporaryDir &BenchDir();
+
+} // namespace corvane
