@@ -28,6 +28,12 @@ void LoadStartSettings(DocumentState &doc)
     doc.installToolPath = ReadInstallToolPath();
 }
 
+void InstallBrowserStarter(Main &frame)
+{
+    frame.setBrowserStarter(
+        [](Main &main, DocumentState &state) { return BrowseRecord(state, main.mdiArea()); });
+}
+
 int RunCorvane(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -37,9 +43,7 @@ int RunCorvane(int argc, char **argv)
     DocumentState doc;
     LoadStartSettings(doc);
     Main frame(doc);
-    frame.setBrowserStarter([](Main &main, DocumentState &state) {
-        return BrowseRecord(state, main.mdiArea());
-    });
+    InstallBrowserStarter(frame);
     QApplication::setWindowIcon(frame.windowIcon());
     frame.open();
     return app.exec();

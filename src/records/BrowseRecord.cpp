@@ -8,7 +8,8 @@ namespace corvane {
 
 bool BrowseRecord(DocumentState &doc, QMdiArea *area)
 {
-    auto *window = new BrowseRecordWindow(doc, area);
+    // The area takes the window once the import has succeeded.
+    auto *window = new BrowseRecordWindow(doc);
     if (!window->start(area))
         delete window;
     return true;

@@ -192,7 +192,7 @@ bool BrowseRecordWindow::start(QMdiArea *area)
     m_storeHeld = true;
 
     if (!ImportDatabase(m_doc, m_doc.newDatabaseFlag,
-                        [this](DocumentState &doc) { return DBHSetup(doc, parentWidget()); })) {
+                        [area](DocumentState &doc) { return DBHSetup(doc, area); })) {
         runCloseSteps();
         return false;
     }
@@ -290,8 +290,9 @@ void BrowseRecordWindow::fillBrowseRows()
     ReadBrowseRows(m_doc.work, m_currentCategory, &rows);
     m_sortOrder = kSortByField1;
     SortBrowseRows(rows, m_sortOrder);
+    // Sorted before the model takes the rows, so that the view is reset once.
     m_rows->setRows(std::move(rows));
-    applySortOrder();
+    showSortOrder();
     if (m_rows->size() > 0)
         selectRow(0);
     m_filterRow = m_categories->currentIndex() + 1;
@@ -303,6 +304,11 @@ void BrowseRecordWindow::applySortOrder()
     if (m_sortOrder != kSortByField1 && m_sortOrder != kSortByField2)
         return;
     m_rows->sortRows(m_sortOrder);
+    showSortOrder();
+}
+
+void BrowseRecordWindow::showSortOrder()
+{
     const std::string label = m_sortOrder == kSortByField1 ? m_doc.appInfoBlock.fieldLabel1()
                                                            : m_doc.appInfoBlock.fieldLabel2();
     m_sort->setText(QStringLiteral("&Sort by: ") + EscapeMnemonic(FromAnsi(label)));
@@ -411,9 +417,7 @@ void BrowseRecordWindow::customize()
         return;
     showLabels();
     // The labels changed; the list keeps its order.
-    const std::string label = m_sortOrder == kSortByField2 ? m_doc.appInfoBlock.fieldLabel2()
-                                                           : m_doc.appInfoBlock.fieldLabel1();
-    m_sort->setText(QStringLiteral("&Sort by: ") + EscapeMnemonic(FromAnsi(label)));
+    showSortOrder();
 }
 
 QString BrowseRecordWindow::listFormat() const

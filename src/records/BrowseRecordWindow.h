@@ -57,6 +57,7 @@ private:
     void chooseCategory(int index);
     void fillBrowseRows();
     void applySortOrder();
+    void showSortOrder(); // the sort button's text
     void setSortOrder(int order);
     void updateRowButtons();
     void showLabels();

@@ -9,7 +9,8 @@
 namespace corvane::test {
 
 ModalDriver::ModalDriver(std::function<void(QWidget &)> script)
-    : m_script(std::move(script)), m_before(QApplication::activeModalWidget())
+    : m_script(std::move(script)), m_before(QApplication::activeModalWidget()),
+      m_beforeActive(QApplication::activeWindow())
 {
     m_timer.setInterval(0);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
@@ -41,10 +42,11 @@ void ModalDriver::poll()
     m_script(*window);
     // The offscreen platform has no window manager to give the window below
     // the activation back, and its window keys work only when it is active.
-    if (m_before && m_before->isVisible() && !(guard && guard->isVisible())) {
-        m_before->activateWindow();
-        EXPECT_TRUE(
-            QTest::qWaitFor([this] { return QApplication::activeWindow() == m_before; }, 1000))
+    QWidget *below = m_before ? m_before.data() : m_beforeActive.data();
+    if (below && below->isVisible() && !(guard && guard->isVisible())) {
+        below->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([below] { return QApplication::activeWindow() == below; },
+                                    1000))
             << "the window below did not become active again";
     }
     m_done = true;

@@ -32,7 +32,8 @@ private:
     void poll();
 
     std::function<void(QWidget &)> m_script;
-    QPointer<QWidget> m_before;
+    QPointer<QWidget> m_before;       // the modal window when armed
+    QPointer<QWidget> m_beforeActive; // the active window when armed
     QTimer m_timer;
     bool m_driven = false;
     bool m_done = false;

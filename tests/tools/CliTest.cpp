@@ -1,4 +1,4 @@
-#include "TestPdb.h"
+#include "support/TestPdb.h"
 
 #include "messages/Warnings.h"
 #include "pdb/ExportDatabase.h"

@@ -1,0 +1,637 @@
+#include "AppTestSupport.h"
+
+#include "app/Main.h"
+#include "app/StartUp.h"
+#include "categories/CatListWindow.h"
+#include "categories/DBHSetupDialog.h"
+#include "pdb/PdbFormat.h"
+#include "platform/DialogUnits.h"
+#include "platform/Limits.h"
+#include "platform/Profile.h"
+#include "records/BrowseRecordWindow.h"
+#include "records/BrowseRows.h"
+#include "records/UpRecordForm.h"
+#include "support/ModalWindow.h"
+#include "support/TestPdb.h"
+#include "store/DocumentState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+using test::As;
+using test::ModalDriver;
+
+// File category index 1 is Fiction (code 2), 2 is Travel (code 3).
+std::vector<test::TestRecord> SampleRecords()
+{
+    return {
+        test::Record(1, {"Dune", "Herbert", "desert"}),
+        test::Record(0, {"atlas", "", ""}),
+        test::Record(2, {"Alps", "Walker", "a\nb"}),
+        test::Record(1, {"Dune", "Anderson", ""}),
+        test::Record(0, {"Zen", "Pirsig", ""}),
+        test::Record(1, {"Emma", "Austen", ""}),
+    };
+}
+
+class BrowseRecordTest : public test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        frame = std::make_unique<Main>(doc);
+        InstallBrowserStarter(*frame);
+        frame->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+    void TearDown() override
+    {
+        doc.modified = false;
+        frame.reset();
+        TempDirTest::TearDown();
+    }
+
+    QString writePdb(const std::vector<test::TestRecord> &records,
+                     const AppInfoBlock &info = test::SampleAppInfo(),
+                     const QString &name = QStringLiteral("list.pdb"))
+    {
+        WriteFile(path(name), QByteArray::fromStdString(
+                                  test::BuildPdb(test::SampleHeader(), info, records)));
+        return path(name);
+    }
+
+    // Open as the user does: the menu command and the file dialog.
+    BrowseRecordWindow *open(const QString &file)
+    {
+        dialogs.choose(file);
+        Trigger("fileOpen");
+        return settle();
+    }
+
+    BrowseRecordWindow *startNew(const QString &name)
+    {
+        ModalDriver driver(As<DBHSetupDialog>([&](DBHSetupDialog &dialog) {
+            auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+            field->selectAll();
+            QTest::keyClicks(field, name);
+            dialog.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+        }));
+        Trigger("fileNew");
+        return settle();
+    }
+
+    // Lets the frame take the browser's posted events, and a closed
+    // browser go.
+    BrowseRecordWindow *settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return browser();
+    }
+
+    BrowseRecordWindow *browser() const
+    {
+        const QList<BrowseRecordWindow *> found = frame->findChildren<BrowseRecordWindow *>();
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    void Trigger(const char *action) { test::Trigger(frame.get(), action); }
+
+    template <class T>
+    T *find(const char *name) const
+    {
+        T *found = browser() ? browser()->findChild<T *>(QLatin1String(name)) : nullptr;
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QPushButton *button(const char *name) const { return find<QPushButton>(name); }
+    QTreeView *list() const { return find<QTreeView>("recordList"); }
+    QComboBox *categories() const { return find<QComboBox>("categoryBox"); }
+
+    // The shown rows as "Field 1|Field 2", top to bottom.
+    QStringList rows() const
+    {
+        QStringList shown;
+        const QAbstractItemModel *model = list()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown << model->index(row, 0).data().toString() + u'|' +
+                         model->index(row, 1).data().toString();
+        return shown;
+    }
+    QStringList choices() const
+    {
+        QStringList names;
+        for (int i = 0; i < categories()->count(); ++i)
+            names << categories()->itemText(i);
+        return names;
+    }
+    int selected() const
+    {
+        const QModelIndexList rows = list()->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+    void filter(const QString &name)
+    {
+        const int index = categories()->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        categories()->setCurrentIndex(index);
+    }
+    void selectRow(int row)
+    {
+        list()->setCurrentIndex(list()->model()->index(row, 0));
+    }
+    // A window-wide key, pressed where the focus is.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : browser();
+        QTest::keyClick(target, key, modifiers);
+    }
+
+    // Drives the record form that the next step opens.
+    static std::unique_ptr<ModalDriver> onForm(std::function<void(UpRecordForm &)> script)
+    {
+        return std::make_unique<ModalDriver>(As<UpRecordForm>(std::move(script)));
+    }
+    static void typeInto(QWidget *box, const QString &text)
+    {
+        box->setFocus();
+        for (QChar c : text) {
+            if (c == u'\n')
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                QTest::keyClicks(box, QString(c));
+        }
+    }
+    template <class T>
+    static T *in(QWidget &window, const char *name)
+    {
+        T *found = window.findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static void okay(QWidget &form)
+    {
+        in<QPushButton>(form, "okayButton")->click();
+    }
+
+    DocumentState doc;
+    test::ScriptedMessages messages;
+    test::ScriptedFileDialogs dialogs;
+    std::unique_ptr<Main> frame;
+};
+
+TEST_F(BrowseRecordTest, NewDatabaseShowsAnEmptyListAndNewStillWorks)
+{
+    BrowseRecordWindow *window = startNew(QStringLiteral("Groceries"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Groceries");
+    EXPECT_NE(doc.browserThread, 0u);
+    EXPECT_TRUE(QFile::exists(path("arbeit.tps")));
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_FALSE(button("editButton")->isEnabled());
+    EXPECT_FALSE(button("deleteButton")->isEnabled());
+    EXPECT_TRUE(button("newButton")->isEnabled());
+    EXPECT_EQ(choices(), QStringList({"All", "Unfiled", "Edit Categories..."}));
+    EXPECT_EQ(QApplication::focusWidget(), list());
+    // The document is open: New and Open wait for it to close.
+    EXPECT_FALSE(frame->findChild<QAction *>(QStringLiteral("fileNew"))->isEnabled());
+    EXPECT_TRUE(frame->findChild<QAction *>(QStringLiteral("fileSave"))->isEnabled());
+    QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(frame->findChildren<BrowseRecordWindow *>().size(), 1);
+
+    const auto form = onForm([&](UpRecordForm &f) {
+        EXPECT_EQ(f.windowTitle(), "Record will be Added");
+        typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Milk"));
+        okay(f);
+    });
+    press(Qt::Key_Insert);
+    EXPECT_EQ(rows(), QStringList({"Milk|"}));
+    EXPECT_EQ(selected(), 0);
+    EXPECT_TRUE(button("editButton")->isEnabled());
+    EXPECT_TRUE(doc.modified);
+}
+
+TEST_F(BrowseRecordTest, OpenListsTheRecordsSortedAndTheCategoriesByName)
+{
+    AppInfoBlock info = test::SampleAppInfo();
+    info.setCategoryLabel(5, "Art");
+    std::vector<test::TestRecord> records = SampleRecords();
+    // Field 2 of 121 characters shows and sorts by its first 120.
+    records.push_back(test::Record(0, {"Zen", std::string(120, 'b') + "a", ""}));
+    records.push_back(test::Record(0, {"Zen", std::string(120, 'b'), ""}));
+    BrowseRecordWindow *window = open(writePdb(records, info));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Books");
+    EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Title");
+    EXPECT_EQ(list()->model()->headerData(1, Qt::Horizontal).toString(), "Author");
+    EXPECT_EQ(choices(), QStringList({"All", "Art", "Fiction", "Travel", "Unfiled",
+                                      "Edit Categories..."}));
+    EXPECT_EQ(categories()->maxVisibleItems(), 6);
+    const QString b120(120, u'b');
+    // Capitals first; rows equal when cut keep the order they were read in.
+    EXPECT_EQ(rows(), QStringList({"Alps|Walker", "Dune|Anderson", "Dune|Herbert", "Emma|Austen",
+                                   "Zen|Pirsig", "Zen|" + b120, "Zen|" + b120, "atlas|"}));
+    EXPECT_EQ(selected(), 0);
+    EXPECT_EQ(button("sortButton")->text(), "&Sort by: Title");
+
+    press(Qt::Key_S, Qt::AltModifier); // the mnemonic clicks a moment later
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->sortOrder() == kSortByField2; }));
+    EXPECT_EQ(button("sortButton")->text(), "&Sort by: Author");
+    EXPECT_EQ(rows(), QStringList({"atlas|", "Dune|Anderson", "Emma|Austen", "Dune|Herbert",
+                                   "Zen|Pirsig", "Alps|Walker", "Zen|" + b120, "Zen|" + b120}));
+    button("sortButton")->click();
+    EXPECT_EQ(window->sortOrder(), kSortByField1);
+    EXPECT_EQ(rows().first(), "Alps|Walker");
+
+    // A double-click on a heading sorts by that column.
+    QHeaderView *header = list()->header();
+    const QPoint second(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(window->sortOrder(), kSortByField2);
+
+    struct Case {
+        QString filter;
+        QStringList shown;
+    };
+    for (const Case &c : {Case{"Fiction", {"Dune|Anderson", "Dune|Herbert", "Emma|Austen"}},
+                          Case{"Unfiled", {"Zen|Pirsig", "Zen|" + b120, "Zen|" + b120, "atlas|"}},
+                          Case{"Art", {}},
+                          Case{"All", {"Alps|Walker", "Dune|Anderson", "Dune|Herbert",
+                                       "Emma|Austen", "Zen|Pirsig", "Zen|" + b120,
+                                       "Zen|" + b120, "atlas|"}}}) {
+        SCOPED_TRACE(c.filter.toStdString());
+        filter(c.filter);
+        EXPECT_EQ(rows(), c.shown);
+        EXPECT_EQ(window->sortOrder(), kSortByField1);
+        EXPECT_EQ(button("sortButton")->text(), "&Sort by: Title");
+        EXPECT_EQ(button("editButton")->isEnabled(), !c.shown.isEmpty());
+        EXPECT_EQ(button("deleteButton")->isEnabled(), !c.shown.isEmpty());
+        EXPECT_EQ(window->filterRow(), categories()->currentIndex() + 1);
+    }
+    EXPECT_FALSE(doc.modified);
+}
+
+TEST_F(BrowseRecordTest, NewRecordGoesToItsSortedPlaceOnlyWhenItMatchesTheFilter)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    filter(QStringLiteral("Fiction"));
+    ASSERT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Herbert", "Emma|Austen"}));
+
+    // Equal to a shown row: it goes after it, and it is selected.
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            EXPECT_EQ(in<QComboBox>(f, "categoryBox")->currentText(), "Fiction");
+            typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Dune"));
+            typeInto(in<QLineEdit>(f, "field2Edit"), QStringLiteral("Anderson"));
+            okay(f);
+        });
+        button("newButton")->click();
+    }
+    EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Anderson", "Dune|Herbert",
+                                   "Emma|Austen"}));
+    EXPECT_EQ(selected(), 1);
+    EXPECT_EQ(browser()->rows()->at(1).position, doc.work.position());
+
+    // Filed under another category: stored, not shown, selection kept.
+    selectRow(3);
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            in<QComboBox>(f, "categoryBox")->setCurrentText(QStringLiteral("Travel"));
+            typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Beach"));
+            okay(f);
+        });
+        press(Qt::Key_Insert);
+    }
+    EXPECT_EQ(rows().size(), 4);
+    EXPECT_EQ(selected(), 3);
+    filter(QStringLiteral("Travel"));
+    EXPECT_EQ(rows(), QStringList({"Alps|Walker", "Beach|"}));
+
+    // Under "All" a new record starts without a category.
+    filter(QStringLiteral("All"));
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            EXPECT_EQ(in<QComboBox>(f, "categoryBox")->currentIndex(), -1);
+            typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Cello"));
+            okay(f);
+        });
+        press(Qt::Key_Insert);
+    }
+    EXPECT_EQ(rows().at(selected()), "Cello|");
+    EXPECT_EQ(doc.work.buffer().catNr, kCategoryNone);
+
+    // Cancel changes nothing.
+    const QStringList before = rows();
+    {
+        const auto form = onForm([&](UpRecordForm &f) { QTest::keyClick(&f, Qt::Key_Escape); });
+        press(Qt::Key_Insert);
+    }
+    EXPECT_EQ(rows(), before);
+}
+
+TEST_F(BrowseRecordTest, EditAndDeleteActOnTheSelectedRow)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    filter(QStringLiteral("Fiction"));
+    ASSERT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Herbert", "Emma|Austen"}));
+
+    // Enter edits; a changed text moves the row to its new place.
+    selectRow(0);
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            EXPECT_EQ(f.windowTitle(), "Record will be Changed");
+            EXPECT_EQ(in<QLineEdit>(f, "field2Edit")->text(), "Anderson");
+            typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("s"));
+            okay(f);
+        });
+        press(Qt::Key_Return);
+    }
+    EXPECT_EQ(rows(), QStringList({"Dune|Herbert", "Dunes|Anderson", "Emma|Austen"}));
+    EXPECT_EQ(selected(), 1);
+
+    // A double-click on a row edits it; moved to another category, its row
+    // goes and the row that took its place is selected.
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            EXPECT_EQ(in<QLineEdit>(f, "field1Edit")->text(), "Dune");
+            in<QComboBox>(f, "categoryBox")->setCurrentText(QStringLiteral("Unfiled"));
+            okay(f);
+        });
+        const QRect first = list()->visualRect(list()->model()->index(0, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, first.center());
+    }
+    EXPECT_EQ(rows(), QStringList({"Dunes|Anderson", "Emma|Austen"}));
+    EXPECT_EQ(selected(), 0);
+
+    // Delete asks through the form only.
+    selectRow(1);
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            EXPECT_EQ(f.windowTitle(), "Record will be Deleted");
+            EXPECT_EQ(in<QLineEdit>(f, "field1Edit")->text(), "Emma");
+            okay(f);
+        });
+        press(Qt::Key_Delete);
+    }
+    EXPECT_EQ(rows(), QStringList({"Dunes|Anderson"}));
+    EXPECT_EQ(selected(), 0);
+    {
+        const auto form = onForm([&](UpRecordForm &f) { okay(f); });
+        button("deleteButton")->click();
+    }
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_FALSE(button("editButton")->isEnabled());
+    EXPECT_FALSE(button("deleteButton")->isEnabled());
+    EXPECT_TRUE(messages.boxes().empty());
+
+    filter(QStringLiteral("Unfiled"));
+    EXPECT_EQ(rows(), QStringList({"Dune|Herbert", "Zen|Pirsig", "atlas|"}));
+}
+
+TEST_F(BrowseRecordTest, NewStopsAtTwoThousandRecordsWhateverTheFilterShows)
+{
+    std::vector<test::TestRecord> records;
+    for (int i = 0; i < 2000; ++i)
+        records.push_back(test::Record(i == 0 ? 1 : 0, {"r" + std::to_string(i), "", ""}));
+    ASSERT_NE(open(writePdb(records)), nullptr);
+    filter(QStringLiteral("Fiction"));
+    ASSERT_EQ(rows().size(), 1);
+    button("newButton")->click();
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].text, "Sorry, but your List contains already 2000 records.");
+    EXPECT_EQ(messages.boxes()[0].caption, QString());
+    EXPECT_EQ(messages.boxes()[0].icon, MsgIcon::None);
+
+    {
+        const auto form = onForm([&](UpRecordForm &f) { okay(f); });
+        press(Qt::Key_Delete);
+    }
+    // 1999: the form opens.
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            EXPECT_EQ(f.windowTitle(), "Record will be Added");
+            QTest::keyClick(&f, Qt::Key_Escape);
+        });
+        button("newButton")->click();
+    }
+    EXPECT_EQ(messages.boxes().size(), 1u);
+}
+
+TEST_F(BrowseRecordTest, CategoryEditorResultLeadsToUnfiledOnceACategoryWasDeleted)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    filter(QStringLiteral("Travel"));
+    ASSERT_EQ(categories()->currentIndex(), 2);
+
+    // Without a delete the filter stays at its position in the list.
+    {
+        ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+            EXPECT_EQ(w.result(), 0);
+            ModalDriver name(As<QDialog>([](QDialog &d) {
+                auto *field = d.findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+                QTest::keyClicks(field, QStringLiteral("Art"));
+                QTest::keyClick(field, Qt::Key_Return);
+            }));
+            w.findChild<QPushButton *>(QStringLiteral("newButton"))->click();
+            w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        }));
+        filter(QStringLiteral("Edit Categories..."));
+    }
+    EXPECT_EQ(choices(), QStringList({"All", "Art", "Fiction", "Travel", "Unfiled",
+                                      "Edit Categories..."}));
+    EXPECT_EQ(categories()->currentText(), "Fiction");
+    EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Herbert", "Emma|Austen"}));
+
+    {
+        ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+            auto *names = w.findChild<QListWidget *>(QStringLiteral("categoryList"));
+            names->setCurrentItem(names->findItems(QStringLiteral("Fiction"), Qt::MatchExactly)
+                                      .first());
+            messages.answer(MsgYes);
+            w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+            w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        }));
+        filter(QStringLiteral("Edit Categories..."));
+    }
+    EXPECT_EQ(choices(), QStringList({"All", "Art", "Travel", "Unfiled", "Edit Categories..."}));
+    EXPECT_EQ(categories()->currentText(), "Unfiled");
+    EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Herbert", "Emma|Austen", "Zen|Pirsig",
+                                   "atlas|"}));
+    EXPECT_TRUE(doc.modified);
+
+    // From then on every use of the editor ends on Unfiled.
+    filter(QStringLiteral("Art"));
+    {
+        ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+            EXPECT_EQ(w.result(), kCategoryUnfiled);
+            w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+        }));
+        filter(QStringLiteral("Edit Categories..."));
+    }
+    EXPECT_EQ(categories()->currentText(), "Unfiled");
+}
+
+TEST_F(BrowseRecordTest, CustomizeRenamesWithoutSortingAgain)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    button("sortButton")->click();
+    const QStringList before = rows();
+    {
+        ModalDriver setup(As<DBHSetupDialog>([](DBHSetupDialog &d) {
+            for (const auto &[name, text] :
+                 {std::pair{"nameEdit", "Library"}, std::pair{"field1Edit", "Book"},
+                  std::pair{"field2Edit", "Writer & co"}}) {
+                auto *field = d.findChild<QLineEdit *>(QLatin1String(name));
+                field->selectAll();
+                QTest::keyClicks(field, QString::fromLatin1(text));
+            }
+            d.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+        }));
+        press(Qt::Key_M, Qt::AltModifier);
+        EXPECT_TRUE(setup.waitUntilDone());
+    }
+    EXPECT_EQ(browser()->windowTitle(), "Library");
+    EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Book");
+    EXPECT_EQ(list()->model()->headerData(1, Qt::Horizontal).toString(), "Writer & co");
+    // An ampersand of a label is shown, not taken as a mnemonic.
+    EXPECT_EQ(button("sortButton")->text(), "&Sort by: Writer && co");
+    EXPECT_EQ(rows(), before);
+    EXPECT_TRUE(doc.modified);
+}
+
+TEST_F(BrowseRecordTest, ClosingAsksOnlyAfterAChangeAndCleansUp)
+{
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        if (changed) {
+            // An Okay that alters nothing still counts.
+            const auto form = onForm([&](UpRecordForm &f) { okay(f); });
+            press(Qt::Key_Return);
+        }
+        messages.answer(MsgNo);
+        browser()->close();
+        settle();
+        EXPECT_EQ(browser(), nullptr);
+        EXPECT_EQ(messages.boxes().size(), changed ? 1u : 0u);
+        EXPECT_FALSE(doc.modified);
+        EXPECT_EQ(doc.browserThread, 0u);
+        EXPECT_EQ(doc.workOpenCount, 0);
+        EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
+        EXPECT_TRUE(frame->findChild<QAction *>(QStringLiteral("fileNew"))->isEnabled());
+        EXPECT_FALSE(frame->findChild<QAction *>(QStringLiteral("fileSave"))->isEnabled());
+    }
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].text, "Do you want to save this pdb database?");
+    EXPECT_EQ(messages.boxes()[0].defaultButton, MsgYes);
+    // The original file is untouched after No.
+    EXPECT_EQ(ReadFile(path("list.pdb")).toStdString(),
+              test::BuildPdb(test::SampleHeader(), test::SampleAppInfo(), SampleRecords()));
+}
+
+TEST_F(BrowseRecordTest, ClosingTheFrameAsksTheSaveQuestionOnce)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    doc.modified = true;
+    messages.answer(MsgNo);
+    frame->close();
+    settle();
+    EXPECT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(doc.browserThread, 0u);
+    EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
+}
+
+TEST_F(BrowseRecordTest, ColumnWidthsComeBackAndABadLayoutIsIgnored)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    const DialogUnits du(find<QWidget>("browseContent")->font());
+    list()->header()->resizeSection(0, du.toPixelsX(120));
+    list()->header()->resizeSection(1, du.toPixelsX(40));
+    browser()->close();
+    settle();
+    const QString stored =
+        ReadProfileString("BrowseRecord", "RListFormat", QString(), kSettingsFile);
+    EXPECT_EQ(stored, "120L(1)|FM~Title~@s120@40L(1)|FM~Author~@s120@");
+
+    struct Case {
+        const char *what;
+        QString format;
+        int width1;
+        int width2;
+    };
+    for (const Case &c : {Case{"Stored", stored, 120, 40},
+                          Case{"Garbage", QStringLiteral("not a layout"), 85, 65},
+                          Case{"ZeroWidth", QStringLiteral("0L(1)|FM~a~@s120@65L(1)|FM~b~@s120@"),
+                               85, 65},
+                          Case{"Huge", QStringLiteral("99999L(1)|FM~a~@s120@5L(1)|FM~b~@s120@"),
+                               85, 65}}) {
+        SCOPED_TRACE(c.what);
+        WriteProfileString("BrowseRecord", "RListFormat", c.format, kSettingsFile);
+        ASSERT_NE(open(path("list.pdb")), nullptr);
+        EXPECT_EQ(du.fromPixelsX(list()->header()->sectionSize(0)), c.width1);
+        EXPECT_EQ(du.fromPixelsX(list()->header()->sectionSize(1)), c.width2);
+        EXPECT_EQ(rows().size(), 6);
+        browser()->close();
+        settle();
+    }
+}
+
+TEST_F(BrowseRecordTest, FailedImportShowsNoWindowAndLeavesNothing)
+{
+    WriteProfileString("BrowseRecord", "RListFormat", QStringLiteral("kept as it was"),
+                       kSettingsFile);
+    WriteFile(path("broken.pdb"), QByteArray("too short"));
+    EXPECT_EQ(open(path("broken.pdb")), nullptr);
+    EXPECT_FALSE(messages.boxes().empty()); // the import's own message
+    EXPECT_EQ(doc.browserThread, 0u);
+    EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
+    EXPECT_TRUE(frame->findChild<QAction *>(QStringLiteral("fileOpen"))->isEnabled());
+    EXPECT_EQ(ReadProfileString("BrowseRecord", "RListFormat", QString(), kSettingsFile),
+              "kept as it was");
+
+    // Cancelling the file dialog is a failed import too.
+    dialogs.cancel();
+    Trigger("fileOpen");
+    EXPECT_EQ(settle(), nullptr);
+    EXPECT_EQ(doc.browserThread, 0u);
+}
+
+TEST_F(BrowseRecordTest, WorkingFileThatCannotBeCreatedIsReported)
+{
+    ASSERT_TRUE(QDir().mkdir(path("arbeit.tps")));
+    ASSERT_TRUE(QDir(path("arbeit.tps")).mkdir(QStringLiteral("inside")));
+    EXPECT_EQ(open(writePdb(SampleRecords())), nullptr);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].caption, QString());
+    EXPECT_TRUE(messages.boxes()[0].text.endsWith(QStringLiteral("\n\r\n\r(21) arbeit.tps")))
+        << messages.boxes()[0].text.toStdString();
+    EXPECT_TRUE(messages.boxes()[0].text.startsWith(QStringLiteral("Is a directory")));
+    EXPECT_TRUE(dialogs.requests().empty()); // no import was tried
+    EXPECT_EQ(doc.browserThread, 0u);
+    EXPECT_TRUE(QFileInfo(path("arbeit.tps/inside")).isDir());
+}
+
+} // namespace
+} // namespace corvane
