@@ -30,7 +30,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
+#include <span>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +55,53 @@ std::vector<test::TestRecord> SampleRecords()
         test::Record(0, {"Zen", "Pirsig", ""}),
         test::Record(1, {"Emma", "Austen", ""}),
     };
+}
+
+// A saved file read back by its layout: header, record list, AppInfo block
+// and each record's bytes up to the next one.
+struct SavedList {
+    DbHeader header;
+    AppInfoBlock info;
+    std::vector<std::pair<std::uint8_t, RecordTexts>> records; // code, texts; sorted
+};
+
+SavedList ReadSaved(const std::string &bytes)
+{
+    SavedList saved;
+    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    EXPECT_GE(bytes.size(), kHeaderSize);
+    if (bytes.size() < kHeaderSize)
+        return saved;
+    saved.header = DecodeHeader(std::span<const std::uint8_t, kHeaderSize>(data, kHeaderSize));
+    const std::size_t count = std::size_t(saved.header.recordCount);
+    std::vector<RecordEntry> entries;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = kHeaderSize + kRecordEntrySize * i;
+        if (at + kRecordEntrySize > bytes.size())
+            return saved;
+        entries.push_back(DecodeRecordEntry(
+            std::span<const std::uint8_t, kRecordEntrySize>(data + at, kRecordEntrySize)));
+    }
+    const std::size_t info = saved.header.appInfoOffset;
+    EXPECT_LE(info + kAppInfoSize, bytes.size());
+    if (info + kAppInfoSize > bytes.size())
+        return saved;
+    std::copy(data + info, data + info + kAppInfoSize, saved.info.bytes.begin());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t start = entries[i].dataOffset;
+        const std::size_t end = i + 1 < entries.size() ? entries[i + 1].dataOffset : bytes.size();
+        EXPECT_LE(start, end);
+        EXPECT_LE(end, bytes.size());
+        if (start > end || end > bytes.size())
+            return saved;
+        saved.records.emplace_back(entries[i].categoryCode,
+                                   DecodeRecordData(data + start, end - start));
+    }
+    std::sort(saved.records.begin(), saved.records.end(), [](const auto &a, const auto &b) {
+        return std::tie(a.second.field1, a.second.field2, a.first) <
+               std::tie(b.second.field1, b.second.field2, b.first);
+    });
+    return saved;
 }
 
 class BrowseRecordTest : public test::TempDirTest {
@@ -631,6 +681,130 @@ TEST_F(BrowseRecordTest, WorkingFileThatCannotBeCreatedIsReported)
     EXPECT_TRUE(dialogs.requests().empty()); // no import was tried
     EXPECT_EQ(doc.browserThread, 0u);
     EXPECT_TRUE(QFileInfo(path("arbeit.tps/inside")).isDir());
+}
+
+TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)
+{
+    const QString file = writePdb(SampleRecords());
+    ASSERT_NE(open(file), nullptr);
+
+    // Filter and sort.
+    filter(QStringLiteral("Fiction"));
+    press(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser()->sortOrder() == kSortByField2; }));
+    EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Emma|Austen", "Dune|Herbert"}));
+
+    // Add a record with a two-line note.
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Solaris"));
+            typeInto(in<QLineEdit>(f, "field2Edit"), QStringLiteral("Lem"));
+            typeInto(in<QPlainTextEdit>(f, "notesEdit"), QStringLiteral("line one\nline two"));
+            okay(f);
+        });
+        press(Qt::Key_Insert);
+    }
+    EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Emma|Austen", "Dune|Herbert", "Solaris|Lem"}));
+    EXPECT_EQ(selected(), 3);
+
+    // Change one: a field and the note.
+    selectRow(1);
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            typeInto(in<QLineEdit>(f, "field2Edit"), QStringLiteral(" J"));
+            typeInto(in<QPlainTextEdit>(f, "notesEdit"), QStringLiteral("x\ny"));
+            okay(f);
+        });
+        press(Qt::Key_Return);
+    }
+    EXPECT_EQ(rows().at(selected()), "Emma|Austen J");
+
+    // Delete one of another category.
+    filter(QStringLiteral("Unfiled"));
+    ASSERT_EQ(rows(), QStringList({"Zen|Pirsig", "atlas|"}));
+    selectRow(0);
+    {
+        const auto form = onForm([&](UpRecordForm &f) { okay(f); });
+        press(Qt::Key_Delete);
+    }
+    EXPECT_EQ(rows(), QStringList({"atlas|"}));
+
+    // Categories: add, rename, delete.
+    {
+        ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+            auto *names = w.findChild<QListWidget *>(QStringLiteral("categoryList"));
+            auto name = [](const QString &text) {
+                return std::make_unique<ModalDriver>(As<QDialog>([text](QDialog &d) {
+                    auto *field = d.findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+                    field->selectAll();
+                    QTest::keyClicks(field, text);
+                    QTest::keyClick(field, Qt::Key_Return);
+                }));
+            };
+            {
+                const auto poetry = name(QStringLiteral("Poetry"));
+                QTest::keyClick(names, Qt::Key_Insert);
+            }
+            names->setCurrentItem(names->findItems(QStringLiteral("Travel"), Qt::MatchExactly)
+                                      .first());
+            {
+                const auto trips = name(QStringLiteral("Trips"));
+                w.findChild<QPushButton *>(QStringLiteral("renameButton"))->click();
+            }
+            names->setCurrentItem(names->findItems(QStringLiteral("Fiction"), Qt::MatchExactly)
+                                      .first());
+            messages.answer(MsgYes);
+            QTest::keyClick(names, Qt::Key_Delete);
+            QTest::keyClick(names, Qt::Key_Escape);
+        }));
+        filter(QStringLiteral("Edit Categories..."));
+    }
+    EXPECT_EQ(choices(), QStringList({"All", "Poetry", "Trips", "Unfiled", "Edit Categories..."}));
+    EXPECT_EQ(categories()->currentText(), "Unfiled");
+    EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Herbert", "Emma|Austen J",
+                                   "Solaris|Lem", "atlas|"}));
+
+    // Name and labels.
+    {
+        ModalDriver setup(As<DBHSetupDialog>([](DBHSetupDialog &d) {
+            for (const auto &[name, text] :
+                 {std::pair{"nameEdit", "My Books"}, std::pair{"field1Edit", "Book"},
+                  std::pair{"field2Edit", "Writer"}}) {
+                auto *field = d.findChild<QLineEdit *>(QLatin1String(name));
+                field->selectAll();
+                QTest::keyClicks(field, QString::fromLatin1(text));
+            }
+            d.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+        }));
+        button("customizeButton")->click();
+    }
+
+    Trigger("fileSave");
+    EXPECT_FALSE(doc.modified);
+    EXPECT_EQ(dialogs.requests().size(), 1u); // the Open only
+
+    const SavedList saved = ReadSaved(ReadFile(file).toStdString());
+    EXPECT_EQ(DatabaseName(saved.header), "My Books");
+    EXPECT_EQ(saved.info.fieldLabel1(), "Book");
+    EXPECT_EQ(saved.info.fieldLabel2(), "Writer");
+    EXPECT_EQ(saved.info.categoryLabel(0), "Unfiled");
+    EXPECT_TRUE(saved.info.categoryFree(1));
+    EXPECT_EQ(saved.info.categoryLabel(2), "Trips");
+    EXPECT_EQ(saved.info.categoryLabel(3), "Poetry");
+    const std::vector<std::pair<std::uint8_t, RecordTexts>> expected = {
+        {3, {"Alps", "Walker", "a\nb"}},
+        {kCategoryUnfiled, {"Dune", "Anderson", ""}},
+        {kCategoryUnfiled, {"Dune", "Herbert", "desert"}},
+        {kCategoryUnfiled, {"Emma", "Austen J", "x\ny"}},
+        {kCategoryUnfiled, {"Solaris", "Lem", "line one\nline two"}},
+        {kCategoryUnfiled, {"atlas", "", ""}},
+    };
+    EXPECT_EQ(saved.records, expected);
+
+    // Closing after the save asks nothing.
+    browser()->close();
+    settle();
+    EXPECT_EQ(messages.boxes().size(), 1u); // the delete question
 }
 
 } // namespace
