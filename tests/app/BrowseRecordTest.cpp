@@ -683,6 +683,30 @@ TEST_F(BrowseRecordTest, WorkingFileThatCannotBeCreatedIsReported)
     EXPECT_TRUE(QFileInfo(path("arbeit.tps/inside")).isDir());
 }
 
+TEST_F(BrowseRecordTest, ResizeFollowsTheEdgesAndAltCGoesToTheCategories)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    auto *content = find<QWidget>("browseContent");
+    const DialogUnits du(content->font());
+    browser()->resize(browser()->size() + QSize(du.toPixelsX(60), du.toPixelsY(40)));
+    QCoreApplication::processEvents();
+    const int w = du.fromPixelsX(content->width());
+    const int h = du.fromPixelsY(content->height());
+    EXPECT_EQ(list()->geometry(), du.toPixels(QRect(2, 14, w - 4, h - 27)));
+    EXPECT_EQ(categories()->geometry(), du.toPixels(QRect(w - 80, 2, 78, 10)));
+    EXPECT_EQ(button("customizeButton")->geometry(), du.toPixels(QRect(2, 2, 39, 10)));
+    EXPECT_EQ(button("newButton")->geometry(), du.toPixels(QRect(2, h - 11, 24, 10)));
+    EXPECT_EQ(button("deleteButton")->geometry(), du.toPixels(QRect(50, h - 11, 24, 10)));
+    EXPECT_EQ(button("sortButton")->geometry(), du.toPixels(QRect(76, h - 11, w - 78, 10)));
+    for (const char *name : {"customizeButton", "newButton", "editButton", "deleteButton",
+                             "sortButton"})
+        EXPECT_FALSE(button(name)->focusPolicy() & Qt::TabFocus) << name;
+
+    list()->setFocus();
+    press(Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), categories());
+}
+
 TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)
 {
     const QString file = writePdb(SampleRecords());
