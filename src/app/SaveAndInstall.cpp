@@ -1,8 +1,8 @@
 #include "app/SaveAndInstall.h"
 
-#include "platform/PathText.h"
 #include "pdb/ExportDatabase.h"
 #include "platform/MessageBox.h"
+#include "platform/PathText.h"
 #include "store/DocumentState.h"
 
 #include <QProcess>

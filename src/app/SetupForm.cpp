@@ -1,9 +1,9 @@
 #include "app/SetupForm.h"
 
-#include "platform/Limits.h"
-#include "platform/PathText.h"
 #include "platform/DialogUnits.h"
 #include "platform/FileDialogs.h"
+#include "platform/Limits.h"
+#include "platform/PathText.h"
 #include "platform/Profile.h"
 #include "platform/WindowKeys.h"
 #include "store/DocumentState.h"

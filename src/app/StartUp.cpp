@@ -1,9 +1,9 @@
 #include "app/StartUp.h"
 
-#include "platform/Limits.h"
 #include "app/Main.h"
-#include "platform/PathText.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Limits.h"
+#include "platform/PathText.h"
 #include "platform/Profile.h"
 #include "records/BrowseRecord.h"
 #include "store/DocumentState.h"

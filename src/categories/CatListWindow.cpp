@@ -40,8 +40,8 @@ bool RowLess(const CategoryRow &a, const CategoryRow &b)
 } // namespace
 
 CatListWindow::CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_doc(doc), m_result(result)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc),
+      m_result(result)
 {
     setObjectName(QStringLiteral("CatList"));
     setWindowTitle(QStringLiteral("Edit categories"));
@@ -57,8 +57,8 @@ CatListWindow::CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *p
 
     m_okButton = AddButton(this, QStringLiteral("OK"), "okButton",
                            QStringLiteral("Close window (Enter or Escape)"));
-    m_newButton =
-        AddButton(this, QStringLiteral("New"), "newButton", QStringLiteral("New category (Insert)"));
+    m_newButton = AddButton(this, QStringLiteral("New"), "newButton",
+                            QStringLiteral("New category (Insert)"));
     m_renameButton = AddButton(this, QStringLiteral("&Rename"), "renameButton",
                                QStringLiteral("Rename category (Alt-R)"));
     m_deleteButton = AddButton(this, QStringLiteral("Delete"), "deleteButton",

@@ -171,10 +171,9 @@ bool BrowseRecordWindow::start(QMdiArea *area)
     if (!work.create()) {
         const StoreError &error = work.lastError();
         const bool system = error.number == kErrFileSystem;
-        const std::string text = RemoveTrailingBlanks(system ? error.osText : error.text) +
-                                 "\n\r\n\r(" +
-                                 std::to_string(system ? error.osNumber : error.number) + ") " +
-                                 m_doc.workFileName;
+        const std::string text =
+            RemoveTrailingBlanks(system ? error.osText : error.text) + "\n\r\n\r(" +
+            std::to_string(system ? error.osNumber : error.number) + ") " + m_doc.workFileName;
         ShowMessage(QString(), MsgIcon::None, FromAnsi(text));
         runCloseSteps();
         return false;
@@ -236,10 +235,9 @@ void BrowseRecordWindow::buildCategoryChoices()
         if (!m_doc.appInfoBlock.categoryFree(n - 1u))
             m_choices.push_back({m_doc.appInfoBlock.categoryLabel(n - 1u), n});
     }
-    std::stable_sort(m_choices.begin(), m_choices.end(),
-                     [](const CategoryChoice &a, const CategoryChoice &b) {
-                         return TextLess(a.name, b.name);
-                     });
+    std::stable_sort(
+        m_choices.begin(), m_choices.end(),
+        [](const CategoryChoice &a, const CategoryChoice &b) { return TextLess(a.name, b.name); });
     m_choices.insert(m_choices.begin(), {"All", kCategoryAll});
     m_choices.push_back({"Unfiled", kCategoryUnfiled});
     m_choices.push_back({"Edit Categories...", kCategoryEditEntry});
@@ -338,8 +336,8 @@ void BrowseRecordWindow::selectRow(int row)
         return;
     row = std::clamp(row, 0, m_rows->size() - 1);
     const QModelIndex index = m_rows->index(row, 0);
-    m_list->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
     m_list->scrollTo(index);
 }
 

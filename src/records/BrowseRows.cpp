@@ -36,9 +36,10 @@ bool ReadBrowseRows(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows
 {
     rows->clear();
     const bool batch = work.beginBatch();
-    const bool read = work.readRows(
-        catNr, [rows](std::int64_t position, std::uint8_t cat, std::string_view f1,
-                      std::string_view f2) { rows->push_back(MakeBrowseRow(f1, f2, cat, position)); });
+    const bool read = work.readRows(catNr, [rows](std::int64_t position, std::uint8_t cat,
+                                                  std::string_view f1, std::string_view f2) {
+        rows->push_back(MakeBrowseRow(f1, f2, cat, position));
+    });
     if (batch)
         work.endBatch();
     return read;
@@ -117,9 +118,10 @@ void BrowseRows::sortRows(int sortOrder)
 
 int BrowseRows::insertSorted(BrowseRow row, int sortOrder)
 {
-    const auto at = std::upper_bound(
-        m_rows.begin(), m_rows.end(), row,
-        [sortOrder](const BrowseRow &a, const BrowseRow &b) { return BrowseRowLess(a, b, sortOrder); });
+    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), row,
+                                     [sortOrder](const BrowseRow &a, const BrowseRow &b) {
+                                         return BrowseRowLess(a, b, sortOrder);
+                                     });
     const int index = int(at - m_rows.begin());
     beginInsertRows({}, index, index);
     m_rows.insert(at, std::move(row));

@@ -163,10 +163,9 @@ void UpRecordForm::buildCategoryChoices()
         if (!m_doc.appInfoBlock.categoryFree(n - 1u))
             m_choices.push_back({m_doc.appInfoBlock.categoryLabel(n - 1u), n});
     }
-    std::stable_sort(m_choices.begin(), m_choices.end(),
-                     [](const CategoryChoice &a, const CategoryChoice &b) {
-                         return TextLess(a.name, b.name);
-                     });
+    std::stable_sort(
+        m_choices.begin(), m_choices.end(),
+        [](const CategoryChoice &a, const CategoryChoice &b) { return TextLess(a.name, b.name); });
     m_choices.push_back({"Unfiled", kCategoryUnfiled});
     m_category->clear();
     for (const CategoryChoice &choice : m_choices)

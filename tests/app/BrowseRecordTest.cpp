@@ -11,9 +11,9 @@
 #include "records/BrowseRecordWindow.h"
 #include "records/BrowseRows.h"
 #include "records/UpRecordForm.h"
+#include "store/DocumentState.h"
 #include "support/ModalWindow.h"
 #include "support/TestPdb.h"
-#include "store/DocumentState.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,10 +32,10 @@
 
 #include <algorithm>
 #include <functional>
-#include <span>
-#include <tuple>
 #include <memory>
+#include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace corvane {
@@ -48,12 +48,9 @@ using test::ModalDriver;
 std::vector<test::TestRecord> SampleRecords()
 {
     return {
-        test::Record(1, {"Dune", "Herbert", "desert"}),
-        test::Record(0, {"atlas", "", ""}),
-        test::Record(2, {"Alps", "Walker", "a\nb"}),
-        test::Record(1, {"Dune", "Anderson", ""}),
-        test::Record(0, {"Zen", "Pirsig", ""}),
-        test::Record(1, {"Emma", "Austen", ""}),
+        test::Record(1, {"Dune", "Herbert", "desert"}), test::Record(0, {"atlas", "", ""}),
+        test::Record(2, {"Alps", "Walker", "a\nb"}),    test::Record(1, {"Dune", "Anderson", ""}),
+        test::Record(0, {"Zen", "Pirsig", ""}),         test::Record(1, {"Emma", "Austen", ""}),
     };
 }
 
@@ -125,8 +122,8 @@ protected:
                      const AppInfoBlock &info = test::SampleAppInfo(),
                      const QString &name = QStringLiteral("list.pdb"))
     {
-        WriteFile(path(name), QByteArray::fromStdString(
-                                  test::BuildPdb(test::SampleHeader(), info, records)));
+        WriteFile(path(name),
+                  QByteArray::fromStdString(test::BuildPdb(test::SampleHeader(), info, records)));
         return path(name);
     }
 
@@ -168,8 +165,7 @@ protected:
 
     void Trigger(const char *action) { test::Trigger(frame.get(), action); }
 
-    template <class T>
-    T *find(const char *name) const
+    template <class T> T *find(const char *name) const
     {
         T *found = browser() ? browser()->findChild<T *>(QLatin1String(name)) : nullptr;
         EXPECT_NE(found, nullptr) << name;
@@ -207,10 +203,7 @@ protected:
         ASSERT_GE(index, 0) << name.toStdString();
         categories()->setCurrentIndex(index);
     }
-    void selectRow(int row)
-    {
-        list()->setCurrentIndex(list()->model()->index(row, 0));
-    }
+    void selectRow(int row) { list()->setCurrentIndex(list()->model()->index(row, 0)); }
     // A window-wide key, pressed where the focus is.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -233,17 +226,13 @@ protected:
                 QTest::keyClicks(box, QString(c));
         }
     }
-    template <class T>
-    static T *in(QWidget &window, const char *name)
+    template <class T> static T *in(QWidget &window, const char *name)
     {
         T *found = window.findChild<T *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    static void okay(QWidget &form)
-    {
-        in<QPushButton>(form, "okayButton")->click();
-    }
+    static void okay(QWidget &form) { in<QPushButton>(form, "okayButton")->click(); }
 
     DocumentState doc;
     test::ScriptedMessages messages;
@@ -295,8 +284,8 @@ TEST_F(BrowseRecordTest, OpenListsTheRecordsSortedAndTheCategoriesByName)
     EXPECT_EQ(window->windowTitle(), "Books");
     EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Title");
     EXPECT_EQ(list()->model()->headerData(1, Qt::Horizontal).toString(), "Author");
-    EXPECT_EQ(choices(), QStringList({"All", "Art", "Fiction", "Travel", "Unfiled",
-                                      "Edit Categories..."}));
+    EXPECT_EQ(choices(),
+              QStringList({"All", "Art", "Fiction", "Travel", "Unfiled", "Edit Categories..."}));
     EXPECT_EQ(categories()->maxVisibleItems(), 6);
     const QString b120(120, u'b');
     // Capitals first; rows equal when cut keep the order they were read in.
@@ -324,12 +313,12 @@ TEST_F(BrowseRecordTest, OpenListsTheRecordsSortedAndTheCategoriesByName)
         QString filter;
         QStringList shown;
     };
-    for (const Case &c : {Case{"Fiction", {"Dune|Anderson", "Dune|Herbert", "Emma|Austen"}},
-                          Case{"Unfiled", {"Zen|Pirsig", "Zen|" + b120, "Zen|" + b120, "atlas|"}},
-                          Case{"Art", {}},
-                          Case{"All", {"Alps|Walker", "Dune|Anderson", "Dune|Herbert",
-                                       "Emma|Austen", "Zen|Pirsig", "Zen|" + b120,
-                                       "Zen|" + b120, "atlas|"}}}) {
+    for (const Case &c :
+         {Case{"Fiction", {"Dune|Anderson", "Dune|Herbert", "Emma|Austen"}},
+          Case{"Unfiled", {"Zen|Pirsig", "Zen|" + b120, "Zen|" + b120, "atlas|"}}, Case{"Art", {}},
+          Case{"All",
+               {"Alps|Walker", "Dune|Anderson", "Dune|Herbert", "Emma|Austen", "Zen|Pirsig",
+                "Zen|" + b120, "Zen|" + b120, "atlas|"}}}) {
         SCOPED_TRACE(c.filter.toStdString());
         filter(c.filter);
         EXPECT_EQ(rows(), c.shown);
@@ -358,8 +347,8 @@ TEST_F(BrowseRecordTest, NewRecordGoesToItsSortedPlaceOnlyWhenItMatchesTheFilter
         });
         button("newButton")->click();
     }
-    EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Anderson", "Dune|Herbert",
-                                   "Emma|Austen"}));
+    EXPECT_EQ(rows(),
+              QStringList({"Dune|Anderson", "Dune|Anderson", "Dune|Herbert", "Emma|Austen"}));
     EXPECT_EQ(selected(), 1);
     EXPECT_EQ(browser()->rows()->at(1).position, doc.work.position());
 
@@ -509,16 +498,16 @@ TEST_F(BrowseRecordTest, CategoryEditorResultLeadsToUnfiledOnceACategoryWasDelet
         }));
         filter(QStringLiteral("Edit Categories..."));
     }
-    EXPECT_EQ(choices(), QStringList({"All", "Art", "Fiction", "Travel", "Unfiled",
-                                      "Edit Categories..."}));
+    EXPECT_EQ(choices(),
+              QStringList({"All", "Art", "Fiction", "Travel", "Unfiled", "Edit Categories..."}));
     EXPECT_EQ(categories()->currentText(), "Fiction");
     EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Herbert", "Emma|Austen"}));
 
     {
         ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
             auto *names = w.findChild<QListWidget *>(QStringLiteral("categoryList"));
-            names->setCurrentItem(names->findItems(QStringLiteral("Fiction"), Qt::MatchExactly)
-                                      .first());
+            names->setCurrentItem(
+                names->findItems(QStringLiteral("Fiction"), Qt::MatchExactly).first());
             messages.answer(MsgYes);
             w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
             w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
@@ -631,12 +620,10 @@ TEST_F(BrowseRecordTest, ColumnWidthsComeBackAndABadLayoutIsIgnored)
         int width1;
         int width2;
     };
-    for (const Case &c : {Case{"Stored", stored, 120, 40},
-                          Case{"Garbage", QStringLiteral("not a layout"), 85, 65},
-                          Case{"ZeroWidth", QStringLiteral("0L(1)|FM~a~@s120@65L(1)|FM~b~@s120@"),
-                               85, 65},
-                          Case{"Huge", QStringLiteral("99999L(1)|FM~a~@s120@5L(1)|FM~b~@s120@"),
-                               85, 65}}) {
+    for (const Case &c :
+         {Case{"Stored", stored, 120, 40}, Case{"Garbage", QStringLiteral("not a layout"), 85, 65},
+          Case{"ZeroWidth", QStringLiteral("0L(1)|FM~a~@s120@65L(1)|FM~b~@s120@"), 85, 65},
+          Case{"Huge", QStringLiteral("99999L(1)|FM~a~@s120@5L(1)|FM~b~@s120@"), 85, 65}}) {
         SCOPED_TRACE(c.what);
         WriteProfileString("BrowseRecord", "RListFormat", c.format, kSettingsFile);
         ASSERT_NE(open(path("list.pdb")), nullptr);
@@ -698,8 +685,8 @@ TEST_F(BrowseRecordTest, ResizeFollowsTheEdgesAndAltCGoesToTheCategories)
     EXPECT_EQ(button("newButton")->geometry(), du.toPixels(QRect(2, h - 11, 24, 10)));
     EXPECT_EQ(button("deleteButton")->geometry(), du.toPixels(QRect(50, h - 11, 24, 10)));
     EXPECT_EQ(button("sortButton")->geometry(), du.toPixels(QRect(76, h - 11, w - 78, 10)));
-    for (const char *name : {"customizeButton", "newButton", "editButton", "deleteButton",
-                             "sortButton"})
+    for (const char *name :
+         {"customizeButton", "newButton", "editButton", "deleteButton", "sortButton"})
         EXPECT_FALSE(button(name)->focusPolicy() & Qt::TabFocus) << name;
 
     list()->setFocus();
@@ -769,14 +756,14 @@ TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)
                 const auto poetry = name(QStringLiteral("Poetry"));
                 QTest::keyClick(names, Qt::Key_Insert);
             }
-            names->setCurrentItem(names->findItems(QStringLiteral("Travel"), Qt::MatchExactly)
-                                      .first());
+            names->setCurrentItem(
+                names->findItems(QStringLiteral("Travel"), Qt::MatchExactly).first());
             {
                 const auto trips = name(QStringLiteral("Trips"));
                 w.findChild<QPushButton *>(QStringLiteral("renameButton"))->click();
             }
-            names->setCurrentItem(names->findItems(QStringLiteral("Fiction"), Qt::MatchExactly)
-                                      .first());
+            names->setCurrentItem(
+                names->findItems(QStringLiteral("Fiction"), Qt::MatchExactly).first());
             messages.answer(MsgYes);
             QTest::keyClick(names, Qt::Key_Delete);
             QTest::keyClick(names, Qt::Key_Escape);
@@ -785,8 +772,8 @@ TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)
     }
     EXPECT_EQ(choices(), QStringList({"All", "Poetry", "Trips", "Unfiled", "Edit Categories..."}));
     EXPECT_EQ(categories()->currentText(), "Unfiled");
-    EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Herbert", "Emma|Austen J",
-                                   "Solaris|Lem", "atlas|"}));
+    EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Herbert", "Emma|Austen J", "Solaris|Lem",
+                                   "atlas|"}));
 
     // Name and labels.
     {

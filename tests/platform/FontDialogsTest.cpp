@@ -53,7 +53,8 @@ TEST(FontDialogs, RealDialogReturnsTheChoice)
     EXPECT_EQ(font, start);
 
     {
-        test::ModalDriver driver(test::As<QFontDialog>([](QFontDialog &dialog) { dialog.accept(); }));
+        test::ModalDriver driver(
+            test::As<QFontDialog>([](QFontDialog &dialog) { dialog.accept(); }));
         EXPECT_TRUE(AskFont(QStringLiteral("List font"), &font));
     }
     EXPECT_EQ(font.family(), start.family());

@@ -157,11 +157,11 @@ TEST(MessageBox, BoxesAndFileDialogsShowTheArrowInsideABusyOperation)
         inBox = shape();
         return MsgOk;
     });
-    const test::Answering<FileDialogAnswerer> dialogs(
-        SetFileDialogAnswerer, [&](const FileDialogRequest &, QString *) {
-            inDialog = shape();
-            return false;
-        });
+    const test::Answering<FileDialogAnswerer> dialogs(SetFileDialogAnswerer,
+                                                      [&](const FileDialogRequest &, QString *) {
+                                                          inDialog = shape();
+                                                          return false;
+                                                      });
     {
         const BusyCursor busy;
         ShowMessage("", MsgIcon::None, "x");

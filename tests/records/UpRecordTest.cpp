@@ -33,8 +33,7 @@ protected:
         UpRecord(doc);
     }
 
-    template <class T>
-    static T *find(QWidget &form, const char *name)
+    template <class T> static T *find(QWidget &form, const char *name)
     {
         auto *found = form.findChild<T *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
@@ -66,8 +65,7 @@ protected:
             else if (c.unicode() < 128)
                 QTest::keyClicks(box, QString(c));
             else
-                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c),
-                                    Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
 };
@@ -96,10 +94,9 @@ TEST_F(UpRecordTest, EachRequestShowsItsTitleAndOnlyDeleteLocksTheRecord)
             EXPECT_EQ(find<QLabel>(form, "field1Label")->text(), "Title");
             EXPECT_EQ(find<QLabel>(form, "field2Label")->text(), "Author");
             EXPECT_EQ(QApplication::focusWidget(), c.editable ? category(form) : nullptr);
-            for (QWidget *box : {static_cast<QWidget *>(category(form)),
-                                 static_cast<QWidget *>(field1(form)),
-                                 static_cast<QWidget *>(field2(form)),
-                                 static_cast<QWidget *>(notes(form))})
+            for (QWidget *box :
+                 {static_cast<QWidget *>(category(form)), static_cast<QWidget *>(field1(form)),
+                  static_cast<QWidget *>(field2(form)), static_cast<QWidget *>(notes(form))})
                 EXPECT_EQ(box->isEnabled(), c.editable) << box->objectName().toStdString();
             EXPECT_FALSE(find<QPushButton>(form, "okayButton")->focusPolicy() & Qt::TabFocus);
             if (c.request != kRequestInsert) {
@@ -261,8 +258,8 @@ TEST_F(UpRecordTest, FailedChangeOrDeleteAsksRetryLeaveOrStay)
         const char *what;
         int request;
         const char *statement;
-        MsgButton answer;  // to the retry question
-        bool staysOpen;    // then Cancel leaves
+        MsgButton answer; // to the retry question
+        bool staysOpen;   // then Cancel leaves
         int response;
         bool applied;
     };
@@ -362,9 +359,9 @@ TEST_F(UpRecordTest, BoxesTakeWhatTheFieldsHoldInWindows1252)
         const char *box;
         int capacity;
     };
-    for (const Case c : {Case{"field1Edit", int(kField1Capacity)},
-                         Case{"field2Edit", int(kField2Capacity)},
-                         Case{"notesEdit", int(kNotesCapacity)}}) {
+    for (const Case c :
+         {Case{"field1Edit", int(kField1Capacity)}, Case{"field2Edit", int(kField2Capacity)},
+          Case{"notesEdit", int(kNotesCapacity)}}) {
         SCOPED_TRACE(c.box);
         doc.work.clearBuffer();
         run(kRequestInsert, [&](UpRecordForm &form) {

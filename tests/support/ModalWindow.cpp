@@ -45,8 +45,8 @@ void ModalDriver::poll()
     QWidget *below = m_before ? m_before.data() : m_beforeActive.data();
     if (below && below->isVisible() && !(guard && guard->isVisible())) {
         below->activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([below] { return QApplication::activeWindow() == below; },
-                                    1000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([below] { return QApplication::activeWindow() == below; }, 1000))
             << "the window below did not become active again";
     }
     m_done = true;

@@ -41,8 +41,7 @@ private:
 
 // The same for a window of one class; a modal window of another class is a
 // failure and is closed.
-template <class Window>
-std::function<void(QWidget &)> As(std::function<void(Window &)> script)
+template <class Window> std::function<void(QWidget &)> As(std::function<void(Window &)> script)
 {
     return [script](QWidget &widget) {
         auto *window = qobject_cast<Window *>(&widget);

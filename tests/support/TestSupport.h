@@ -38,8 +38,7 @@ private:
 
 // Installs an answerer (message boxes, file or font dialogs) for the guard's
 // life; the previous one comes back also when an assertion ends the test.
-template <class Answerer>
-class Answering {
+template <class Answerer> class Answering {
 public:
     using Setter = Answerer (*)(Answerer);
     Answering(Setter set, Answerer answerer) : m_set(set), m_previous(set(std::move(answerer))) {}
