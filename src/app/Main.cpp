@@ -389,14 +389,7 @@ void Main::runCloseSteps()
     if (m_closed)
         return;
     m_closed = true;
-    if (m_doc.modified) {
-        const MsgButton answer = ShowMessage(
-            QStringLiteral("Question"), MsgIcon::Question,
-            QStringLiteral("Do you want to save this pdb database?"), MsgYes | MsgNo, MsgYes);
-        if (answer == MsgYes)
-            ExportDatabase(m_doc, false);
-        m_doc.modified = false;
-    }
+    AskToSaveBeforeClose(m_doc);
     if (m_opened)
         SaveWindowPlacement(this, kSection, kSettingsFile);
     m_mdiArea->closeAllSubWindows();

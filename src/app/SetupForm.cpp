@@ -46,18 +46,14 @@ SetupForm::SetupForm(DocumentState &doc, QWidget *parent) : QDialog(parent), m_d
     m_lookUp->setFocusPolicy(Qt::TabFocus);
     du.place(m_lookUp, 166, 13, 10, 10);
 
-    m_okay = new QPushButton(QStringLiteral("Okay"), this);
-    m_okay->setObjectName(QStringLiteral("okay"));
-    m_okay->setToolTip(QStringLiteral("Save and exit (Enter)"));
-    MakeCommandButton(m_okay);
+    m_okay = AddCommandButton(this, QStringLiteral("Okay"), "okay",
+                              QStringLiteral("Save and exit (Enter)"));
     SetWindowKey(m_okay, QKeySequence(Qt::CTRL | Qt::Key_Return));
     SetWindowKey(m_okay, QKeySequence(Qt::CTRL | Qt::Key_Enter));
     du.place(m_okay, 3, 25, 27, 10);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setToolTip(QStringLiteral("Exit without saving (Escape)"));
-    MakeCommandButton(m_cancel);
+    m_cancel = AddCommandButton(this, QStringLiteral("Cancel"), "cancel",
+                                QStringLiteral("Exit without saving (Escape)"));
     SetWindowKey(m_cancel, QKeySequence(Qt::Key_Escape));
     du.place(m_cancel, 149, 25, 27, 10);
 

@@ -2,7 +2,6 @@
 
 #include "categories/EditCat.h"
 #include "pdb/PdbFormat.h"
-#include "pdb/TextOrder.h"
 #include "platform/AnsiCodec.h"
 #include "platform/DialogUnits.h"
 #include "platform/ListFont.h"
@@ -22,21 +21,6 @@ namespace {
 
 const QString kCaption = QStringLiteral("Edit category");
 
-QPushButton *AddButton(QWidget *parent, const QString &text, const char *objectName,
-                       const QString &toolTip)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setToolTip(toolTip);
-    MakeCommandButton(button);
-    return button;
-}
-
-bool RowLess(const CategoryRow &a, const CategoryRow &b)
-{
-    return TextLess(a.name, b.name);
-}
-
 } // namespace
 
 CatListWindow::CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *parent)
@@ -55,14 +39,14 @@ CatListWindow::CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *p
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { renameCategory(); });
 
-    m_okButton = AddButton(this, QStringLiteral("OK"), "okButton",
-                           QStringLiteral("Close window (Enter or Escape)"));
-    m_newButton = AddButton(this, QStringLiteral("New"), "newButton",
-                            QStringLiteral("New category (Insert)"));
-    m_renameButton = AddButton(this, QStringLiteral("&Rename"), "renameButton",
-                               QStringLiteral("Rename category (Alt-R)"));
-    m_deleteButton = AddButton(this, QStringLiteral("Delete"), "deleteButton",
-                               QStringLiteral("Delete category (Delet)"));
+    m_okButton = AddCommandButton(this, QStringLiteral("OK"), "okButton",
+                                  QStringLiteral("Close window (Enter or Escape)"));
+    m_newButton = AddCommandButton(this, QStringLiteral("New"), "newButton",
+                                   QStringLiteral("New category (Insert)"));
+    m_renameButton = AddCommandButton(this, QStringLiteral("&Rename"), "renameButton",
+                                      QStringLiteral("Rename category (Alt-R)"));
+    m_deleteButton = AddCommandButton(this, QStringLiteral("Delete"), "deleteButton",
+                                      QStringLiteral("Delete category (Delet)"));
     SetWindowKey(m_okButton, QKeySequence(Qt::Key_Return));
     SetWindowKey(m_okButton, QKeySequence(Qt::Key_Enter));
     SetWindowKey(m_okButton, QKeySequence(Qt::Key_Escape));
@@ -83,27 +67,22 @@ CatListWindow::CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *p
 
 void CatListWindow::fillRows()
 {
-    m_rows.clear();
-    for (std::uint8_t code = 2; code <= 16; ++code) {
-        if (!m_doc.appInfoBlock.categoryFree(code - 1u))
-            m_rows.push_back({m_doc.appInfoBlock.categoryLabel(code - 1u), code});
-    }
-    std::stable_sort(m_rows.begin(), m_rows.end(), RowLess);
+    m_rows = SortedCategories(m_doc.appInfoBlock);
     showRows(0);
 }
 
 void CatListWindow::showRows(int selected)
 {
     m_list->clear();
-    for (const CategoryRow &row : m_rows)
+    for (const NamedCategory &row : m_rows)
         m_list->addItem(FromAnsi(row.name));
     if (selected >= 0 && selected < m_list->count())
         m_list->setCurrentRow(selected);
 }
 
-void CatListWindow::placeRow(CategoryRow row)
+void CatListWindow::placeRow(NamedCategory row)
 {
-    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), row, RowLess);
+    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), row, NamedCategoryLess);
     const int index = int(at - m_rows.begin());
     m_rows.insert(at, std::move(row));
     showRows(index);
@@ -148,7 +127,7 @@ void CatListWindow::renameCategory()
     const std::string name = EditCat(m_doc, m_rows[index].name, this);
     if (m_doc.responseCode != kResponseCompleted)
         return;
-    CategoryRow row = m_rows[index];
+    NamedCategory row = m_rows[index];
     m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
     m_doc.appInfoBlock.setCategoryLabel(row.code - 1u, name);
     row.name = m_doc.appInfoBlock.categoryLabel(row.code - 1u);

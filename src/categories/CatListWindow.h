@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdb/Categories.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -13,12 +15,6 @@ namespace corvane {
 
 struct DocumentState;
 
-// One named category as the editor lists it.
-struct CategoryRow {
-    std::string name;  // the label's text
-    std::uint8_t code; // 2 to 16
-};
-
 // The window "Edit categories": adds, renames and deletes named categories,
 // each change written into the AppInfo block at once.
 class CatListWindow : public QDialog {
@@ -28,7 +24,7 @@ public:
 
     // The given byte, or 98 once a category has been deleted.
     std::uint8_t result() const { return m_result; }
-    const std::vector<CategoryRow> &rows() const { return m_rows; }
+    const std::vector<NamedCategory> &rows() const { return m_rows; }
 
     void newCategory();
     void renameCategory();
@@ -40,14 +36,14 @@ protected:
 private:
     void fillRows();
     // Puts the row at its sorted place, shows the list and selects it.
-    void placeRow(CategoryRow row);
+    void placeRow(NamedCategory row);
     void showRows(int selected);
     bool selectedRow(std::size_t *index);
     void layOut();
 
     DocumentState &m_doc;
     std::uint8_t m_result;
-    std::vector<CategoryRow> m_rows;
+    std::vector<NamedCategory> m_rows;
     QListWidget *m_list = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_newButton = nullptr;

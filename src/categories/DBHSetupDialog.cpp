@@ -38,10 +38,8 @@ constexpr std::array<FieldLayout, 3> kFields{{
 QPushButton *AddButton(QDialog &dialog, const DialogUnits &du, const char *text,
                        const char *objectName, const char *toolTip, int x)
 {
-    auto *button = new QPushButton(QString::fromLatin1(text), &dialog);
-    button->setObjectName(QString::fromLatin1(objectName));
-    button->setToolTip(QString::fromLatin1(toolTip));
-    MakeCommandButton(button);
+    QPushButton *button = AddCommandButton(&dialog, QString::fromLatin1(text), objectName,
+                                           QString::fromLatin1(toolTip));
     du.place(button, x, 40, 31, 10);
     return button;
 }

@@ -45,18 +45,14 @@ EditCatDialog::EditCatDialog(DocumentState &doc, const QString &name, QWidget *p
     m_nameEdit->setText(name.left(int(kCategoryLabelWidth)));
     du.place(m_nameEdit, 4, 14, 83, 10);
 
-    auto *okay = new QPushButton(QStringLiteral("OK"), this);
-    okay->setObjectName(QStringLiteral("okButton"));
-    okay->setToolTip(QStringLiteral("Save and exit (Enter)"));
-    MakeCommandButton(okay);
+    QPushButton *okay = AddCommandButton(this, QStringLiteral("OK"), "okButton",
+                                         QStringLiteral("Save and exit (Enter)"));
     du.place(okay, 4, 27, 33, 10);
     SetWindowKey(okay, QKeySequence(Qt::Key_Return));
     SetWindowKey(okay, QKeySequence(Qt::Key_Enter));
 
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setToolTip(QStringLiteral("Exit without saving (Escape)"));
-    MakeCommandButton(cancel);
+    QPushButton *cancel = AddCommandButton(this, QStringLiteral("Cancel"), "cancelButton",
+                                           QStringLiteral("Exit without saving (Escape)"));
     const int textWidth = du.fromPixelsX(cancel->sizeHint().width());
     du.place(cancel, 54, 27, textWidth, 10);
     SetWindowKey(cancel, QKeySequence(Qt::Key_Escape));

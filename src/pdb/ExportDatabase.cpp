@@ -5,6 +5,7 @@
 #include "pdb/PdbMessages.h"
 #include "platform/BusyCursor.h"
 #include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
 #include "store/DocumentState.h"
 
 #include <QFile>
@@ -233,6 +234,18 @@ bool ExportDatabase(DocumentState &doc, bool saveAs)
     else
         doc.modified = false;
     return result;
+}
+
+void AskToSaveBeforeClose(DocumentState &doc)
+{
+    if (!doc.modified)
+        return;
+    const MsgButton answer = ShowMessage(QStringLiteral("Question"), MsgIcon::Question,
+                                         QStringLiteral("Do you want to save this pdb database?"),
+                                         MsgYes | MsgNo, MsgYes);
+    if (answer == MsgYes)
+        ExportDatabase(doc, false);
+    doc.modified = false;
 }
 
 } // namespace corvane

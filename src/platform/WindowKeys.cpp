@@ -32,4 +32,14 @@ void MakeCommandButton(QAbstractButton *button)
     }
 }
 
+QPushButton *AddCommandButton(QWidget *parent, const QString &text, const char *objectName,
+                              const QString &toolTip)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setToolTip(toolTip);
+    MakeCommandButton(button);
+    return button;
+}
+
 } // namespace corvane

@@ -3,6 +3,8 @@
 #include <QKeySequence>
 
 class QAbstractButton;
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace corvane {
@@ -11,5 +13,8 @@ namespace corvane {
 // act as a default button.
 void SetWindowKey(QAbstractButton *button, const QKeySequence &key);
 void MakeCommandButton(QAbstractButton *button);
+// A command button with its name and tooltip.
+QPushButton *AddCommandButton(QWidget *parent, const QString &text, const char *objectName,
+                              const QString &toolTip);
 
 } // namespace corvane

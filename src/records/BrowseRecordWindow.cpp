@@ -6,7 +6,6 @@
 #include "pdb/ExportDatabase.h"
 #include "pdb/ImportDatabase.h"
 #include "pdb/PdbFormat.h"
-#include "pdb/TextOrder.h"
 #include "platform/AnsiCodec.h"
 #include "platform/BusyCursor.h"
 #include "platform/DialogUnits.h"
@@ -44,16 +43,6 @@ const QString kListFormatKey = QStringLiteral("RListFormat");
 constexpr int kDesignWidths[2] = {85, 65};
 constexpr int kDisplayWidth = 120;
 constexpr std::int64_t kRecordLimit = 2000;
-
-QPushButton *AddButton(QWidget *parent, const QString &text, const char *objectName,
-                       const QString &toolTip)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setToolTip(toolTip);
-    MakeCommandButton(button);
-    return button;
-}
 
 QString EscapeMnemonic(QString text)
 {
@@ -105,19 +94,19 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, QWidget *parent)
     connect(header, &QHeaderView::sectionDoubleClicked, this,
             [this](int section) { setSortOrder(section + 1); });
 
-    m_customize = AddButton(m_content, QStringLiteral("Custo&mize"), "customizeButton",
-                            QStringLiteral("Customize database (Alt-M)"));
+    m_customize = AddCommandButton(m_content, QStringLiteral("Custo&mize"), "customizeButton",
+                                   QStringLiteral("Customize database (Alt-M)"));
     m_categories = new QComboBox(m_content);
     m_categories->setObjectName(QStringLiteral("categoryBox"));
     m_categories->setToolTip(QStringLiteral("Categories (Alt-C)"));
-    m_new = AddButton(m_content, QStringLiteral("New"), "newButton",
-                      QStringLiteral("New record (Insert)"));
-    m_edit = AddButton(m_content, QStringLiteral("Edit"), "editButton",
-                       QStringLiteral("Edit record (Enter)"));
-    m_delete = AddButton(m_content, QStringLiteral("Delete"), "deleteButton",
-                         QStringLiteral("Delete record (Delete)"));
-    m_sort = AddButton(m_content, QStringLiteral("&Sort by:"), "sortButton",
-                       QStringLiteral("Change sort order (Alt-S)"));
+    m_new = AddCommandButton(m_content, QStringLiteral("New"), "newButton",
+                             QStringLiteral("New record (Insert)"));
+    m_edit = AddCommandButton(m_content, QStringLiteral("Edit"), "editButton",
+                              QStringLiteral("Edit record (Enter)"));
+    m_delete = AddCommandButton(m_content, QStringLiteral("Delete"), "deleteButton",
+                                QStringLiteral("Delete record (Delete)"));
+    m_sort = AddCommandButton(m_content, QStringLiteral("&Sort by:"), "sortButton",
+                              QStringLiteral("Change sort order (Alt-S)"));
     // Customize and the sort button carry Alt+M and Alt+S as mnemonics.
     SetWindowKey(m_new, QKeySequence(Qt::Key_Insert));
     SetWindowKey(m_edit, QKeySequence(Qt::Key_Return));
@@ -230,22 +219,15 @@ void BrowseRecordWindow::showLabels()
 
 void BrowseRecordWindow::buildCategoryChoices()
 {
-    m_choices.clear();
-    for (std::uint8_t n = 2; n <= 16; ++n) {
-        if (!m_doc.appInfoBlock.categoryFree(n - 1u))
-            m_choices.push_back({m_doc.appInfoBlock.categoryLabel(n - 1u), n});
-    }
-    std::stable_sort(
-        m_choices.begin(), m_choices.end(),
-        [](const CategoryChoice &a, const CategoryChoice &b) { return TextLess(a.name, b.name); });
+    m_choices = SortedCategories(m_doc.appInfoBlock);
     m_choices.insert(m_choices.begin(), {"All", kCategoryAll});
     m_choices.push_back({"Unfiled", kCategoryUnfiled});
     m_choices.push_back({"Edit Categories...", kCategoryEditEntry});
 
     const QSignalBlocker blocker(m_categories);
     m_categories->clear();
-    for (const CategoryChoice &choice : m_choices)
-        m_categories->addItem(FromAnsi(choice.name), int(choice.number));
+    for (const NamedCategory &choice : m_choices)
+        m_categories->addItem(FromAnsi(choice.name), int(choice.code));
     m_categories->setMaxVisibleItems(int(m_choices.size()));
     if (m_filterRow == 0)
         m_filterRow = 1;
@@ -258,14 +240,14 @@ void BrowseRecordWindow::selectFilterRow()
     m_filterRow = std::clamp(m_filterRow, 1, int(m_choices.size()) - 1);
     const QSignalBlocker blocker(m_categories);
     m_categories->setCurrentIndex(m_filterRow - 1);
-    m_currentCategory = m_choices[std::size_t(m_filterRow - 1)].number;
+    m_currentCategory = m_choices[std::size_t(m_filterRow - 1)].code;
 }
 
 void BrowseRecordWindow::chooseCategory(int index)
 {
     if (index < 0 || index >= int(m_choices.size()))
         return;
-    if (m_choices[std::size_t(index)].number == kCategoryEditEntry) {
+    if (m_choices[std::size_t(index)].code == kCategoryEditEntry) {
         const DialogUnits du(m_content->font());
         const int x = du.fromPixelsX(m_categories->x()) - 2;
         const int y = du.fromPixelsY(m_categories->y()) + 8;
@@ -276,7 +258,7 @@ void BrowseRecordWindow::chooseCategory(int index)
         selectFilterRow();
     } else {
         m_filterRow = index + 1;
-        m_currentCategory = m_choices[std::size_t(index)].number;
+        m_currentCategory = m_choices[std::size_t(index)].code;
     }
     fillBrowseRows();
 }
@@ -473,14 +455,8 @@ void BrowseRecordWindow::layOut()
 
 void BrowseRecordWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_closed && m_doc.modified) {
-        const MsgButton answer = ShowMessage(
-            QStringLiteral("Question"), MsgIcon::Question,
-            QStringLiteral("Do you want to save this pdb database?"), MsgYes | MsgNo, MsgYes);
-        if (answer == MsgYes)
-            ExportDatabase(m_doc, false);
-        m_doc.modified = false;
-    }
+    if (!m_closed)
+        AskToSaveBeforeClose(m_doc);
     runCloseSteps();
     QMdiSubWindow::closeEvent(event);
 }

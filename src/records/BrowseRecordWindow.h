@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pdb/Categories.h"
+
 #include <QMdiSubWindow>
 
 #include <cstdint>
@@ -21,11 +23,6 @@ class BrowseRows;
 class BrowseRecordWindow : public QMdiSubWindow {
     Q_OBJECT
 public:
-    struct CategoryChoice {
-        std::string name;
-        std::uint8_t number; // 0 All, 2-16 named, 98 Unfiled, 99 the editor
-    };
-
     explicit BrowseRecordWindow(DocumentState &doc, QWidget *parent = nullptr);
     ~BrowseRecordWindow() override;
 
@@ -36,7 +33,8 @@ public:
     int sortOrder() const { return m_sortOrder; }
     int filterRow() const { return m_filterRow; }
     std::uint8_t currentCategory() const { return m_currentCategory; }
-    const std::vector<CategoryChoice> &categoryChoices() const { return m_choices; }
+    // Codes 0 All, 2-16 named, 98 Unfiled, 99 the category editor.
+    const std::vector<NamedCategory> &categoryChoices() const { return m_choices; }
     BrowseRows *rows() const { return m_rows; }
     // The column layout in the notation of "RListFormat".
     QString listFormat() const;
@@ -78,7 +76,7 @@ private:
     QPushButton *m_delete = nullptr;
     QPushButton *m_sort = nullptr;
 
-    std::vector<CategoryChoice> m_choices;
+    std::vector<NamedCategory> m_choices;
     int m_sortOrder = 1;
     int m_filterRow = 0;
     std::uint8_t m_currentCategory = 0;

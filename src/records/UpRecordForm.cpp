@@ -2,7 +2,6 @@
 
 #include "messages/Warnings.h"
 #include "pdb/PdbFormat.h"
-#include "pdb/TextOrder.h"
 #include "platform/AnsiCodec.h"
 #include "platform/AnsiFieldValidator.h"
 #include "platform/BusyCursor.h"
@@ -51,16 +50,6 @@ QLabel *AddLabel(QWidget *parent, const QString &text, const char *objectName)
     return label;
 }
 
-QPushButton *AddButton(QWidget *parent, const QString &text, const char *objectName,
-                       const QString &toolTip)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setToolTip(toolTip);
-    MakeCommandButton(button);
-    return button;
-}
-
 } // namespace
 
 UpRecordForm::UpRecordForm(DocumentState &doc, QWidget *parent)
@@ -105,10 +94,10 @@ UpRecordForm::UpRecordForm(DocumentState &doc, QWidget *parent)
     m_field2Label = AddLabel(this, QStringLiteral("Field 2:"), "field2Label");
     m_notesLabel = AddLabel(this, QStringLiteral("Notes:"), "notesLabel");
 
-    m_okay = AddButton(this, QStringLiteral("Okay"), "okayButton",
-                       QStringLiteral("Save and exit (Ctrl-Enter)"));
-    m_cancel = AddButton(this, QStringLiteral("Cancel"), "cancelButton",
-                         QStringLiteral("Exit without saving (Escape)"));
+    m_okay = AddCommandButton(this, QStringLiteral("Okay"), "okayButton",
+                              QStringLiteral("Save and exit (Ctrl-Enter)"));
+    m_cancel = AddCommandButton(this, QStringLiteral("Cancel"), "cancelButton",
+                                QStringLiteral("Exit without saving (Escape)"));
     SetWindowKey(m_okay, QKeySequence(Qt::CTRL | Qt::Key_Return));
     SetWindowKey(m_okay, QKeySequence(Qt::CTRL | Qt::Key_Enter));
     SetWindowKey(m_cancel, QKeySequence(Qt::Key_Escape));
@@ -158,18 +147,11 @@ UpRecordForm::~UpRecordForm()
 
 void UpRecordForm::buildCategoryChoices()
 {
-    m_choices.clear();
-    for (std::uint8_t n = 2; n <= 16; ++n) {
-        if (!m_doc.appInfoBlock.categoryFree(n - 1u))
-            m_choices.push_back({m_doc.appInfoBlock.categoryLabel(n - 1u), n});
-    }
-    std::stable_sort(
-        m_choices.begin(), m_choices.end(),
-        [](const CategoryChoice &a, const CategoryChoice &b) { return TextLess(a.name, b.name); });
+    m_choices = SortedCategories(m_doc.appInfoBlock);
     m_choices.push_back({"Unfiled", kCategoryUnfiled});
     m_category->clear();
-    for (const CategoryChoice &choice : m_choices)
-        m_category->addItem(FromAnsi(choice.name), int(choice.number));
+    for (const NamedCategory &choice : m_choices)
+        m_category->addItem(FromAnsi(choice.name), int(choice.code));
     m_category->setMaxVisibleItems(int(m_choices.size()));
 }
 
@@ -178,7 +160,7 @@ void UpRecordForm::showRecord()
     const WorkRecord &record = m_doc.work.buffer();
     int selected = -1;
     for (std::size_t i = 0; i < m_choices.size() && selected < 0; ++i) {
-        if (m_choices[i].number == record.catNr)
+        if (m_choices[i].code == record.catNr)
             selected = int(i);
     }
     m_category->setCurrentIndex(selected);
@@ -237,13 +219,27 @@ void UpRecordForm::insertRecord()
 
 void UpRecordForm::changeRecord()
 {
+    // An unaltered record completes without a write.
+    writeWithRetry(
+        [this] {
+            return m_doc.work.buffer() == m_saved ? int(kUpdateDone) : UpdateWorkRecord(m_doc);
+        },
+        WarnRetryUpdate);
+}
+
+void UpRecordForm::deleteRecord()
+{
+    writeWithRetry([this] { return DeleteWorkRecord(m_doc); }, WarnRetryDelete);
+}
+
+void UpRecordForm::writeWithRetry(const std::function<int()> &write, int retryWarning)
+{
     for (;;) {
         m_response = kResponseCancelled;
         int result = kUpdateDone;
         {
             BusyCursor busy;
-            if (!(m_doc.work.buffer() == m_saved))
-                result = UpdateWorkRecord(m_doc);
+            result = write();
         }
         if (result == kUpdateDone) {
             m_response = kResponseCompleted;
@@ -251,44 +247,18 @@ void UpRecordForm::changeRecord()
             return;
         }
         if (result == kUpdateChangedElsewhere) {
+            // The buffer now holds the stored record; the user starts over.
             showRecord();
             stayOpen();
             return;
         }
-        const MsgButton answer = ShowWarning(m_doc, WarnRetryUpdate, m_doc.workFileName);
+        const MsgButton answer = ShowWarning(m_doc, retryWarning, m_doc.workFileName);
         if (answer == MsgYes)
             continue;
-        if (answer == MsgNo) {
+        if (answer == MsgNo)
             reject();
-            return;
-        }
-        stayOpen();
-        return;
-    }
-}
-
-void UpRecordForm::deleteRecord()
-{
-    for (;;) {
-        m_response = kResponseCancelled;
-        int result = 0;
-        {
-            BusyCursor busy;
-            result = DeleteWorkRecord(m_doc);
-        }
-        if (result == 0) {
-            m_response = kResponseCompleted;
-            accept();
-            return;
-        }
-        const MsgButton answer = ShowWarning(m_doc, WarnRetryDelete, m_doc.workFileName);
-        if (answer == MsgYes)
-            continue;
-        if (answer == MsgNo) {
-            reject();
-            return;
-        }
-        stayOpen();
+        else
+            stayOpen();
         return;
     }
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "pdb/Categories.h"
 #include "store/Work.h"
 
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -34,17 +36,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct CategoryChoice {
-        std::string name;
-        std::uint8_t number;
-    };
-
     void buildCategoryChoices();
     void showRecord();
     void okay();
     void insertRecord();
     void changeRecord();
     void deleteRecord();
+    // Yes on the retry question writes again, No leaves, Cancel stays.
+    void writeWithRetry(const std::function<int()> &write, int retryWarning);
     void stayOpen();
     void layOut();
 
@@ -55,7 +54,7 @@ private:
     bool m_placed = false;
     bool m_opened = false;
     WorkRecord m_saved; // SavedWorkRecord, the notes in stored form
-    std::vector<CategoryChoice> m_choices;
+    std::vector<NamedCategory> m_choices;
 
     QComboBox *m_category = nullptr;
     QLineEdit *m_field1 = nullptr;

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -569,6 +571,147 @@ TEST_F(WorkTest, StoreWorksUnderAnotherFileName)
     EXPECT_EQ(CountOf(other), 0);
     ASSERT_TRUE(m_work.open());
     EXPECT_EQ(CountOf(m_work), 1);
+}
+
+struct VisitedRow {
+    std::int64_t position = 0;
+    std::uint8_t catNr = 0;
+    std::string field1, field2;
+
+    bool operator==(const VisitedRow &) const = default;
+};
+
+void PrintTo(const VisitedRow &row, std::ostream *os)
+{
+    *os << "{" << row.position << ", " << int(row.catNr) << ", \"" << row.field1 << "\", \""
+        << row.field2 << "\"}";
+}
+
+// The rows readRows visits, copied while the texts are valid.
+std::vector<VisitedRow> VisitRows(Work &work, std::uint8_t catNr, bool expectedResult = true)
+{
+    std::vector<VisitedRow> rows;
+    const bool result = work.readRows(catNr, [&rows](std::int64_t position, std::uint8_t cat,
+                                                     std::string_view f1, std::string_view f2) {
+        rows.push_back({position, cat, std::string(f1), std::string(f2)});
+    });
+    EXPECT_EQ(result, expectedResult) << work.lastError().text;
+    return rows;
+}
+
+TEST_F(WorkTest, ReadRowsVisitsEveryRecordOrOneCategoryInStorageOrder)
+{
+    std::vector<VisitedRow> added;
+    for (std::size_t i = 0; i < std::size(kCategoryRecords); ++i) {
+        const std::string name = "r" + std::to_string(i);
+        const std::int64_t position = AddRecord(m_work, int(100 - i), kCategoryRecords[i], name);
+        added.push_back({position, kCategoryRecords[i], name, "second " + name});
+    }
+    // A changed record keeps its place; an erased one is gone.
+    ASSERT_TRUE(m_work.reget(added[1].position));
+    m_work.buffer().catNr = 98;
+    m_work.buffer().field1 = added[1].field1 = "moved";
+    ASSERT_TRUE(m_work.update());
+    added[1].catNr = 98;
+    ASSERT_TRUE(m_work.reget(added[3].position));
+    ASSERT_TRUE(m_work.erase());
+
+    const struct {
+        std::uint8_t catNr;
+        std::vector<std::size_t> expected; // indexes into added
+    } cases[] = {
+        {kCategoryAll, {0, 1, 2, 4, 5, 6, 7, 8}}, {98, {0, 1, 6}}, {5, {4}}, {2, {}}, {99, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("category " + std::to_string(c.catNr));
+        std::vector<VisitedRow> expected;
+        for (const std::size_t index : c.expected)
+            expected.push_back(added[index]);
+        EXPECT_EQ(VisitRows(m_work, c.catNr), expected);
+    }
+}
+
+TEST_F(WorkTest, ReadRowsGivesTheTextsAsAReadGivesThem)
+{
+    const std::string high = kAllBytes.substr(127, 120);
+    const struct {
+        std::string field1, field2;
+    } texts[] = {
+        {high, kAllBytes.substr(0, 121)},
+        {"trailing  ", "  leading"},
+        {"", ""},
+    };
+    std::vector<VisitedRow> expected;
+    for (const auto &t : texts) {
+        m_work.clearBuffer();
+        m_work.buffer().field1 = t.field1;
+        m_work.buffer().field2 = t.field2;
+        ASSERT_TRUE(m_work.add()) << m_work.lastError().text;
+        expected.push_back({m_work.position(), 0, t.field1, t.field2});
+    }
+    // Another station may write texts longer than the store keeps or with a
+    // NUL; they must read as a record read gives them.
+    test::RawDb raw(path("arbeit.tps").toStdString());
+    std::string longHex;
+    for (int i = 0; i < 130; ++i)
+        longHex += "71";
+    ASSERT_EQ(
+        raw.exec("INSERT INTO work (\"offset\", recsize, catnr, field1, field2, notes, version) "
+                 "VALUES (0, 0, 0, x'" +
+                 longHex + "', x'6100620063', x'', 1)"),
+        SQLITE_OK)
+        << raw.message();
+
+    const std::vector<VisitedRow> rows = VisitRows(m_work, kCategoryAll);
+    ASSERT_EQ(rows.size(), expected.size() + 1);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(rows[i], expected[i]) << "row " << i;
+    for (const VisitedRow &row : rows) {
+        ASSERT_TRUE(m_work.reget(row.position));
+        EXPECT_EQ(row.field1, m_work.buffer().field1) << "position " << row.position;
+        EXPECT_EQ(row.field2, m_work.buffer().field2) << "position " << row.position;
+    }
+    EXPECT_EQ(rows.back().field1, std::string(kField1Capacity, 'q'));
+    EXPECT_EQ(rows.back().field2, "a");
+}
+
+TEST_F(WorkTest, ReadRowsLeavesTheBufferTheCurrentRecordAndTheReadOrder)
+{
+    std::vector<std::int64_t> positions;
+    for (int i = 0; i < 3; ++i)
+        positions.push_back(AddRecord(m_work, i, 98, "r" + std::to_string(i)));
+    ASSERT_TRUE(m_work.setStorageOrder());
+    ASSERT_TRUE(m_work.next());
+    m_work.buffer().field1 = "not yet written";
+    const WorkRecord buffer = m_work.buffer();
+
+    EXPECT_EQ(VisitRows(m_work, kCategoryAll).size(), 3u);
+    EXPECT_EQ(VisitRows(m_work, 98).size(), 3u);
+
+    EXPECT_EQ(m_work.buffer(), buffer);
+    EXPECT_EQ(m_work.position(), positions[0]);
+    // The record read stays watched as read, so its update is no conflict.
+    EXPECT_TRUE(m_work.update()) << m_work.lastError().text;
+    ASSERT_TRUE(m_work.next());
+    EXPECT_EQ(m_work.position(), positions[1]);
+}
+
+TEST_F(WorkTest, ReadRowsOfAnEmptyStoreVisitsNothingAndSucceeds)
+{
+    EXPECT_FALSE(m_work.reget(999));
+    EXPECT_TRUE(VisitRows(m_work, kCategoryAll).empty());
+    EXPECT_EQ(m_work.lastError(), StoreError{});
+    EXPECT_TRUE(VisitRows(m_work, 98).empty());
+}
+
+TEST_F(WorkTest, ReadRowsFailsOnAClosedStore)
+{
+    AddRecord(m_work, 1, 98, "r");
+    ASSERT_TRUE(m_work.close());
+    EXPECT_TRUE(VisitRows(m_work, kCategoryAll, false).empty());
+    EXPECT_EQ(m_work.lastError().number, kErrNotOpen);
+    EXPECT_TRUE(VisitRows(m_work, 98, false).empty());
+    EXPECT_EQ(m_work.lastError().number, kErrNotOpen);
 }
 
 TEST_F(WorkTest, SuccessClearsTheLastError)
