@@ -1,4 +1,5 @@
 #include "pdb/TextOrder.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,6 @@ struct OrderCase {
 int Sign(int value)
 {
     return (value > 0) - (value < 0);
-}
-
-std::string Escaped(const std::string &text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += "\\x";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return '"' + out + '"';
 }
 
 TEST(TextOrder, ComparesPairsBothWays)
@@ -58,7 +43,7 @@ TEST(TextOrder, ComparesPairsBothWays)
         {"a ", "a\x01", -1},
     };
     for (const OrderCase &c : cases) {
-        SCOPED_TRACE(Escaped(c.a) + " vs " + Escaped(c.b));
+        SCOPED_TRACE(test::Escaped(c.a) + " vs " + test::Escaped(c.b));
         EXPECT_EQ(Sign(CompareText(c.a, c.b)), c.sign);
         EXPECT_EQ(Sign(CompareText(c.b, c.a)), -c.sign);
         EXPECT_EQ(TextLess(c.a, c.b), c.sign < 0);

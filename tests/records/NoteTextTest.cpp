@@ -2,6 +2,7 @@
 
 #include "pdb/PdbFormat.h"
 #include "records/NotesEdit.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,6 @@
 
 namespace corvane {
 namespace {
-
-std::string Escaped(const std::string &bytes)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7F && c != '\\') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += "\\x";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return '"' + out + '"';
-}
 
 // The editor's text with the lone carriage return symbol written as '#'.
 QString Editor(const char16_t *text)
@@ -108,7 +93,7 @@ TEST(NoteText, EditorRefusesWhatWindows1252CannotHold)
     };
     for (const auto &a : accepted) {
         std::string display;
-        EXPECT_TRUE(EditorToDisplay(Editor(a.text), &display)) << Escaped(a.display);
+        EXPECT_TRUE(EditorToDisplay(Editor(a.text), &display)) << test::Escaped(a.display);
         EXPECT_EQ(display, a.display);
     }
 }
@@ -116,7 +101,7 @@ TEST(NoteText, EditorRefusesWhatWindows1252CannotHold)
 // stored -> display -> editor -> box -> editor -> display -> stored.
 void ExpectRoundTrip(const std::string &stored, NotesEdit &box)
 {
-    SCOPED_TRACE(Escaped(stored));
+    SCOPED_TRACE(test::Escaped(stored));
     const std::string display = NotesToDisplay(stored);
     ASSERT_EQ(NotesToStore(display), stored);
     const QString editor = DisplayToEditor(display);

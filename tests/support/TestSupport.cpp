@@ -6,6 +6,22 @@
 
 namespace corvane::test {
 
+std::string Escaped(std::string_view bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += "\\x";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return '"' + out + '"';
+}
+
 void TempDirTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
@@ -50,7 +66,10 @@ ScriptedMessages::ScriptedMessages()
     });
 }
 
-ScriptedMessages::~ScriptedMessages() { SetMessageAnswerer(m_previous); }
+ScriptedMessages::~ScriptedMessages()
+{
+    SetMessageAnswerer(m_previous);
+}
 
 std::vector<QString> ScriptedMessages::texts() const
 {
@@ -75,13 +94,19 @@ ScriptedFileDialogs::ScriptedFileDialogs()
     });
 }
 
-ScriptedFileDialogs::~ScriptedFileDialogs() { SetFileDialogAnswerer(m_previous); }
+ScriptedFileDialogs::~ScriptedFileDialogs()
+{
+    SetFileDialogAnswerer(m_previous);
+}
 
 ProgramEndRecorder::ProgramEndRecorder()
 {
     m_previous = SetProgramEndHandler([this](int status) { m_statuses.push_back(status); });
 }
 
-ProgramEndRecorder::~ProgramEndRecorder() { SetProgramEndHandler(m_previous); }
+ProgramEndRecorder::~ProgramEndRecorder()
+{
+    SetProgramEndHandler(m_previous);
+}
 
 } // namespace corvane::test

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,9 @@ private:
     QString m_oldCwd;
     QByteArray m_oldHome;
 };
+
+// Bytes for a failure message: printable ASCII as it is, the rest as \xHH.
+std::string Escaped(std::string_view bytes);
 
 // Installs an answerer (message boxes, file or font dialogs) for the guard's
 // life; the previous one comes back also when an assertion ends the test.
