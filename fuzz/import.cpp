@@ -3,8 +3,8 @@
 #include "pdb/ExportDatabase.h"
 #include "pdb/ImportDatabase.h"
 #include "pdb/PdbCheck.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBox.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/MessageBox.h"
 #include "store/DocumentState.h"
 
 #include <QCoreApplication>

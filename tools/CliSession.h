@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FileDialogs.h"
-#include "platform/MessageBox.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/MessageBox.h"
 #include "platform/ProgramEnd.h"
 #include "store/DocumentState.h"
 

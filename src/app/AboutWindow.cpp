@@ -1,6 +1,6 @@
 #include "app/AboutWindow.h"
 
-#include "platform/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QLabel>
 #include <QMdiArea>

@@ -1,7 +1,7 @@
 #include "app/SaveAndInstall.h"
 
 #include "pdb/ExportDatabase.h"
-#include "platform/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "platform/PathText.h"
 #include "store/DocumentState.h"
 

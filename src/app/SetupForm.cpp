@@ -1,11 +1,11 @@
 #include "app/SetupForm.h"
 
-#include "platform/DialogUnits.h"
-#include "platform/FileDialogs.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/FileDialogs.h"
 #include "platform/Limits.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
-#include "platform/WindowKeys.h"
+#include "widgets/WindowKeys.h"
 #include "store/DocumentState.h"
 
 #include <QDir>

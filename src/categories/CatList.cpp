@@ -1,7 +1,7 @@
 #include "categories/CatList.h"
 
 #include "categories/CatListWindow.h"
-#include "platform/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 namespace corvane {
 

@@ -3,10 +3,10 @@
 #include "categories/EditCat.h"
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
-#include "platform/DialogUnits.h"
-#include "platform/ListFont.h"
-#include "platform/MessageBox.h"
-#include "platform/WindowKeys.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/ListFont.h"
+#include "widgets/MessageBox.h"
+#include "widgets/WindowKeys.h"
 #include "store/DocumentState.h"
 
 #include <QListWidget>

@@ -2,10 +2,10 @@
 
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
-#include "platform/AnsiFieldValidator.h"
-#include "platform/DialogUnits.h"
-#include "platform/ListFont.h"
-#include "platform/WindowKeys.h"
+#include "widgets/AnsiFieldValidator.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/ListFont.h"
+#include "widgets/WindowKeys.h"
 #include "resources/Resources.h"
 #include "store/DocumentState.h"
 

@@ -2,12 +2,12 @@
 
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
-#include "platform/AnsiFieldValidator.h"
-#include "platform/DialogUnits.h"
-#include "platform/ListFont.h"
+#include "widgets/AnsiFieldValidator.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/ListFont.h"
 #include "platform/Profile.h"
-#include "platform/WindowKeys.h"
-#include "platform/WindowPlacement.h"
+#include "widgets/WindowKeys.h"
+#include "widgets/WindowPlacement.h"
 #include "store/DocumentState.h"
 
 #include <QApplication>

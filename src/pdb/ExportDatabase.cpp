@@ -3,9 +3,9 @@
 #include "pdb/PdbFile.h"
 #include "pdb/PdbFormat.h"
 #include "pdb/PdbMessages.h"
-#include "platform/BusyCursor.h"
-#include "platform/FileDialogs.h"
-#include "platform/MessageBox.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/MessageBox.h"
 #include "store/DocumentState.h"
 
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "pdb/PdbFile.h"
 #include "pdb/PdbFormat.h"
 #include "pdb/PdbMessages.h"
-#include "platform/BusyCursor.h"
-#include "platform/FileDialogs.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/FileDialogs.h"
 #include "store/DocumentState.h"
 
 #include <QFile>

@@ -1,6 +1,9 @@
 #include "pdb/PdbFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <limits>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -10,6 +13,10 @@
 namespace corvane {
 
 namespace {
+
+// Big enough that a List file of typical size is read in one call.
+constexpr std::size_t kReadAhead = std::size_t(1) << 20;
+constexpr std::size_t kWriteBehind = std::size_t(4) << 20;
 
 struct FaultState {
     PdbFileFault fault;
@@ -103,6 +110,8 @@ bool PdbFile::openForReading(const std::string &name)
     }
     m_fd = fd;
     m_writing = false;
+    m_buffer.clear();
+    m_bufferAt = m_position = 0;
     return true;
 }
 
@@ -144,6 +153,8 @@ bool PdbFile::create(const std::string &name)
             ::fchmod(fd, target.st_mode & 07777);
         m_fd = fd;
         m_writing = true;
+        m_buffer.clear();
+        m_bufferAt = m_position = 0;
         m_target = std::move(resolved);
         m_tempName = std::move(temp);
         return true;
@@ -166,8 +177,34 @@ bool PdbFile::seek(std::uint64_t offset)
 {
     if (Injected(PdbFileFault::Op::Seek))
         return fail(Faults().fault.errorNumber);
-    if (::lseek(m_fd, off_t(offset), SEEK_SET) < 0)
-        return fail(errno);
+    if (offset > std::uint64_t(std::numeric_limits<off_t>::max()))
+        return fail(EINVAL);
+    m_position = offset;
+    return true;
+}
+
+// Makes the buffer hold the bytes from offset on: count of them, or fewer
+// where the file ends.
+bool PdbFile::fill(std::uint64_t offset, std::size_t count)
+{
+    const std::size_t wanted = std::max(count, kReadAhead);
+    m_buffer.resize(wanted);
+    m_bufferAt = offset;
+    std::size_t done = 0;
+    while (done < wanted) {
+        const ssize_t got =
+            ::pread(m_fd, m_buffer.data() + done, wanted - done, off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            m_buffer.clear();
+            return fail(errno);
+        }
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    m_buffer.resize(done);
     return true;
 }
 
@@ -176,21 +213,37 @@ bool PdbFile::read(void *buffer, std::size_t count)
     m_shortRead = false;
     if (Injected(PdbFileFault::Op::Read))
         return fail(Faults().fault.errorNumber);
-    auto *out = static_cast<char *>(buffer);
+    const std::uint64_t end = m_bufferAt + m_buffer.size();
+    if (m_position < m_bufferAt || m_position + count > end) {
+        if (!fill(m_position, count))
+            return false;
+    }
+    const std::size_t from = std::size_t(m_position - m_bufferAt);
+    const std::size_t available = m_buffer.size() > from ? m_buffer.size() - from : 0;
+    if (available < count) {
+        m_position += available;
+        m_shortRead = true;
+        return false;
+    }
+    std::memcpy(buffer, m_buffer.data() + from, count);
+    m_position += count;
+    return true;
+}
+
+bool PdbFile::flush()
+{
     std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::read(m_fd, out + done, count - done);
-        if (got < 0) {
+    while (done < m_buffer.size()) {
+        const ssize_t put = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+        if (put < 0) {
             if (errno == EINTR)
                 continue;
+            m_buffer.clear();
             return fail(errno);
         }
-        if (got == 0) {
-            m_shortRead = true;
-            return false;
-        }
-        done += std::size_t(got);
+        done += std::size_t(put);
     }
+    m_buffer.clear();
     return true;
 }
 
@@ -206,19 +259,15 @@ bool PdbFile::write(const void *data, std::size_t count)
         limited = true;
     }
     const auto *in = static_cast<const char *>(data);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t put = ::write(m_fd, in + done, count - done);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        done += std::size_t(put);
-        faults.written += put;
-    }
-    if (limited)
+    m_buffer.insert(m_buffer.end(), in, in + count);
+    faults.written += std::int64_t(count);
+    if (m_buffer.size() >= kWriteBehind && !flush())
+        return false;
+    if (limited) {
+        // What fits goes out, as on a disk that filled up.
+        flush();
         return fail(faults.fault.errorNumber);
+    }
     return true;
 }
 
@@ -227,6 +276,8 @@ bool PdbFile::close()
     if (!isOpen())
         return true;
     if (!m_writing) {
+        m_buffer.clear();
+        m_bufferAt = m_position = 0;
         const int result = ::close(m_fd);
         const int error = errno;
         m_fd = -1;
@@ -237,7 +288,9 @@ bool PdbFile::close()
 
     // The data must be on the disk before the rename makes it the target.
     int error = 0;
-    if (Injected(PdbFileFault::Op::Close))
+    if (!flush())
+        error = m_lastError;
+    else if (Injected(PdbFileFault::Op::Close))
         error = Faults().fault.errorNumber;
     else if (::fsync(m_fd) != 0)
         error = errno;
@@ -263,6 +316,7 @@ bool PdbFile::discard()
         return true;
     if (!m_writing)
         return close();
+    m_buffer.clear();
     int error = 0;
     if (::close(m_fd) != 0)
         error = errno;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -22,6 +23,10 @@ struct PdbFileFault {
 // of the last failed call kept as lastError(). A file created for writing is
 // a temporary file beside the target; close() moves it over the target only
 // after a complete write, so a failed save leaves the previous file as it was.
+//
+// Reads and writes are logical: they go through a buffer, so that a file of
+// many small pieces costs a few system calls. Injected faults count these
+// logical calls; a failure of the system shows at the call that reaches it.
 class PdbFile {
 public:
     PdbFile() = default;
@@ -58,6 +63,8 @@ public:
 
 private:
     bool fail(int errorNumber);
+    bool fill(std::uint64_t offset, std::size_t count);
+    bool flush();
 
     int m_fd = -1;
     int m_lastError = 0;
@@ -65,6 +72,9 @@ private:
     bool m_writing = false;
     std::string m_target;
     std::string m_tempName;
+    std::uint64_t m_position = 0;  // the logical position of reading
+    std::uint64_t m_bufferAt = 0;  // the file offset of m_buffer[0]
+    std::vector<char> m_buffer;    // read ahead, or written but not yet put out
 };
 
 } // namespace corvane

@@ -1,6 +1,6 @@
 #include "pdb/PdbMessages.h"
 
-#include "platform/MessageBox.h"
+#include "widgets/MessageBox.h"
 #include "store/Work.h"
 
 #include <QFile>

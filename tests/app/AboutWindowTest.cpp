@@ -1,5 +1,5 @@
 #include "app/AboutWindow.h"
-#include "platform/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QLabel>

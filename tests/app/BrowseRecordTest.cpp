@@ -5,7 +5,7 @@
 #include "categories/CatListWindow.h"
 #include "categories/DBHSetupDialog.h"
 #include "pdb/PdbFormat.h"
-#include "platform/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 #include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "records/BrowseRecordWindow.h"

@@ -5,9 +5,9 @@
 #include "app/Main.h"
 #include "app/SetupForm.h"
 #include "app/StartUp.h"
-#include "platform/DialogUnits.h"
-#include "platform/FontDialogs.h"
-#include "platform/ListFont.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/FontDialogs.h"
+#include "widgets/ListFont.h"
 #include "platform/Profile.h"
 #include "store/FrameEvents.h"
 

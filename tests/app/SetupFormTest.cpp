@@ -1,8 +1,8 @@
 #include "AppTestSupport.h"
 
 #include "app/SetupForm.h"
-#include "platform/DialogUnits.h"
-#include "platform/FileDialogs.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/FileDialogs.h"
 #include "platform/Profile.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "categories/EditCat.h"
 #include "categories/EditCatDialog.h"
 #include "pdb/PdbFormat.h"
-#include "platform/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 #include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "support/RecordFixture.h"

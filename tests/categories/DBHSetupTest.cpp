@@ -1,8 +1,8 @@
 #include "categories/DBHSetup.h"
 
 #include "pdb/PdbFormat.h"
-#include "platform/DialogUnits.h"
-#include "platform/ListFont.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/ListFont.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 #include "records/UpRecord.h"
 
 #include "pdb/PdbFormat.h"
-#include "platform/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 #include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "records/UpRecordForm.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/FileDialogs.h"
-#include "platform/FontDialogs.h"
-#include "platform/MessageBox.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/FontDialogs.h"
+#include "widgets/MessageBox.h"
 #include "platform/ProgramEnd.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
-#include "platform/MessageBox.h"
+#include "widgets/MessageBox.h"
 
-#include "platform/BusyCursor.h"
-#include "platform/FileDialogs.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/FileDialogs.h"
 #include "support/ModalWindow.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/AnsiFieldValidator.h"
+#include "widgets/AnsiFieldValidator.h"
 
 #include "platform/AnsiCodec.h"
 

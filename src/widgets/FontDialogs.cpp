@@ -1,4 +1,4 @@
-#include "platform/FontDialogs.h"
+#include "widgets/FontDialogs.h"
 
 #include <QApplication>
 #include <QFontDialog>

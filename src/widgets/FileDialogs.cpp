@@ -1,6 +1,6 @@
-#include "platform/FileDialogs.h"
+#include "widgets/FileDialogs.h"
 
-#include "platform/BusyCursor.h"
+#include "widgets/BusyCursor.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "platform/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
-#include "platform/DialogUnits.h"
+#include "widgets/DialogUnits.h"
 #include "platform/Profile.h"
 #include "support/TestSupport.h"
 

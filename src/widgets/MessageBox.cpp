@@ -1,6 +1,6 @@
-#include "platform/MessageBox.h"
+#include "widgets/MessageBox.h"
 
-#include "platform/BusyCursor.h"
+#include "widgets/BusyCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>

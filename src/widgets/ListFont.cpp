@@ -1,4 +1,4 @@
-#include "platform/ListFont.h"
+#include "widgets/ListFont.h"
 
 #include "platform/AnsiCodec.h"
 
