@@ -1,15 +1,13 @@
-// Import and export of whole databases and the record codec.
-// Run: build/bench/corvane_bench
+// Import and export of whole databases, the read-only path and the record
+// codec. Run: build/bench/corvane_bench --benchmark_filter='Import|Export|Read'
 #include "BenchSupport.h"
 
-#include "pdb/ExportDatabase.h"
-#include "pdb/ImportDatabase.h"
+#include "pdb/ListFile.h"
 #include "pdb/PdbFormat.h"
-#include "widgets/FileDialogs.h"
-#include "widgets/MessageBox.h"
 #include "store/DocumentState.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -21,7 +19,10 @@ namespace {
 
 using namespace corvane;
 
-QString g_chosen;
+std::string LocalName(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 // A database of `records` records with short fields and notes, saved once.
 QString MakeDatabase(const QTemporaryDir &dir, int records)
@@ -31,8 +32,7 @@ QString MakeDatabase(const QTemporaryDir &dir, int records)
         return path;
     DocumentState doc;
     OpenBenchStore(doc, dir);
-    g_chosen = path;
-    ImportDatabase(doc, true, [](DocumentState &) { return true; });
+    FillNewDatabase(doc);
     std::mt19937 rng(7);
     doc.work.beginBatch();
     for (int i = 0; i < records; ++i) {
@@ -45,13 +45,22 @@ QString MakeDatabase(const QTemporaryDir &dir, int records)
         doc.work.add();
     }
     doc.work.endBatch();
-    if (!ExportDatabase(doc, false))
+    doc.pdbFileName = LocalName(path);
+    if (!SaveListFile(doc, false, {}).written)
         std::abort();
     doc.work.close();
     doc.work.remove();
     return path;
 }
 
+void CountRecords(benchmark::State &state, int records)
+{
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(records) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+// A file into a fresh working store, as Open does.
 void BM_Import(benchmark::State &state)
 {
     const int records = static_cast<int>(state.range(0));
@@ -60,9 +69,9 @@ void BM_Import(benchmark::State &state)
         state.PauseTiming();
         DocumentState doc;
         OpenBenchStore(doc, BenchDir());
-        g_chosen = path;
+        doc.pdbFileName = LocalName(path);
         state.ResumeTiming();
-        const bool loaded = ImportDatabase(doc, false, {});
+        const bool loaded = LoadListFile(doc).loaded;
         state.PauseTiming();
         doc.work.close();
         state.ResumeTiming();
@@ -71,30 +80,44 @@ void BM_Import(benchmark::State &state)
             break;
         }
     }
-    state.counters["records/s"] = benchmark::Counter(
-        static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate);
+    CountRecords(state, records);
 }
 
+// The store to a file, as Save does: one pass, one buffer, fsync, rename.
 void BM_Export(benchmark::State &state)
 {
     const int records = static_cast<int>(state.range(0));
     const QString path = MakeDatabase(BenchDir(), records);
     DocumentState doc;
     OpenBenchStore(doc, BenchDir());
-    g_chosen = path;
-    if (!ImportDatabase(doc, false, {}))
+    doc.pdbFileName = LocalName(path);
+    if (!LoadListFile(doc).loaded)
         state.SkipWithError("import failed");
-    doc.pdbFileName =
-        QFile::encodeName(BenchDir().filePath(QStringLiteral("out.pdb"))).toStdString();
+    doc.pdbFileName = LocalName(BenchDir().filePath(QStringLiteral("out.pdb")));
     for (auto _ : state) {
-        if (!ExportDatabase(doc, false)) {
+        if (!SaveListFile(doc, false, {}).written) {
             state.SkipWithError("export failed");
             break;
         }
     }
     doc.work.close();
-    state.counters["records/s"] = benchmark::Counter(
-        static_cast<double>(records) * state.iterations(), benchmark::Counter::kIsRate);
+    CountRecords(state, records);
+}
+
+// The file into memory, as the read-only commands do.
+void BM_ReadListFile(benchmark::State &state)
+{
+    const int records = static_cast<int>(state.range(0));
+    const std::string path = LocalName(MakeDatabase(BenchDir(), records));
+    ListContents contents;
+    for (auto _ : state) {
+        if (!ReadListFile(path, &contents).loaded) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(contents.records.data());
+    }
+    CountRecords(state, records);
 }
 
 void BM_RecordCodec(benchmark::State &state)
@@ -114,8 +137,9 @@ void BM_RecordCodec(benchmark::State &state)
         static_cast<double>(records.size()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_Import)->Arg(2000)->Arg(32767)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Export)->Arg(2000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Import)->Arg(2500)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export)->Arg(2500)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadListFile)->Arg(2500)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordCodec);
 
 } // namespace
@@ -123,11 +147,6 @@ BENCHMARK(BM_RecordCodec);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    SetMessageAnswerer([](const MessageRequest &request) { return request.defaultButton; });
-    SetFileDialogAnswerer([](const FileDialogRequest &, QString *path) {
-        *path = g_chosen;
-        return true;
-    });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

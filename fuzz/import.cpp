@@ -1,10 +1,7 @@
 // Any bytes as a List database file: the import either refuses it with a
 // message or loads it, and what it loads saves and loads back the same.
-#include "pdb/ExportDatabase.h"
-#include "pdb/ImportDatabase.h"
+#include "pdb/ListFile.h"
 #include "pdb/PdbCheck.h"
-#include "widgets/FileDialogs.h"
-#include "widgets/MessageBox.h"
 #include "store/DocumentState.h"
 
 #include <QCoreApplication>
@@ -23,17 +20,11 @@ struct Setup {
     QTemporaryDir dir;
     QString input;
     QString output;
-    QString chosen;
 
     Setup()
     {
         input = dir.filePath(QStringLiteral("in.pdb"));
         output = dir.filePath(QStringLiteral("out.pdb"));
-        SetMessageAnswerer([](const MessageRequest &request) { return request.defaultButton; });
-        SetFileDialogAnswerer([this](const FileDialogRequest &, QString *path) {
-            *path = chosen;
-            return true;
-        });
     }
 };
 
@@ -58,13 +49,13 @@ std::vector<WorkRecord> Records(Work &work)
 
 bool Load(DocumentState &doc, const QString &path)
 {
-    TheSetup().chosen = path;
+    doc.pdbFileName = QFile::encodeName(path).toStdString();
     doc.workFileName =
         QDir(TheSetup().dir.path()).filePath(QStringLiteral("arbeit.tps")).toStdString();
     doc.work.setFileName(doc.workFileName);
     if (!doc.work.create() || !doc.work.open())
         std::abort();
-    return ImportDatabase(doc, false, {});
+    return LoadListFile(doc).loaded;
 }
 
 void Unload(DocumentState &doc)
@@ -98,9 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     std::vector<WorkRecord> before = Records(doc.work);
-    setup.chosen = setup.output;
-    doc.pdbFileName.clear();
-    if (!ExportDatabase(doc, false))
+    doc.pdbFileName = QFile::encodeName(setup.output).toStdString();
+    if (!SaveListFile(doc, false, {}).written)
         std::abort();
     const std::string name = DatabaseName(doc.dbHeader);
     const AppInfoBlock info = doc.appInfoBlock;

@@ -29,8 +29,11 @@ int RunCheck(const QStringList &arguments)
         return status;
     const QString path = args.positional[0];
     {
+        struct Ignoring : ListVisitor {
+            void record(const WorkRecord &) override {}
+        } ignoring;
         CliSession session;
-        if (!session.open(path))
+        if (!session.read(path, ignoring))
             return kExitFailure;
     }
     QFile file(path);

@@ -1,14 +1,37 @@
 #include "CliOutput.h"
 
-#include <QSaveFile>
+#include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane::cli {
+
+namespace {
+
+QByteArray *g_out = nullptr;
+QByteArray *g_err = nullptr;
+
+} // namespace
+
+void CaptureOutput(QByteArray *out, QByteArray *err)
+{
+    g_out = out;
+    g_err = err;
+}
 
 void PrintError(const QString &text)
 {
     const QByteArray bytes = text.toUtf8() + '\n';
+    if (g_err) {
+        g_err->append(bytes);
+        return;
+    }
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -20,9 +43,100 @@ void PrintOut(const QString &text)
 
 bool WriteOut(const QByteArray &bytes)
 {
+    if (g_out) {
+        g_out->append(bytes);
+        return true;
+    }
     const std::size_t written =
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     return std::fflush(stdout) == 0 && written == std::size_t(bytes.size());
+}
+
+namespace {
+
+bool WriteAll(int fd, const char *data, std::size_t size, int *error)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            return false;
+        }
+        data += put;
+        size -= std::size_t(put);
+    }
+    return true;
+}
+
+QString ErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+ResultFile::ResultFile(const QString &path) : m_path(path), m_target(QFile::encodeName(path)) {}
+
+ResultFile::~ResultFile()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.constData());
+    }
+}
+
+bool ResultFile::failed(int error)
+{
+    PrintError(QStringLiteral("Could not write %1: %2").arg(m_path, ErrorText(error)));
+    return false;
+}
+
+bool ResultFile::open()
+{
+    const qsizetype slash = m_target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : m_target.left(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        m_temp = folder + ".corvane-" + QByteArray::number(qint64(::getpid())) + "-" +
+                 QByteArray::number(attempt) + ".tmp";
+        m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+            break;
+        if (errno != EEXIST)
+            return failed(errno);
+    }
+    if (m_fd < 0)
+        return failed(EEXIST);
+    struct stat info {};
+    if (::stat(m_target.constData(), &info) == 0)
+        ::fchmod(m_fd, info.st_mode & 07777);
+    return true;
+}
+
+void ResultFile::write(const char *data, std::size_t size)
+{
+    if (m_fd >= 0 && m_error == 0)
+        WriteAll(m_fd, data, size, &m_error);
+}
+
+bool ResultFile::commit()
+{
+    if (m_fd < 0)
+        return false;
+    int error = m_error;
+    if (error == 0 && ::fsync(m_fd) != 0)
+        error = errno;
+    if (::close(m_fd) != 0 && error == 0)
+        error = errno;
+    m_fd = -1;
+    if (error == 0 && std::rename(m_temp.constData(), m_target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(m_temp.constData());
+        return failed(error);
+    }
+    return true;
 }
 
 bool WriteResult(const QString &path, const QByteArray &bytes)
@@ -33,12 +147,11 @@ bool WriteResult(const QString &path, const QByteArray &bytes)
         PrintError(QStringLiteral("Could not write to standard output."));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        PrintError(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
+    ResultFile file(path);
+    if (!file.open())
         return false;
-    }
-    return true;
+    file.write(bytes.constData(), std::size_t(bytes.size()));
+    return file.commit();
 }
 
 } // namespace corvane::cli

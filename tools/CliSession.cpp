@@ -1,43 +1,43 @@
 #include "CliSession.h"
 
 #include "CliOutput.h"
-#include "messages/Warnings.h"
-#include "pdb/ExportDatabase.h"
-#include "pdb/ImportDatabase.h"
 #include "pdb/PdbFormat.h"
+#include "pdb/PdbMessages.h"
 
 #include <QFile>
 
 namespace corvane::cli {
 
-CliSession::CliSession() : m_doc(std::make_unique<DocumentState>())
+namespace {
+
+QString StoreErrorText(const StoreError &error)
 {
-    m_previousMessages = SetMessageAnswerer([](const MessageRequest &request) {
-        PrintError(request.text);
-        return request.defaultButton;
-    });
-    m_previousDialogs =
-        SetFileDialogAnswerer([this](const FileDialogRequest &request, QString *path) {
-            const QString &answer =
-                request.kind == FileDialogRequest::Open ? m_openPath : m_savePath;
-            if (answer.isEmpty())
-                return false;
-            *path = answer;
-            return true;
-        });
-    // A store failure that would end the window program ends the command
-    // instead, with a failure status.
-    m_previousEnd = SetProgramEndHandler([this](int) { m_ended = true; });
+    if (error.number == kErrFileSystem)
+        return QStringLiteral("%1 (%2)")
+            .arg(QString::fromLocal8Bit(error.osText))
+            .arg(error.osNumber);
+    return QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(error.text)).arg(error.number);
 }
+
+void PrintImportNotices(const ImportResult &result, const std::string &fileName)
+{
+    for (const ImportNotice &notice : result.notices)
+        PrintError(ImportMessageText(notice.message, fileName, notice.errorNumber,
+                                     notice.store ? &*notice.store : nullptr));
+}
+
+} // namespace
+
+CliSession::CliSession() : m_doc(std::make_unique<DocumentState>()) {}
 
 CliSession::~CliSession()
 {
     if (m_doc->work.isOpen())
         m_doc->work.close();
-    m_doc.reset();
-    SetProgramEndHandler(m_previousEnd);
-    SetFileDialogAnswerer(m_previousDialogs);
-    SetMessageAnswerer(m_previousMessages);
+    // Only the private store; the document's default name is the window's
+    // working file in the current folder.
+    if (m_storeMade)
+        m_doc->work.remove();
 }
 
 bool CliSession::openStore()
@@ -49,27 +49,64 @@ bool CliSession::openStore()
     }
     m_doc->workFileName =
         QFile::encodeName(m_dir.filePath(QStringLiteral("arbeit.tps"))).toStdString();
-    return CreateAndOpenWorkFile(*m_doc) && !m_ended;
+    Work &work = m_doc->work;
+    work.setFileName(m_doc->workFileName);
+    m_storeMade = true;
+    if (!work.create() || !work.open()) {
+        PrintError(QStringLiteral("Could not create the working file %1.\nError: %2")
+                       .arg(QFile::decodeName(QByteArray::fromStdString(m_doc->workFileName)),
+                            StoreErrorText(work.lastError())));
+        return false;
+    }
+    return true;
 }
 
 bool CliSession::storeFailed(const char *what)
 {
-    const StoreError &error = m_doc->work.lastError();
+    const StoreError error = m_doc->work.lastError();
     if (m_doc->work.inBatch())
         m_doc->work.rollback();
-    PrintError(QStringLiteral("Could not %1 the records of the working file.\nError: %2 (%3)")
-                   .arg(QString::fromLatin1(what), QString::fromLocal8Bit(error.text))
-                   .arg(error.number));
+    PrintError(QStringLiteral("Could not %1 the records of the working file.\nError: %2")
+                   .arg(QString::fromLatin1(what), StoreErrorText(error)));
     return false;
+}
+
+bool CliSession::read(const QString &path, ListVisitor &visit)
+{
+    // The images arrive before the first record, for a visitor that needs
+    // the labels at once.
+    class Keeping : public ListVisitor {
+    public:
+        Keeping(DocumentState &doc, ListVisitor &next) : m_doc(doc), m_next(next) {}
+        void start(const DbHeader &header, const AppInfoBlock &info,
+                   std::uint32_t fileSize) override
+        {
+            m_doc.dbHeader = header;
+            m_doc.appInfoBlock = info;
+            m_doc.pdbFileSize = fileSize;
+            m_next.start(header, info, fileSize);
+        }
+        void record(const WorkRecord &record) override { m_next.record(record); }
+
+    private:
+        DocumentState &m_doc;
+        ListVisitor &m_next;
+    } keeping(*m_doc, visit);
+    m_doc->pdbFileName = QFile::encodeName(path).toStdString();
+    const ImportResult result = ReadListFile(m_doc->pdbFileName, keeping);
+    PrintImportNotices(result, m_doc->pdbFileName);
+    return result.loaded;
 }
 
 bool CliSession::open(const QString &path)
 {
     if (!openStore())
         return false;
-    m_openPath = path;
     m_doc->newDatabaseFlag = false;
-    return ImportDatabase(*m_doc, false, {});
+    m_doc->pdbFileName = QFile::encodeName(path).toStdString();
+    const ImportResult result = LoadListFile(*m_doc);
+    PrintImportNotices(result, m_doc->pdbFileName);
+    return result.loaded;
 }
 
 bool CliSession::create(const std::string &name, const std::string &label1,
@@ -78,13 +115,12 @@ bool CliSession::create(const std::string &name, const std::string &label1,
     if (!openStore())
         return false;
     m_doc->newDatabaseFlag = true;
-    return ImportDatabase(*m_doc, true, [&](DocumentState &doc) {
-        SetDatabaseName(doc.dbHeader, name);
-        doc.appInfoBlock.setFieldLabel1(label1);
-        doc.appInfoBlock.setFieldLabel2(label2);
-        doc.modified = true;
-        return true;
-    });
+    FillNewDatabase(*m_doc);
+    SetDatabaseName(m_doc->dbHeader, name);
+    m_doc->appInfoBlock.setFieldLabel1(label1);
+    m_doc->appInfoBlock.setFieldLabel2(label2);
+    m_doc->modified = true;
+    return true;
 }
 
 bool CliSession::addRecords(const std::vector<WorkRecord> &records)
@@ -93,7 +129,6 @@ bool CliSession::addRecords(const std::vector<WorkRecord> &records)
     if (!work.beginBatch())
         return storeFailed("add");
     for (const WorkRecord &record : records) {
-        work.clearBuffer();
         work.buffer() = record;
         if (!work.add())
             return storeFailed("add");
@@ -106,8 +141,17 @@ bool CliSession::addRecords(const std::vector<WorkRecord> &records)
 
 bool CliSession::saveAs(const QString &path)
 {
-    m_savePath = path;
-    return ExportDatabase(*m_doc, true);
+    const std::string target = QFile::encodeName(path).toStdString();
+    const ExportResult result = SaveListFile(*m_doc, true, [&](DocumentState &doc) {
+        doc.pdbFileName = target;
+        return true;
+    });
+    for (const ExportNotice &notice : result.notices)
+        PrintError(ExportMessageText(notice.message, m_doc->pdbFileName, notice.errorNumber,
+                                     notice.store ? &*notice.store : nullptr));
+    if (!result.written)
+        PrintError(QStringLiteral("Saving pdb file failed."));
+    return result.written;
 }
 
 } // namespace corvane::cli

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "widgets/FileDialogs.h"
-#include "widgets/MessageBox.h"
-#include "platform/ProgramEnd.h"
+#include "pdb/ListFile.h"
 #include "store/DocumentState.h"
 
 #include <QString>
@@ -14,10 +12,10 @@
 
 namespace corvane::cli {
 
-// One run of the window's import or export code without a window: the
-// messages go to standard error, the file dialogs answer with the paths of
-// the command line, and the working store lives in a private temporary
-// folder that goes with the session.
+// One run of the import or export core: its messages go to standard error.
+// A command that only reads holds the file in memory; one that writes works
+// through a working store in a private temporary folder that goes with the
+// session.
 class CliSession {
 public:
     CliSession();
@@ -27,7 +25,10 @@ public:
 
     DocumentState &doc() { return *m_doc; }
 
-    // Open: the file into the working store, as the window's Open does.
+    // The file without a store, with the same checks and messages as Open:
+    // the header and the AppInfo block go into doc(), the records to visit.
+    bool read(const QString &path, ListVisitor &visit);
+    // The file into the working store, as the window's Open does.
     bool open(const QString &path);
     // New, named without the setup dialog; the texts are Windows-1252 bytes
     // that fit their fields.
@@ -37,7 +38,8 @@ public:
     // Save as, to path.
     bool saveAs(const QString &path);
 
-    // Reads every record in storage order; false (reported) on a store failure.
+    // Every record of the store in the file's order; false (reported) on a
+    // store failure.
     template <typename Visit> bool forEachRecord(Visit visit);
 
 private:
@@ -46,22 +48,17 @@ private:
 
     QTemporaryDir m_dir;
     std::unique_ptr<DocumentState> m_doc;
-    QString m_openPath;
-    QString m_savePath;
-    bool m_ended = false;
-    MessageAnswerer m_previousMessages;
-    FileDialogAnswerer m_previousDialogs;
-    ProgramEndHandler m_previousEnd;
+    bool m_storeMade = false;
 };
 
 template <typename Visit> bool CliSession::forEachRecord(Visit visit)
 {
     Work &work = m_doc->work;
-    if (!work.setStorageOrder())
+    if (!work.beginBatch())
         return storeFailed("read");
-    while (work.next())
-        visit(static_cast<const WorkRecord &>(work.buffer()));
-    if (work.lastError().number != kErrEndOfFile)
+    const bool read = work.readRecords(
+        Work::ReadOrder::Storage, [&](std::int64_t, const WorkRecord &record) { visit(record); });
+    if (!read || !work.endBatch())
         return storeFailed("read");
     return true;
 }

@@ -1,7 +1,7 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
-#include "CsvWriter.h"
+#include "TextOut.h"
 
 #include "pdb/PdbFormat.h"
 
@@ -9,6 +9,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace corvane::cli {
 
@@ -25,6 +31,13 @@ const char kUsage[] = "Usage: corvane-cli export FILE.pdb [--format csv|json] [-
                       "                 \"Category\", the two field labels and \"Note\"\n"
                       "  --format json  also the header and AppInfo values of the database\n"
                       "  -o, --output OUT   the file to write (default: standard output)";
+
+// How QJsonDocument ends a document whose last member is an empty
+// "records" array; the records go in after its opening bracket.
+// A file gets the text in pieces of this size.
+constexpr std::size_t kPiece = 256 * 1024;
+
+constexpr const char kEmptyRecordsTail[] = "[\n    ]\n}\n";
 
 QString Fixed(const std::array<char, 4> &code)
 {
@@ -97,44 +110,110 @@ int RunExport(const QStringList &arguments)
         return kExitUsage;
     }
 
-    CliSession session;
-    if (!session.open(args.positional[0]))
-        return kExitFailure;
-    const DocumentState &doc = session.doc();
-    const AppInfoBlock &info = doc.appInfoBlock;
+    // The text is collected and written once the whole file was read, so a
+    // file that fails halfway writes nothing.
+    class Writing : public ListVisitor {
+    public:
+        // Text for a file goes out in pieces, so that little memory is
+        // touched; standard output gets it only once all of it is there.
+        Writing(bool csv, ResultFile *file) : m_csv(csv), m_file(file) {}
+        TextBuffer out;
 
-    QByteArray out;
-    QJsonArray records;
-    if (format == QLatin1String("csv"))
-        out += CsvLine({QStringLiteral("Category"), Text(RemoveTrailingBlanks(info.fieldLabel1())),
-                        Text(RemoveTrailingBlanks(info.fieldLabel2())), QStringLiteral("Note")})
-                   .toUtf8();
-    const bool read = session.forEachRecord([&](const WorkRecord &record) {
-        const QString category = Text(CategoryName(info, record.catNr));
-        if (format == QLatin1String("csv")) {
-            out += CsvLine({category, Text(record.field1), Text(record.field2), Text(record.notes)})
-                       .toUtf8();
-            return;
+        void start(const DbHeader &header, const AppInfoBlock &info,
+                   std::uint32_t fileSize) override
+        {
+            for (int code = 0; code < 256; ++code)
+                m_categories[std::size_t(code)] = CategoryName(info, std::uint8_t(code));
+            const std::size_t expected = std::size_t(fileSize) * (m_csv ? 5 : 9) / 4 + 4096;
+            out.reserve(m_file ? kPiece + 64 * 1024 : expected);
+            if (m_csv) {
+                out += "Category,";
+                AppendCsvField(out, RemoveTrailingBlanks(info.fieldLabel1()));
+                out.push_back(',');
+                AppendCsvField(out, RemoveTrailingBlanks(info.fieldLabel2()));
+                out += ",Note\r\n";
+                return;
+            }
+            // The small objects come from QJsonDocument; the records, which
+            // are most of the text, are written in its layout by hand. Its
+            // keys are sorted, so "records" comes last.
+            QJsonObject json;
+            json[QStringLiteral("header")] = HeaderJson(header);
+            json[QStringLiteral("appInfo")] = AppInfoJson(info);
+            json[QStringLiteral("records")] = QJsonArray();
+            const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Indented);
+            out += std::string_view(text.constData(),
+                                    std::size_t(text.size()) - std::strlen(kEmptyRecordsTail) + 1);
         }
-        QJsonObject json;
-        json[QStringLiteral("category")] = category;
-        json[QStringLiteral("categoryIndex")] = CategoryIndexFromCode(record.catNr);
-        json[QStringLiteral("field1")] = Text(record.field1);
-        json[QStringLiteral("field2")] = Text(record.field2);
-        json[QStringLiteral("note")] = Text(record.notes);
-        records.append(json);
-    });
-    if (!read)
+
+        void record(const WorkRecord &record) override
+        {
+            const std::string &category = m_categories[record.catNr];
+            if (m_csv) {
+                AppendCsvField(out, category);
+                out.push_back(',');
+                AppendCsvField(out, record.field1);
+                out.push_back(',');
+                AppendCsvField(out, record.field2);
+                out.push_back(',');
+                AppendCsvField(out, record.notes);
+                out += "\r\n";
+            } else {
+                out += m_first ? "\n        {\n" : ",\n        {\n";
+                m_first = false;
+                out += "            \"category\": ";
+                AppendJsonString(out, category);
+                out += ",\n            \"categoryIndex\": ";
+                out += std::to_string(CategoryIndexFromCode(record.catNr));
+                out += ",\n            \"field1\": ";
+                AppendJsonString(out, record.field1);
+                out += ",\n            \"field2\": ";
+                AppendJsonString(out, record.field2);
+                out += ",\n            \"note\": ";
+                AppendJsonString(out, record.notes);
+                out += "\n        }";
+            }
+            if (m_file && out.size() >= kPiece) {
+                m_file->write(out.data(), out.size());
+                out.clear();
+            }
+        }
+
+        void finish()
+        {
+            if (!m_csv)
+                out += m_first ? std::string_view(kEmptyRecordsTail).substr(1) : "\n    ]\n}\n";
+            if (m_file) {
+                m_file->write(out.data(), out.size());
+                out.clear();
+            }
+        }
+
+    private:
+        bool m_csv;
+        ResultFile *m_file;
+        bool m_first = true;
+        std::array<std::string, 256> m_categories;
+    };
+
+    const QString outPath = args.options.value(QStringLiteral("--output"));
+    std::optional<ResultFile> file;
+    if (!outPath.isEmpty())
+        file.emplace(outPath);
+    Writing writing(format == QLatin1String("csv"), file ? &*file : nullptr);
+    if (file && !file->open())
         return kExitFailure;
-    if (format == QLatin1String("json")) {
-        QJsonObject json;
-        json[QStringLiteral("header")] = HeaderJson(doc.dbHeader);
-        json[QStringLiteral("appInfo")] = AppInfoJson(info);
-        json[QStringLiteral("records")] = records;
-        out = QJsonDocument(json).toJson(QJsonDocument::Indented);
-    }
-    return WriteResult(args.options.value(QStringLiteral("--output")), out) ? kExitOk
-                                                                            : kExitFailure;
+    CliSession session;
+    if (!session.read(args.positional[0], writing))
+        return kExitFailure; // the temporary file goes with it
+    writing.finish();
+    if (file)
+        return file->commit() ? kExitOk : kExitFailure;
+    const TextBuffer &out = writing.out;
+    if (WriteOut(QByteArray::fromRawData(out.data(), qsizetype(out.size()))))
+        return kExitOk;
+    PrintError(QStringLiteral("Could not write to standard output."));
+    return kExitFailure;
 }
 
 } // namespace corvane::cli

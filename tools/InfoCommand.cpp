@@ -23,19 +23,21 @@ int RunInfo(const QStringList &arguments)
     if (const int status = ParseCommand(arguments, {}, 1, kUsage, &args); status >= 0)
         return status;
 
+    struct Counting : ListVisitor {
+        std::array<long long, 256> counts{};
+        long long total = 0;
+        void record(const WorkRecord &record) override
+        {
+            ++counts[record.catNr];
+            ++total;
+        }
+    } counting;
     CliSession session;
-    if (!session.open(args.positional[0]))
+    if (!session.read(args.positional[0], counting))
         return kExitFailure;
-    DocumentState &doc = session.doc();
-
-    std::array<long long, 256> counts{};
-    long long total = 0;
-    const bool read = session.forEachRecord([&](const WorkRecord &record) {
-        ++counts[record.catNr];
-        ++total;
-    });
-    if (!read)
-        return kExitFailure;
+    const DocumentState &doc = session.doc();
+    const std::array<long long, 256> &counts = counting.counts;
+    const long long total = counting.total;
 
     QStringList lines;
     lines << QStringLiteral("Name: ") + Text(RemoveTrailingBlanks(DatabaseName(doc.dbHeader)))

@@ -1,9 +1,9 @@
 #include "app/SaveAndInstall.h"
 
-#include "pdb/ExportDatabase.h"
-#include "widgets/MessageBox.h"
+#include "files/ExportDatabase.h"
 #include "platform/PathText.h"
 #include "store/DocumentState.h"
+#include "widgets/MessageBox.h"
 
 #include <QProcess>
 #include <QString>

@@ -35,16 +35,18 @@ void Put32(std::uint8_t *p, std::uint32_t value)
 
 // The text starting at start, ending at its NUL, the record's end or the
 // capacity; a start at or beyond the end gives an empty text.
-std::string TextAt(const std::uint8_t *bytes, std::size_t size, std::size_t start,
-                   std::size_t capacity)
+void TextAt(const std::uint8_t *bytes, std::size_t size, std::size_t start, std::size_t capacity,
+            std::string *text)
 {
-    if (start >= size)
-        return {};
+    if (start >= size) {
+        text->clear();
+        return;
+    }
     const std::size_t limit = std::min(size - start, capacity);
     const auto *begin = reinterpret_cast<const char *>(bytes + start);
     const void *nul = std::memchr(begin, 0, limit);
     const std::size_t length = nul ? std::size_t(static_cast<const char *>(nul) - begin) : limit;
-    return std::string(begin, length);
+    text->assign(begin, length);
 }
 
 std::size_t StoredSize(std::string_view text)
@@ -165,15 +167,24 @@ std::array<std::uint8_t, kRecordEntrySize> EncodeRecordEntry(std::uint32_t dataO
     return out;
 }
 
+void DecodeRecordData(const std::uint8_t *bytes, std::size_t size, std::string *field1,
+                      std::string *field2, std::string *notes)
+{
+    field1->clear();
+    field2->clear();
+    notes->clear();
+    if (size >= 1 && bytes[0] != 0)
+        TextAt(bytes, size, 3, kField1Capacity, field1);
+    if (size >= 2 && bytes[1] != 0)
+        TextAt(bytes, size, bytes[1], kField2Capacity, field2);
+    if (size >= 3 && bytes[2] != 0)
+        TextAt(bytes, size, bytes[2], kNotesCapacity, notes);
+}
+
 RecordTexts DecodeRecordData(const std::uint8_t *bytes, std::size_t size)
 {
     RecordTexts texts;
-    if (size >= 1 && bytes[0] != 0)
-        texts.field1 = TextAt(bytes, size, 3, kField1Capacity);
-    if (size >= 2 && bytes[1] != 0)
-        texts.field2 = TextAt(bytes, size, bytes[1], kField2Capacity);
-    if (size >= 3 && bytes[2] != 0)
-        texts.notes = TextAt(bytes, size, bytes[2], kNotesCapacity);
+    DecodeRecordData(bytes, size, &texts.field1, &texts.field2, &texts.notes);
     return texts;
 }
 

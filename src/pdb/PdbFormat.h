@@ -97,6 +97,9 @@ RecordEntry DecodeRecordEntry(std::span<const std::uint8_t, kRecordEntrySize> by
 std::array<std::uint8_t, kRecordEntrySize> EncodeRecordEntry(std::uint32_t dataOffset,
                                                              std::uint8_t categoryCode);
 RecordTexts DecodeRecordData(const std::uint8_t *bytes, std::size_t size);
+// The same into strings that keep their memory from record to record.
+void DecodeRecordData(const std::uint8_t *bytes, std::size_t size, std::string *field1,
+                      std::string *field2, std::string *notes);
 std::string EncodeRecordData(const RecordTexts &texts);
 std::size_t RecordDataSize(const RecordTexts &texts);
 // A store text as a record holds it: up to its first NUL, cut to the capacity.

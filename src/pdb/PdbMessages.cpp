@@ -1,6 +1,5 @@
 #include "pdb/PdbMessages.h"
 
-#include "widgets/MessageBox.h"
 #include "store/Work.h"
 
 #include <QFile>
@@ -129,26 +128,6 @@ QString ExportMessageText(ExportMessage message, const std::string &fileName, in
                       QStringLiteral("Error: ") + StoreText(store)});
     }
     return QString();
-}
-
-void ShowImportMessage(ImportMessage message, const std::string &fileName, int errorNumber,
-                       const StoreError *store)
-{
-    ShowMessage(QString(), MsgIcon::None, ImportMessageText(message, fileName, errorNumber, store),
-                MsgOk, MsgOk);
-}
-
-void ShowExportMessage(ExportMessage message, const std::string &fileName, int errorNumber,
-                       const StoreError *store)
-{
-    ShowMessage(QString(), MsgIcon::None, ExportMessageText(message, fileName, errorNumber, store),
-                MsgOk, MsgOk);
-}
-
-void ShowSaveFailedWarning()
-{
-    ShowMessage(QStringLiteral("Warning"), MsgIcon::Warning,
-                QStringLiteral("Saving pdb file failed."), MsgOk, MsgOk);
 }
 
 } // namespace corvane

@@ -8,8 +8,8 @@ namespace corvane {
 
 struct StoreError;
 
-// The messages of the import and the export, each shown in a box with an
-// OK button, an empty title and no icon.
+// The messages of the import and the export; the windows show each in a box
+// with an OK button, an empty title and no icon.
 enum class ImportMessage {
     Open,
     Empty,
@@ -51,12 +51,5 @@ QString ImportMessageText(ImportMessage message, const std::string &fileName, in
                           const StoreError *store = nullptr);
 QString ExportMessageText(ExportMessage message, const std::string &fileName, int errorNumber,
                           const StoreError *store = nullptr);
-
-void ShowImportMessage(ImportMessage message, const std::string &fileName, int errorNumber,
-                       const StoreError *store = nullptr);
-void ShowExportMessage(ExportMessage message, const std::string &fileName, int errorNumber,
-                       const StoreError *store = nullptr);
-// The warning after every export that did not write the whole file.
-void ShowSaveFailedWarning();
 
 } // namespace corvane

@@ -72,6 +72,8 @@ constexpr const char *kStmtSql[] = {
     " FROM work WHERE catnr <> 0 AND catnr > ?1 ORDER BY catnr, pos LIMIT 1) LIMIT 1",
     "SELECT pos, catnr, field1, field2 FROM work ORDER BY pos",
     "SELECT pos, catnr, field1, field2 FROM work WHERE catnr <> 0 AND catnr = ?1 ORDER BY pos",
+    "SELECT " WORK_COLUMNS " FROM work ORDER BY pos",
+    "SELECT " WORK_COLUMNS " FROM work ORDER BY \"offset\", pos",
 };
 
 #undef WORK_COLUMNS
@@ -82,28 +84,20 @@ constexpr std::int64_t kBeforeAnyOffset =
 
 const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
+// The store is scratch: made anew at every start, deleted at every close and
+// never recovered, so no commit waits for the disk (a system crash may cost
+// the file) and freed space is not wiped. The rollback journal stays, so a
+// batch still rolls back and a program crash halfway leaves other connections
+// an intact file. The cache holds a whole store of 32,767 records with notes:
+// a batch that outgrows it spills into the file before its end, locking every
+// other connection out until then.
+constexpr const char *kScratchSettings =
+    "PRAGMA synchronous = OFF; PRAGMA secure_delete = OFF; PRAGMA cache_size = -65536";
+
 // A text ends at its first NUL and never exceeds its field's capacity.
-std::string FieldText(const char *data, std::size_t size, std::size_t capacity)
+void CutText(std::string &text, std::size_t capacity)
 {
-    std::string text(data, size < capacity ? size : capacity);
-    const std::size_t nul = text.find('\0');
-    if (nul != std::string::npos)
-        text.resize(nul);
-    return text;
-}
-
-std::string FieldText(const std::string &text, std::size_t capacity)
-{
-    return FieldText(text.data(), text.size(), capacity);
-}
-
-std::string ColumnText(sqlite3_stmt *stmt, int column, std::size_t capacity)
-{
-    const void *data = sqlite3_column_blob(stmt, column);
-    const int size = sqlite3_column_bytes(stmt, column);
-    if (data == nullptr || size <= 0)
-        return {};
-    return FieldText(static_cast<const char *>(data), static_cast<std::size_t>(size), capacity);
+    text.resize(StoredText(text, capacity).size());
 }
 
 // The stored text without a copy, valid until the statement moves on.
@@ -115,6 +109,33 @@ std::string_view ColumnView(sqlite3_stmt *stmt, int column, std::size_t capacity
         return {};
     return StoredText(std::string_view(static_cast<const char *>(data), std::size_t(size)),
                       capacity);
+}
+
+// Into the strings the record already holds, so a pass reuses their memory.
+std::int64_t ReadRecordColumns(sqlite3_stmt *stmt, WorkRecord *record, std::int64_t *version)
+{
+    record->offset = sqlite3_column_int(stmt, 1);
+    record->recSize = sqlite3_column_int(stmt, 2);
+    record->catNr = static_cast<std::uint8_t>(sqlite3_column_int(stmt, 3));
+    record->field1.assign(ColumnView(stmt, 4, kField1Capacity));
+    record->field2.assign(ColumnView(stmt, 5, kField2Capacity));
+    record->notes.assign(ColumnView(stmt, 6, kNotesCapacity));
+    *version = sqlite3_column_int64(stmt, 7);
+    return sqlite3_column_int64(stmt, 0);
+}
+
+// Steps through every row; the statement is reset however the pass ends, so
+// its read lock never outlives the pass. Returns the last step's result.
+template <typename Visit> int StepRows(sqlite3_stmt *stmt, const Visit &visitRow)
+{
+    struct ResetOnExit {
+        sqlite3_stmt *stmt;
+        ~ResetOnExit() { sqlite3_reset(stmt); }
+    } reset{stmt};
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        visitRow();
+    return rc;
 }
 
 void BindText(sqlite3_stmt *stmt, int index, const std::string &text)
@@ -398,6 +419,8 @@ bool Work::create()
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, kScratchSettings, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
         const std::string sql = "BEGIN; PRAGMA application_id = " + std::to_string(kApplicationId) +
                                 "; PRAGMA user_version = " + std::to_string(kLayoutVersion) + "; " +
@@ -472,9 +495,7 @@ bool Work::open()
 
     m_db = db;
     sqlite3_busy_timeout(m_db, kOperationBusyMs > waitMs ? kOperationBusyMs : waitMs);
-    // A crash of the program keeps the file consistent; only a crash of the
-    // system may lose the last batch, which is acceptable for a scratch file.
-    if (!exec("PRAGMA synchronous = NORMAL")) {
+    if (!exec(kScratchSettings)) {
         const StoreError error = m_error;
         closeDb();
         m_error = error;
@@ -684,9 +705,9 @@ void Work::restoreCurrent()
 // The buffer's fields as parameters 1 to 6, its texts cut as the store keeps them.
 void Work::bindBuffer(sqlite3_stmt *stmt)
 {
-    m_buffer.field1 = FieldText(m_buffer.field1, kField1Capacity);
-    m_buffer.field2 = FieldText(m_buffer.field2, kField2Capacity);
-    m_buffer.notes = FieldText(m_buffer.notes, kNotesCapacity);
+    CutText(m_buffer.field1, kField1Capacity);
+    CutText(m_buffer.field2, kField2Capacity);
+    CutText(m_buffer.notes, kNotesCapacity);
     sqlite3_bind_int(stmt, 1, m_buffer.offset);
     sqlite3_bind_int(stmt, 2, m_buffer.recSize);
     sqlite3_bind_int(stmt, 3, m_buffer.catNr);
@@ -828,14 +849,7 @@ bool Work::readOne(sqlite3_stmt *stmt, bool *found)
     const int rc = sqlite3_step(stmt);
     *found = rc == SQLITE_ROW;
     if (rc == SQLITE_ROW) {
-        m_current = sqlite3_column_int64(stmt, 0);
-        m_buffer.offset = sqlite3_column_int(stmt, 1);
-        m_buffer.recSize = sqlite3_column_int(stmt, 2);
-        m_buffer.catNr = static_cast<std::uint8_t>(sqlite3_column_int(stmt, 3));
-        m_buffer.field1 = ColumnText(stmt, 4, kField1Capacity);
-        m_buffer.field2 = ColumnText(stmt, 5, kField2Capacity);
-        m_buffer.notes = ColumnText(stmt, 6, kNotesCapacity);
-        m_currentVersion = sqlite3_column_int64(stmt, 7);
+        m_current = ReadRecordColumns(stmt, &m_buffer, &m_currentVersion);
         m_currentOffset = m_buffer.offset;
         m_currentReadInBatch = true;
     }
@@ -929,12 +943,32 @@ bool Work::readRows(std::uint8_t catNr, const RowVisitor &visit)
         return false;
     if (!all)
         sqlite3_bind_int(stmt, 1, catNr);
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const int rc = StepRows(stmt, [stmt, &visit] {
         visit(sqlite3_column_int64(stmt, 0), static_cast<std::uint8_t>(sqlite3_column_int(stmt, 1)),
               ColumnView(stmt, 2, kField1Capacity), ColumnView(stmt, 3, kField2Capacity));
-    }
-    sqlite3_reset(stmt);
+    });
+    if (rc != SQLITE_DONE)
+        return failSqlite(m_db, rc);
+    ok();
+    return true;
+}
+
+bool Work::readRecords(ReadOrder order, const RecordVisitor &visit)
+{
+    if (!requireOpen())
+        return false;
+    sqlite3_stmt *stmt =
+        statement(order == ReadOrder::Storage ? StmtRecordsStorage : StmtRecordsOffset);
+    if (stmt == nullptr)
+        return false;
+    // No BEGIN: one statement stepped to its end is one read transaction, and
+    // in a batch the batch's own.
+    WorkRecord record;
+    std::int64_t version = 0;
+    const int rc = StepRows(stmt, [stmt, &visit, &record, &version] {
+        const std::int64_t position = ReadRecordColumns(stmt, &record, &version);
+        visit(position, record);
+    });
     if (rc != SQLITE_DONE)
         return failSqlite(m_db, rc);
     ok();

@@ -116,6 +116,15 @@ public:
                                           std::string_view field1, std::string_view field2)>;
     bool readRows(std::uint8_t catNr, const RowVisitor &visit);
 
+    // One pass over every record, in the order setStorageOrder() or
+    // setOffsetKeyOrder() and next() give, without a seek per record; the
+    // record is valid during the call. No other connection can commit during
+    // the pass. Leaves the buffer and the current record. The visitor must
+    // not use this store.
+    enum class ReadOrder { Storage, OffsetKey };
+    using RecordVisitor = std::function<void(std::int64_t position, const WorkRecord &record)>;
+    bool readRecords(ReadOrder order, const RecordVisitor &visit);
+
     const StoreError &lastError() const { return m_error; }
     void clearBuffer();
     WorkRecord &buffer() { return m_buffer; }
@@ -136,6 +145,8 @@ private:
         StmtNextCategory,
         StmtRowsAll,
         StmtRowsCategory,
+        StmtRecordsStorage,
+        StmtRecordsOffset,
         StmtCountOfStmts
     };
     enum class Order { None, Storage, OffsetKey, CategoryKey };

@@ -1,6 +1,6 @@
 #include "PdbTestSupport.h"
 
-#include "pdb/ExportDatabase.h"
+#include "files/ExportDatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "PdbTestSupport.h"
 
-#include "pdb/ImportDatabase.h"
+#include "files/ImportDatabase.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "PdbTestSupport.h"
 
-#include "pdb/ExportDatabase.h"
-#include "pdb/ImportDatabase.h"
+#include "files/ExportDatabase.h"
+#include "files/ImportDatabase.h"
 
 #include <QFile>
 

@@ -285,6 +285,11 @@ TEST_F(WorkErrorTest, TableDroppedElsewhereIsADatabaseError)
 {
     makeStore();
     ASSERT_TRUE(m_work.open());
+    // A pass read once before fails when it steps, one never read when it is made.
+    int visited = 0;
+    const auto visit = [&visited](std::int64_t, const WorkRecord &) { ++visited; };
+    ASSERT_TRUE(m_work.readRecords(Work::ReadOrder::Storage, visit));
+    ASSERT_EQ(visited, 4);
     RawDb other("arbeit.tps");
     ASSERT_EQ(other.exec("DROP TABLE work"), SQLITE_OK) << other.message();
     EXPECT_FALSE(m_work.add());
@@ -292,6 +297,13 @@ TEST_F(WorkErrorTest, TableDroppedElsewhereIsADatabaseError)
     EXPECT_EQ(m_work.lastError().text, "Database Error: no such table: work");
     EXPECT_FALSE(m_work.reget(m_positions[0]));
     EXPECT_EQ(m_work.lastError().number, kErrStore);
+    for (const Work::ReadOrder order : {Work::ReadOrder::Storage, Work::ReadOrder::OffsetKey}) {
+        visited = 0;
+        EXPECT_FALSE(m_work.readRecords(order, visit));
+        EXPECT_EQ(m_work.lastError().number, kErrStore);
+        EXPECT_EQ(m_work.lastError().text, "Database Error: no such table: work");
+        EXPECT_EQ(visited, 0);
+    }
 }
 
 TEST_F(WorkErrorTest, DatabaseMessageIsConvertedToWindows1252)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -333,19 +334,34 @@ TEST_F(WorkTest, DeletesDuringAPassKeepThePassGoing)
     EXPECT_EQ(ReadPositions(m_work), kept);
 }
 
+// Others keep reading while a batch runs, also one that loads a whole
+// database of several megabytes.
 TEST_F(WorkTest, BatchIsVisibleToOthersOnlyWhenEnded)
 {
     Work other;
     ASSERT_TRUE(other.open()) << other.lastError().text;
-    ASSERT_TRUE(m_work.beginBatch());
-    EXPECT_TRUE(m_work.inBatch());
-    for (int i = 0; i < 3; ++i)
-        AddRecord(m_work, i, 98);
-    EXPECT_EQ(CountOf(m_work), 3);
-    EXPECT_EQ(CountOf(other), 0);
-    ASSERT_TRUE(m_work.endBatch());
-    EXPECT_FALSE(m_work.inBatch());
-    EXPECT_EQ(CountOf(other), 3);
+    const struct {
+        int records;
+        std::size_t notesSize;
+    } cases[] = {{3, 10}, {2000, kNotesCapacity}};
+    std::int64_t ended = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.records) + " records");
+        ASSERT_TRUE(m_work.beginBatch());
+        EXPECT_TRUE(m_work.inBatch());
+        for (int i = 0; i < c.records; ++i) {
+            m_work.clearBuffer();
+            m_work.buffer().offset = i;
+            m_work.buffer().notes = std::string(c.notesSize, 'n');
+            ASSERT_TRUE(m_work.add()) << m_work.lastError().text;
+        }
+        EXPECT_EQ(CountOf(m_work), ended + c.records);
+        EXPECT_EQ(CountOf(other), ended);
+        ASSERT_TRUE(m_work.endBatch());
+        EXPECT_FALSE(m_work.inBatch());
+        ended += c.records;
+        EXPECT_EQ(CountOf(other), ended);
+    }
 }
 
 TEST_F(WorkTest, RollbackDropsThePendingBatch)
@@ -675,36 +691,149 @@ TEST_F(WorkTest, ReadRowsGivesTheTextsAsAReadGivesThem)
     EXPECT_EQ(rows.back().field2, "a");
 }
 
-TEST_F(WorkTest, ReadRowsLeavesTheBufferTheCurrentRecordAndTheReadOrder)
+struct VisitedRecord {
+    std::int64_t position = 0;
+    WorkRecord record;
+
+    bool operator==(const VisitedRecord &) const = default;
+};
+
+void PrintTo(const VisitedRecord &v, std::ostream *os)
+{
+    *os << "{" << v.position << ", offset " << v.record.offset << ", size " << v.record.recSize
+        << ", cat " << int(v.record.catNr) << ", \"" << test::Escaped(v.record.field1) << "\", \""
+        << test::Escaped(v.record.field2) << "\", notes " << v.record.notes.size() << " bytes}";
+}
+
+constexpr Work::ReadOrder kBothOrders[] = {Work::ReadOrder::Storage, Work::ReadOrder::OffsetKey};
+
+const char *OrderName(Work::ReadOrder order)
+{
+    return order == Work::ReadOrder::Storage ? "storage order" : "offset key order";
+}
+
+std::vector<VisitedRecord> VisitRecords(Work &work, Work::ReadOrder order,
+                                        bool expectedResult = true)
+{
+    std::vector<VisitedRecord> records;
+    const bool result =
+        work.readRecords(order, [&records](std::int64_t position, const WorkRecord &record) {
+            records.push_back({position, record});
+        });
+    EXPECT_EQ(result, expectedResult) << work.lastError().text;
+    return records;
+}
+
+// The same pass record by record, as a read order and next() give it.
+std::vector<VisitedRecord> NextRecords(Work &work, Work::ReadOrder order)
+{
+    EXPECT_TRUE(order == Work::ReadOrder::Storage ? work.setStorageOrder()
+                                                  : work.setOffsetKeyOrder());
+    const std::int64_t records = CountOf(work);
+    std::vector<VisitedRecord> visited;
+    while (static_cast<std::int64_t>(visited.size()) <= records && work.next())
+        visited.push_back({work.position(), work.buffer()});
+    EXPECT_EQ(work.lastError().number, kErrEndOfFile) << work.lastError().text;
+    return visited;
+}
+
+std::vector<std::int64_t> PositionsOf(const std::vector<VisitedRecord> &records)
+{
+    std::vector<std::int64_t> positions;
+    for (const VisitedRecord &r : records)
+        positions.push_back(r.position);
+    return positions;
+}
+
+TEST_F(WorkTest, ReadRecordsGivesEachOrderAsNextGivesIt)
+{
+    const std::int32_t offsets[] = {300, 0, 100, 0, 100, 0, -5};
+    std::vector<std::int64_t> positions;
+    for (std::size_t i = 0; i < std::size(offsets); ++i)
+        positions.push_back(
+            AddRecord(m_work, offsets[i], kCategoryRecords[i], "r" + std::to_string(i)));
+    // Moved among equal keys, a record takes its place by position there.
+    ASSERT_TRUE(m_work.reget(positions[0]));
+    m_work.buffer().offset = 0;
+    m_work.buffer().notes = std::string(kNotesCapacity, 'n');
+    ASSERT_TRUE(m_work.update());
+    ASSERT_TRUE(m_work.reget(positions[3]));
+    ASSERT_TRUE(m_work.erase());
+    // Texts another station wrote too long or with a NUL read cut, as next() cuts them.
+    test::RawDb raw(path("arbeit.tps").toStdString());
+    ASSERT_EQ(
+        raw.exec("INSERT INTO work (\"offset\", recsize, catnr, field1, field2, notes, version) "
+                 "VALUES (100, 9, 5, x'" +
+                 std::string(2 * 130, '7') + "', x'6100620063', zeroblob(5000), 1)"),
+        SQLITE_OK)
+        << raw.message();
+    positions.push_back(positions.back() + 1);
+
+    const struct {
+        Work::ReadOrder order;
+        std::vector<std::size_t> expected; // indexes into positions
+    } cases[] = {
+        {Work::ReadOrder::Storage, {0, 1, 2, 4, 5, 6, 7}},
+        {Work::ReadOrder::OffsetKey, {6, 0, 1, 5, 2, 4, 7}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(OrderName(c.order));
+        const std::vector<VisitedRecord> read = VisitRecords(m_work, c.order);
+        std::vector<std::int64_t> expected;
+        for (const std::size_t index : c.expected)
+            expected.push_back(positions[index]);
+        EXPECT_EQ(PositionsOf(read), expected);
+        EXPECT_EQ(read, NextRecords(m_work, c.order));
+    }
+    ASSERT_TRUE(m_work.reget(positions[7]));
+    EXPECT_EQ(m_work.buffer().field1, std::string(kField1Capacity, 'w'));
+    EXPECT_EQ(m_work.buffer().field2, "a");
+    EXPECT_EQ(m_work.buffer().notes, "");
+}
+
+// readRows and readRecords alike.
+const std::function<bool(Work &)> kBulkReads[] = {
+    [](Work &work) { return !VisitRows(work, kCategoryAll).empty(); },
+    [](Work &work) { return !VisitRows(work, 98).empty(); },
+    [](Work &work) { return !VisitRecords(work, Work::ReadOrder::Storage).empty(); },
+    [](Work &work) { return !VisitRecords(work, Work::ReadOrder::OffsetKey).empty(); },
+};
+
+TEST_F(WorkTest, BulkReadsLeaveTheBufferTheCurrentRecordAndTheReadOrder)
 {
     std::vector<std::int64_t> positions;
     for (int i = 0; i < 3; ++i)
-        positions.push_back(AddRecord(m_work, i, 98, "r" + std::to_string(i)));
-    ASSERT_TRUE(m_work.setStorageOrder());
-    ASSERT_TRUE(m_work.next());
-    m_work.buffer().field1 = "not yet written";
-    const WorkRecord buffer = m_work.buffer();
+        positions.push_back(AddRecord(m_work, 10 - i, 98, "r" + std::to_string(i)));
+    for (std::size_t i = 0; i < std::size(kBulkReads); ++i) {
+        SCOPED_TRACE("bulk read " + std::to_string(i));
+        ASSERT_TRUE(m_work.setStorageOrder());
+        ASSERT_TRUE(m_work.next());
+        m_work.buffer().field1 = "not yet written";
+        const WorkRecord buffer = m_work.buffer();
 
-    EXPECT_EQ(VisitRows(m_work, kCategoryAll).size(), 3u);
-    EXPECT_EQ(VisitRows(m_work, 98).size(), 3u);
+        EXPECT_TRUE(kBulkReads[i](m_work));
 
-    EXPECT_EQ(m_work.buffer(), buffer);
-    EXPECT_EQ(m_work.position(), positions[0]);
-    // The record read stays watched as read, so its update is no conflict.
-    EXPECT_TRUE(m_work.update()) << m_work.lastError().text;
-    ASSERT_TRUE(m_work.next());
-    EXPECT_EQ(m_work.position(), positions[1]);
+        EXPECT_EQ(m_work.buffer(), buffer);
+        EXPECT_EQ(m_work.position(), positions[0]);
+        EXPECT_EQ(m_work.keyPosition().offset, 10);
+        // The record read stays watched as read, so its update is no conflict.
+        EXPECT_TRUE(m_work.update()) << m_work.lastError().text;
+        ASSERT_TRUE(m_work.next());
+        EXPECT_EQ(m_work.position(), positions[1]);
+    }
 }
 
-TEST_F(WorkTest, ReadRowsOfAnEmptyStoreVisitsNothingAndSucceeds)
+TEST_F(WorkTest, BulkReadsOfAnEmptyStoreVisitNothingAndSucceed)
 {
-    EXPECT_FALSE(m_work.reget(999));
-    EXPECT_TRUE(VisitRows(m_work, kCategoryAll).empty());
-    EXPECT_EQ(m_work.lastError(), StoreError{});
-    EXPECT_TRUE(VisitRows(m_work, 98).empty());
+    for (std::size_t i = 0; i < std::size(kBulkReads); ++i) {
+        SCOPED_TRACE("bulk read " + std::to_string(i));
+        EXPECT_FALSE(m_work.reget(999));
+        EXPECT_FALSE(kBulkReads[i](m_work));
+        EXPECT_EQ(m_work.lastError(), StoreError{});
+    }
 }
 
-TEST_F(WorkTest, ReadRowsFailsOnAClosedStore)
+TEST_F(WorkTest, BulkReadsFailOnAClosedStore)
 {
     AddRecord(m_work, 1, 98, "r");
     ASSERT_TRUE(m_work.close());
@@ -712,6 +841,105 @@ TEST_F(WorkTest, ReadRowsFailsOnAClosedStore)
     EXPECT_EQ(m_work.lastError().number, kErrNotOpen);
     EXPECT_TRUE(VisitRows(m_work, 98, false).empty());
     EXPECT_EQ(m_work.lastError().number, kErrNotOpen);
+    for (const Work::ReadOrder order : kBothOrders) {
+        SCOPED_TRACE(OrderName(order));
+        EXPECT_TRUE(VisitRecords(m_work, order, false).empty());
+        EXPECT_EQ(m_work.lastError().number, kErrNotOpen);
+    }
+}
+
+TEST_F(WorkTest, ReadRecordsInABatchSeesItsPendingChanges)
+{
+    const std::int64_t kept = AddRecord(m_work, 50, 98, "kept");
+    const std::int64_t erased = AddRecord(m_work, 60, 98, "erased");
+    Work other;
+    ASSERT_TRUE(other.open()) << other.lastError().text;
+    const std::vector<std::int64_t> before = {kept, erased};
+
+    ASSERT_TRUE(m_work.beginBatch());
+    const std::int64_t added = AddRecord(m_work, 10, 98, "added");
+    ASSERT_TRUE(m_work.reget(erased));
+    ASSERT_TRUE(m_work.erase());
+    ASSERT_TRUE(m_work.reget(kept));
+    m_work.buffer().field1 = "changed";
+    ASSERT_TRUE(m_work.update());
+    const struct {
+        Work::ReadOrder order;
+        std::vector<std::int64_t> expected;
+    } cases[] = {
+        {Work::ReadOrder::Storage, {kept, added}},
+        {Work::ReadOrder::OffsetKey, {added, kept}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(OrderName(c.order));
+        const std::vector<VisitedRecord> read = VisitRecords(m_work, c.order);
+        EXPECT_EQ(PositionsOf(read), c.expected);
+        EXPECT_EQ(read, NextRecords(m_work, c.order));
+    }
+    EXPECT_TRUE(m_work.inBatch());
+    ASSERT_TRUE(m_work.reget(kept));
+    EXPECT_EQ(m_work.buffer().field1, "changed");
+    // Another station sees none of it before the end.
+    EXPECT_EQ(PositionsOf(VisitRecords(other, Work::ReadOrder::Storage)), before);
+
+    m_work.rollback();
+    for (const Work::ReadOrder order : kBothOrders) {
+        SCOPED_TRACE(OrderName(order));
+        const std::vector<VisitedRecord> read = VisitRecords(m_work, order);
+        EXPECT_EQ(PositionsOf(read), before);
+        ASSERT_FALSE(read.empty());
+        EXPECT_EQ(read.front().record.field1, "kept");
+    }
+}
+
+// The export computes the list entries from one pass and writes the records
+// from it: a commit halfway would make the file inconsistent.
+TEST_F(WorkTest, NoOtherConnectionCommitsDuringReadRecords)
+{
+    for (int i = 0; i < 3; ++i)
+        AddRecord(m_work, i, 98);
+    test::RawDb other(path("arbeit.tps").toStdString());
+    for (const bool batch : {false, true}) {
+        for (const Work::ReadOrder order : kBothOrders) {
+            SCOPED_TRACE(std::string(OrderName(order)) + (batch ? " in a batch" : ""));
+            if (batch) {
+                ASSERT_TRUE(m_work.beginBatch());
+            }
+            std::vector<int> refused;
+            ASSERT_TRUE(m_work.readRecords(order, [&](std::int64_t, const WorkRecord &) {
+                refused.push_back(other.exec("DELETE FROM work"));
+            })) << m_work.lastError().text;
+            EXPECT_EQ(refused, std::vector<int>(3, SQLITE_BUSY)) << other.message();
+            if (batch) {
+                ASSERT_TRUE(m_work.endBatch());
+            }
+            EXPECT_EQ(CountOf(m_work), 3);
+        }
+    }
+    // Once the pass is over, the other connection is no longer held off.
+    EXPECT_EQ(other.exec("DELETE FROM work"), SQLITE_OK) << other.message();
+    EXPECT_EQ(CountOf(m_work), 0);
+}
+
+TEST_F(WorkTest, APassEndedByAnExceptionHoldsNoLock)
+{
+    for (int i = 0; i < 3; ++i)
+        AddRecord(m_work, i, 98);
+    test::RawDb other(path("arbeit.tps").toStdString());
+    for (const Work::ReadOrder order : kBothOrders) {
+        SCOPED_TRACE(OrderName(order));
+        EXPECT_THROW(
+            m_work.readRecords(
+                order, [](std::int64_t, const WorkRecord &) { throw std::runtime_error("stop"); }),
+            std::runtime_error);
+        EXPECT_EQ(other.exec("UPDATE work SET recsize = recsize + 1"), SQLITE_OK)
+            << other.message();
+    }
+    EXPECT_THROW(
+        m_work.readRows(kCategoryAll, [](std::int64_t, std::uint8_t, std::string_view,
+                                         std::string_view) { throw std::runtime_error("stop"); }),
+        std::runtime_error);
+    EXPECT_EQ(other.exec("DELETE FROM work"), SQLITE_OK) << other.message();
 }
 
 TEST_F(WorkTest, SuccessClearsTheLastError)

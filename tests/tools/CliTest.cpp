@@ -1,8 +1,11 @@
 #include "support/TestPdb.h"
 
+#include "Cli.h"
+#include "CliOutput.h"
+
+#include "files/ExportDatabase.h"
+#include "files/ImportDatabase.h"
 #include "messages/Warnings.h"
-#include "pdb/ExportDatabase.h"
-#include "pdb/ImportDatabase.h"
 #include "pdb/PdbFormat.h"
 #include "store/DocumentState.h"
 #include "support/TestSupport.h"
@@ -55,7 +58,18 @@ const char kSampleCsv[] = "Category,Title,Author,Note\r\n"
 
 class CliTest : public TempDirTest {
 protected:
+    // The commands in-process, in the test's folder.
     CliRun cli(const QStringList &arguments)
+    {
+        CliRun run;
+        cli::CaptureOutput(&run.out, &run.err);
+        run.status = cli::RunCli(arguments);
+        cli::CaptureOutput(nullptr, nullptr);
+        return run;
+    }
+
+    // The built program, for what only a process shows.
+    CliRun program(const QStringList &arguments)
     {
         QProcess process;
         process.setProgram(QStringLiteral(CORVANE_CLI_PATH));
@@ -114,7 +128,7 @@ class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageC
 TEST_P(CliUsageTest, ExplainsItselfAndRefusesWrongArguments)
 {
     const UsageCase &c = GetParam();
-    const CliRun run = cli(c.arguments);
+    const CliRun run = program(c.arguments);
     EXPECT_EQ(run.status, c.status);
     const QByteArray &text = c.onStdout ? run.out : run.err;
     const QByteArray &other = c.onStdout ? run.err : run.out;
@@ -251,6 +265,32 @@ TEST_F(CliTest, ExportWritesJsonWithHeaderAndAppInfo)
     EXPECT_EQ(records[1].toObject()["category"].toString(), "Unfiled");
     EXPECT_EQ(records[3].toObject()["category"].toString(), "Fiction");
     EXPECT_EQ(records[3].toObject()["categoryIndex"].toInt(), 1);
+}
+
+// The records are written by hand: the text must be what QJsonDocument
+// itself writes, with every kind of character that needs escaping.
+TEST_F(CliTest, ExportJsonIsLaidOutAsQtWritesIt)
+{
+    std::string controls;
+    for (int c = 1; c < 0x20; ++c)
+        controls.push_back(char(c));
+    const std::vector<std::vector<TestRecord>> files = {
+        {},
+        {Record(0, {"quote \" back \\ slash /", controls, "\x7f\x80\x81\x9d\xff"})},
+        {Record(1, {"a", "b", "c"}), Record(2, {"", "", ""}), Record(5, {"x", "", "y\nz"})},
+    };
+    for (const auto &records : files) {
+        SCOPED_TRACE(records.size());
+        const QString file =
+            write("f.pdb", Bytes(BuildPdb(SampleHeader(), SampleAppInfo(), records)));
+        const CliRun run = cli({"export", file, "--format", "json"});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(run.out, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+        EXPECT_EQ(json.toJson(QJsonDocument::Indented), run.out);
+        EXPECT_EQ(json["records"].toArray().size(), qsizetype(records.size()));
+    }
 }
 
 // The open failures are the window's own messages, on standard error.

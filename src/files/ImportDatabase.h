@@ -1,6 +1,10 @@
 #pragma once
 
+#include "pdb/ListFile.h"
+
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -14,5 +18,8 @@ using SetupDialog = std::function<bool(DocumentState &)>;
 // and empty. Shows its own messages; true when a database is loaded. A New
 // without a setupDialog counts as not confirmed.
 bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog);
+
+// Each notice in its own box, in order.
+void ShowImportNotices(const std::vector<ImportNotice> &notices, const std::string &fileName);
 
 } // namespace corvane

@@ -1,0 +1,68 @@
+#include "files/ExportDatabase.h"
+
+#include "store/DocumentState.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/MessageBox.h"
+
+#include <QFile>
+
+#include <optional>
+
+namespace corvane {
+
+namespace {
+
+bool AskSaveTarget(DocumentState &doc)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Save;
+    request.title = QStringLiteral("Save file");
+    request.filterName = QStringLiteral("pdb file");
+    request.filterPattern = QStringLiteral("*.pdb");
+    request.presetPath = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName));
+    request.confirmOverwrite = true;
+    QString path;
+    if (!AskFileName(request, &path))
+        return false;
+    doc.pdbFileName = QFile::encodeName(path).toStdString();
+    return true;
+}
+
+} // namespace
+
+void ShowExportNotices(const std::vector<ExportNotice> &notices, const std::string &fileName)
+{
+    for (const ExportNotice &notice : notices)
+        ShowMessage(QString(), MsgIcon::None,
+                    ExportMessageText(notice.message, fileName, notice.errorNumber,
+                                      notice.store ? &*notice.store : nullptr),
+                    MsgOk, MsgOk);
+}
+
+bool ExportDatabase(DocumentState &doc, bool saveAs)
+{
+    std::optional<BusyCursor> busy(std::in_place);
+    const ExportResult result = SaveListFile(doc, saveAs, AskSaveTarget);
+    ShowExportNotices(result.notices, doc.pdbFileName);
+    busy.reset();
+    // Also after a cancelled file dialog: nothing was saved.
+    if (!result.written)
+        ShowMessage(QStringLiteral("Warning"), MsgIcon::Warning,
+                    QStringLiteral("Saving pdb file failed."), MsgOk, MsgOk);
+    return result.written;
+}
+
+void AskToSaveBeforeClose(DocumentState &doc)
+{
+    if (!doc.modified)
+        return;
+    const MsgButton answer = ShowMessage(QStringLiteral("Question"), MsgIcon::Question,
+                                         QStringLiteral("Do you want to save this pdb database?"),
+                                         MsgYes | MsgNo, MsgYes);
+    if (answer == MsgYes)
+        ExportDatabase(doc, false);
+    doc.modified = false;
+}
+
+} // namespace corvane

@@ -1,0 +1,67 @@
+#include "files/ImportDatabase.h"
+
+#include "pdb/ListFile.h"
+#include "pdb/PdbFormat.h"
+#include "store/DocumentState.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/MessageBox.h"
+
+#include <QFile>
+
+#include <optional>
+
+namespace corvane {
+
+namespace {
+
+bool NewDatabase(DocumentState &doc, const SetupDialog &setupDialog)
+{
+    FillNewDatabase(doc);
+    // Without a dialog nobody confirmed the new database.
+    const bool confirmed = setupDialog ? setupDialog(doc) : false;
+    SetDatabaseName(doc.dbHeader, DatabaseName(doc.dbHeader));
+    doc.appInfoBlock.setFieldLabel1(doc.appInfoBlock.fieldLabel1());
+    doc.appInfoBlock.setFieldLabel2(doc.appInfoBlock.fieldLabel2());
+    return confirmed;
+}
+
+} // namespace
+
+void ShowImportNotices(const std::vector<ImportNotice> &notices, const std::string &fileName)
+{
+    for (const ImportNotice &notice : notices)
+        ShowMessage(QString(), MsgIcon::None,
+                    ImportMessageText(notice.message, fileName, notice.errorNumber,
+                                      notice.store ? &*notice.store : nullptr),
+                    MsgOk, MsgOk);
+}
+
+bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog)
+{
+    doc.dbHeader = DbHeader();
+    doc.appInfoBlock = AppInfoBlock();
+    doc.pdbFileName.clear();
+    doc.pdbFileSize = 0;
+    doc.pdbFileOpen = false;
+
+    if (newDatabase)
+        return NewDatabase(doc, setupDialog);
+
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Open;
+    request.title = QStringLiteral("Open File");
+    request.filterName = QStringLiteral("pdb file");
+    request.filterPattern = QStringLiteral("*.pdb");
+    QString path;
+    if (!AskFileName(request, &path))
+        return false;
+    doc.pdbFileName = QFile::encodeName(path).toStdString();
+
+    const BusyCursor busy;
+    const ImportResult result = LoadListFile(doc);
+    ShowImportNotices(result.notices, doc.pdbFileName);
+    return result.loaded;
+}
+
+} // namespace corvane

@@ -1,0 +1,165 @@
+#include "TextOut.h"
+
+#include "platform/AnsiCodec.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace corvane::cli {
+
+namespace {
+
+// What each byte becomes, taken from the codec itself: as UTF-8, and as
+// part of a JSON string.
+struct Code {
+    char bytes[8];
+    std::size_t size;
+};
+
+struct Tables {
+    std::array<Code, 256> utf8{};
+    std::array<Code, 256> json{};
+    std::array<bool, 256> csvSpecial{};
+
+    static void Set(Code &code, std::string_view text)
+    {
+        code.size = std::min(text.size(), sizeof code.bytes);
+        std::copy(text.begin(), text.begin() + std::ptrdiff_t(code.size), code.bytes);
+    }
+
+    Tables()
+    {
+        static const char hex[] = "0123456789abcdef";
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray utf8 = FromAnsi(std::string(1, char(b))).toUtf8();
+            const std::string_view text(utf8.constData(), std::size_t(utf8.size()));
+            Set(utf8Of(b), text);
+            // QJsonDocument's escapes: the short ones, else \u00XX below 0x20.
+            switch (b) {
+            case '"':
+                Set(json[std::size_t(b)], "\\\"");
+                break;
+            case '\\':
+                Set(json[std::size_t(b)], "\\\\");
+                break;
+            case '\b':
+                Set(json[std::size_t(b)], "\\b");
+                break;
+            case '\f':
+                Set(json[std::size_t(b)], "\\f");
+                break;
+            case '\n':
+                Set(json[std::size_t(b)], "\\n");
+                break;
+            case '\r':
+                Set(json[std::size_t(b)], "\\r");
+                break;
+            case '\t':
+                Set(json[std::size_t(b)], "\\t");
+                break;
+            default:
+                if (b < 0x20) {
+                    const char escape[] = {'\\', 'u', '0', '0', hex[b >> 4], hex[b & 15]};
+                    Set(json[std::size_t(b)], std::string_view(escape, sizeof escape));
+                } else {
+                    Set(json[std::size_t(b)], text);
+                }
+            }
+        }
+        for (const unsigned char c : {',', '"', '\r', '\n'})
+            csvSpecial[c] = true;
+    }
+
+    Code &utf8Of(int b) { return utf8[std::size_t(b)]; }
+};
+
+const Tables &Table()
+{
+    static const Tables tables;
+    return tables;
+}
+
+// Every code fits in 8 bytes, so each is copied whole and the end moves on
+// by its size.
+void AppendCoded(TextBuffer &out, std::string_view ansi, const std::array<Code, 256> &codes,
+                 std::size_t widest)
+{
+    char *write = out.room(widest * ansi.size() + sizeof(Code::bytes));
+    for (const char c : ansi) {
+        const Code &code = codes[static_cast<unsigned char>(c)];
+        std::memcpy(write, code.bytes, sizeof code.bytes);
+        write += code.size;
+    }
+    out.commit(write);
+}
+
+} // namespace
+
+void TextBuffer::reserve(std::size_t bytes)
+{
+    if (bytes <= m_capacity)
+        return;
+    std::unique_ptr<char[]> grown(new char[bytes]);
+    if (m_size > 0)
+        std::memcpy(grown.get(), m_data.get(), m_size);
+    m_data = std::move(grown);
+    m_capacity = bytes;
+}
+
+char *TextBuffer::room(std::size_t bytes)
+{
+    if (m_capacity - m_size < bytes)
+        reserve(std::max(m_capacity * 2, m_size + bytes + 4096));
+    return m_data.get() + m_size;
+}
+
+void TextBuffer::append(std::string_view text)
+{
+    char *write = room(text.size());
+    if (!text.empty())
+        std::memcpy(write, text.data(), text.size());
+    commit(write + text.size());
+}
+
+void AppendUtf8(TextBuffer &out, std::string_view ansi)
+{
+    AppendCoded(out, ansi, Table().utf8, 3);
+}
+
+void AppendCsvField(TextBuffer &out, std::string_view ansi)
+{
+    const Tables &tables = Table();
+    bool quoted = false;
+    for (const char c : ansi) {
+        if (tables.csvSpecial[static_cast<unsigned char>(c)]) {
+            quoted = true;
+            break;
+        }
+    }
+    if (!quoted) {
+        AppendUtf8(out, ansi);
+        return;
+    }
+    out.push_back('"');
+    std::size_t from = 0;
+    for (std::size_t quote = ansi.find('"'); quote != std::string_view::npos;
+         quote = ansi.find('"', from)) {
+        AppendUtf8(out, ansi.substr(from, quote + 1 - from));
+        out.push_back('"');
+        from = quote + 1;
+    }
+    AppendUtf8(out, ansi.substr(from));
+    out.push_back('"');
+}
+
+void AppendJsonString(TextBuffer &out, std::string_view ansi)
+{
+    out.push_back('"');
+    AppendCoded(out, ansi, Table().json, 6);
+    out.push_back('"');
+}
+
+} // namespace corvane::cli
