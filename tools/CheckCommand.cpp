@@ -6,6 +6,14 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace corvane::cli {
 
 namespace {
@@ -36,14 +44,45 @@ int RunCheck(const QStringList &arguments)
         if (!session.read(path, ignoring))
             return kExitFailure;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        PrintError(QStringLiteral("Could not open %1: %2").arg(path, file.errorString()));
+    // The whole file for the checker, read into memory whose pages are made
+    // in one go rather than one fault at a time.
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    int error = fd < 0 || ::fstat(fd, &info) != 0 ? errno : 0;
+    const std::size_t size = error == 0 ? std::size_t(info.st_size) : 0;
+    void *memory = size > 0 ? ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
+                            : nullptr;
+    if (memory == MAP_FAILED) {
+        error = errno;
+        memory = nullptr;
+    }
+    std::size_t got = 0;
+    while (error == 0 && got < size) {
+        const ssize_t n = ::pread(fd, static_cast<char *>(memory) + got, size - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : 0;
+            break; // a file that shrank is checked as far as it goes
+        }
+        got += std::size_t(n);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (error != 0) {
+        if (memory)
+            ::munmap(memory, size);
+        PrintError(QStringLiteral("Could not read %1: %2")
+                       .arg(path, QString::fromLocal8Bit(std::strerror(error))));
         return kExitFailure;
     }
-    const QByteArray bytes = file.readAll();
-    const std::vector<PdbFinding> findings = CheckPdb(
-        reinterpret_cast<const std::uint8_t *>(bytes.constData()), std::size_t(bytes.size()));
+    static const std::uint8_t kNothing = 0;
+    const std::vector<PdbFinding> findings =
+        CheckPdb(memory ? static_cast<const std::uint8_t *>(memory) : &kNothing, got);
+    if (memory)
+        ::munmap(memory, size);
     for (const PdbFinding &finding : findings)
         PrintOut(QString::fromStdString(finding.text));
     if (!findings.empty()) {

@@ -293,14 +293,19 @@ private:
         return false;
     }
     bool readRecords();
-    bool writeText(std::string_view text, std::size_t capacity, ExportMessage message);
 
     DocumentState &m_doc;
     PdbFile &m_file;
     ExportResult &m_result;
     std::int64_t m_count = 0;
-    std::vector<WorkRecord> m_records;
-    std::string m_piece;
+    // The records of the pass, encoded one after the other.
+    struct Piece {
+        std::uint32_t start = 0; // in m_data
+        std::uint8_t catNr = 0;
+        std::array<std::size_t, 3> sizes{};
+    };
+    std::vector<Piece> m_pieces;
+    std::string m_data;
 };
 
 bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
@@ -337,12 +342,11 @@ bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
 
     if (!readRecords())
         return false;
-    std::uint32_t offset = FirstDataOffset(m_count);
-    for (const WorkRecord &record : m_records) {
-        const auto entry = EncodeRecordEntry(offset, record.catNr);
+    const std::uint32_t first = FirstDataOffset(m_count);
+    for (const Piece &piece : m_pieces) {
+        const auto entry = EncodeRecordEntry(first + piece.start, piece.catNr);
         if (!m_file.write(entry.data(), entry.size()))
             return fail(ExportMessage::Entry);
-        offset += std::uint32_t(RecordDataSize({record.field1, record.field2, record.notes}));
     }
     const std::uint8_t gap[2] = {0, 0};
     if (!m_file.write(gap, sizeof gap))
@@ -357,14 +361,22 @@ bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
     if (!m_file.write(rest.data(), rest.size()))
         return fail(ExportMessage::InfoRest);
 
-    for (const WorkRecord &record : m_records) {
-        const std::string bytes = EncodeRecordData({record.field1, record.field2, record.notes});
-        if (!m_file.write(bytes.data(), 3))
+    // Each record as its field offsets, then each text with its NUL, the
+    // pieces in which the file has always been written.
+    static constexpr ExportMessage kTextMessages[3] = {ExportMessage::First, ExportMessage::Second,
+                                                       ExportMessage::Notes};
+    for (const Piece &piece : m_pieces) {
+        const char *at = m_data.data() + piece.start;
+        if (!m_file.write(at, 3))
             return fail(ExportMessage::Offsets);
-        if (!writeText(record.field1, kField1Capacity, ExportMessage::First) ||
-            !writeText(record.field2, kField2Capacity, ExportMessage::Second) ||
-            !writeText(record.notes, kNotesCapacity, ExportMessage::Notes))
-            return false;
+        at += 3;
+        for (std::size_t k = 0; k < 3; ++k) {
+            if (piece.sizes[k] == 0)
+                continue;
+            if (!m_file.write(at, piece.sizes[k]))
+                return fail(kTextMessages[k]);
+            at += piece.sizes[k];
+        }
     }
     return true;
 }
@@ -377,10 +389,14 @@ bool ListWriter::readRecords()
     Work &work = m_doc.work;
     if (!work.beginBatch())
         return storeFailed(work.lastError());
-    m_records.reserve(std::size_t(m_count));
+    m_pieces.reserve(std::size_t(m_count));
     const bool read =
         work.readRecords(Work::ReadOrder::Storage, [this](std::int64_t, const WorkRecord &record) {
-            m_records.push_back(record);
+            Piece piece;
+            piece.start = std::uint32_t(m_data.size());
+            piece.catNr = record.catNr;
+            piece.sizes = AppendRecordData(m_data, record.field1, record.field2, record.notes);
+            m_pieces.push_back(piece);
         });
     if (!read) {
         const StoreError error = work.lastError();
@@ -389,21 +405,9 @@ bool ListWriter::readRecords()
     }
     if (!work.endBatch())
         return storeFailed(work.lastError());
-    if (std::int64_t(m_records.size()) != m_count)
+    if (std::int64_t(m_pieces.size()) != m_count)
         return storeFailed(
             StoreError{kErrStore, "The records changed while they were saved", 0, {}});
-    return true;
-}
-
-bool ListWriter::writeText(std::string_view text, std::size_t capacity, ExportMessage message)
-{
-    const std::string_view stored = StoredText(text, capacity);
-    if (stored.empty())
-        return true;
-    m_piece.assign(stored);
-    m_piece.push_back('\0');
-    if (!m_file.write(m_piece.data(), m_piece.size()))
-        return fail(message);
     return true;
 }
 

@@ -196,24 +196,30 @@ std::string_view StoredText(std::string_view text, std::size_t capacity)
     return text.substr(0, std::min(text.size(), capacity));
 }
 
-std::string EncodeRecordData(const RecordTexts &texts)
+std::array<std::size_t, 3> AppendRecordData(std::string &out, std::string_view field1,
+                                            std::string_view field2, std::string_view notes)
 {
-    const std::string_view f1 = StoredText(texts.field1, kField1Capacity);
-    const std::string_view f2 = StoredText(texts.field2, kField2Capacity);
-    const std::string_view notes = StoredText(texts.notes, kNotesCapacity);
-
-    std::string out(3, '\0');
+    const std::string_view f1 = StoredText(field1, kField1Capacity);
+    const std::string_view f2 = StoredText(field2, kField2Capacity);
+    const std::string_view n = StoredText(notes, kNotesCapacity);
     const std::size_t second = 3 + StoredSize(f1);
     const std::size_t third = second + StoredSize(f2);
-    out[0] = f1.empty() ? 0 : 3;
-    out[1] = f2.empty() ? 0 : char(second);
-    out[2] = notes.empty() ? 0 : char(third);
-    for (std::string_view text : {f1, f2, notes}) {
+    out.push_back(f1.empty() ? 0 : 3);
+    out.push_back(f2.empty() ? 0 : char(second));
+    out.push_back(n.empty() ? 0 : char(third));
+    for (std::string_view text : {f1, f2, n}) {
         if (!text.empty()) {
             out.append(text);
             out.push_back('\0');
         }
     }
+    return {StoredSize(f1), StoredSize(f2), StoredSize(n)};
+}
+
+std::string EncodeRecordData(const RecordTexts &texts)
+{
+    std::string out;
+    AppendRecordData(out, texts.field1, texts.field2, texts.notes);
     return out;
 }
 

@@ -101,6 +101,10 @@ RecordTexts DecodeRecordData(const std::uint8_t *bytes, std::size_t size);
 void DecodeRecordData(const std::uint8_t *bytes, std::size_t size, std::string *field1,
                       std::string *field2, std::string *notes);
 std::string EncodeRecordData(const RecordTexts &texts);
+// The same at the end of out; returns the stored size of each text (with its
+// NUL, 0 for an empty one).
+std::array<std::size_t, 3> AppendRecordData(std::string &out, std::string_view field1,
+                                            std::string_view field2, std::string_view notes);
 std::size_t RecordDataSize(const RecordTexts &texts);
 // A store text as a record holds it: up to its first NUL, cut to the capacity.
 std::string_view StoredText(std::string_view text, std::size_t capacity);

@@ -299,7 +299,17 @@ const char *StoreErrorText(int number)
     }
 }
 
-Work::Work() = default;
+// Every connection lives on the thread that made it, so SQLite's own locks
+// and its count of memory in use are pure cost.
+Work::Work()
+{
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
 
 Work::~Work()
 {
