@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 
 #include "pdb/PdbFormat.h"
-#include "records/BrowseRows.h"
+#include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 
 #include <QTemporaryDir>

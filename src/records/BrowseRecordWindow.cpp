@@ -9,7 +9,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
-#include "records/BrowseRows.h"
+#include "rows/BrowseRows.h"
 #include "records/UpRecord.h"
 #include "resources/Resources.h"
 #include "store/DocumentState.h"

@@ -1,7 +1,7 @@
 #include "records/NotesEdit.h"
 
 #include "platform/AnsiCodec.h"
-#include "records/NoteText.h"
+#include "rows/NoteText.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -10,7 +10,7 @@
 #include "platform/Profile.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
-#include "records/NoteText.h"
+#include "rows/NoteText.h"
 #include "records/NotesEdit.h"
 #include "store/DocumentState.h"
 

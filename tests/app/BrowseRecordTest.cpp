@@ -9,7 +9,7 @@
 #include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "records/BrowseRecordWindow.h"
-#include "records/BrowseRows.h"
+#include "rows/BrowseRows.h"
 #include "records/UpRecordForm.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"

@@ -293,6 +293,30 @@ TEST_F(CliTest, ExportJsonIsLaidOutAsQtWritesIt)
     }
 }
 
+// The window's working file has the name the tool must not use: the reading
+// commands need no store, and a writing one keeps its own elsewhere.
+TEST_F(CliTest, CommandsLeaveTheWindowsWorkingFileAlone)
+{
+    const QString file = write("books.pdb", Bytes(SampleFile()));
+    write("arbeit.tps", "the window's own");
+    const QStringList commands[] = {
+        {"info", file},
+        {"export", file, "-o", path("out.csv")},
+        {"check", file},
+        {"rewrite", file, "-o", path("again.pdb")},
+    };
+    for (const QStringList &arguments : commands) {
+        SCOPED_TRACE(arguments.first().toStdString());
+        const CliRun run = cli(arguments);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(read("arbeit.tps"), "the window's own");
+    }
+    // No store and no temporary file is left beside them.
+    QStringList names = QDir(dir()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    EXPECT_EQ(names, QStringList({"again.pdb", "arbeit.tps", "books.pdb", "out.csv"}));
+}
+
 // The open failures are the window's own messages, on standard error.
 TEST_F(CliTest, ReadingCommandsReportTheImportsMessages)
 {

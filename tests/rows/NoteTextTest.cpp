@@ -1,4 +1,4 @@
-#include "records/NoteText.h"
+#include "rows/NoteText.h"
 
 #include "pdb/PdbFormat.h"
 #include "records/NotesEdit.h"

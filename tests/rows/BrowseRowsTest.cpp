@@ -1,4 +1,4 @@
-#include "records/BrowseRows.h"
+#include "rows/BrowseRows.h"
 
 #include "pdb/PdbFormat.h"
 #include "store/Work.h"

@@ -1,4 +1,4 @@
-#include "records/BrowseRows.h"
+#include "rows/BrowseRows.h"
 
 #include "pdb/TextOrder.h"
 #include "platform/AnsiCodec.h"

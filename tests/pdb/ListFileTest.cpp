@@ -1,0 +1,95 @@
+#include "PdbTestSupport.h"
+
+#include "pdb/ListFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+
+namespace corvane::test {
+namespace {
+
+using Op = PdbFileFault::Op;
+
+std::vector<std::pair<ImportMessage, int>> Messages(const ImportResult &result)
+{
+    std::vector<std::pair<ImportMessage, int>> out;
+    for (const ImportNotice &notice : result.notices)
+        out.emplace_back(notice.message, notice.errorNumber);
+    return out;
+}
+
+// The read-only commands read without a store: for any file they must see
+// what Open puts into the store, with the same messages.
+class ListFileTest : public PdbTest {};
+
+TEST_F(ListFileTest, ReadingIntoMemoryMatchesLoadingIntoTheStore)
+{
+    const std::string a = PdbImage::Data("first", "one", "a\nb");
+    const std::string b = PdbImage::Data("second", "", "");
+    const std::uint32_t base = 592 + 8 * 2;
+    struct Case {
+        const char *what;
+        PdbImage image;
+        PdbFileFault fault;
+    };
+    std::vector<Case> cases;
+    {
+        PdbImage image;
+        image.records = {{0x01, a}, {0x02, b}};
+        cases.push_back({"Sound", image, {}});
+        PdbImage descending = image;
+        descending.dataOffsets = {base + std::uint32_t(a.size()), base};
+        cases.push_back({"DescendingOffsets", descending, {}});
+        PdbImage beyond = image;
+        beyond.dataOffsets = {base, 0xFFFFFFF0u};
+        cases.push_back({"OffsetBeyondTheFile", beyond, {}});
+        PdbImage large = image;
+        large.records[1].data = std::string("\3\0\0", 3) + std::string(5000, 'n');
+        cases.push_back({"LargerThanTheBuffer", large, {}});
+        PdbImage infoAtEnd = image;
+        infoAtEnd.appInfoOffset = std::uint32_t(image.bytes().size() - 20);
+        cases.push_back({"AppInfoAtTheEnd", infoAtEnd, {}});
+        PdbImage none;
+        cases.push_back({"NoRecords", none, {}});
+        PdbImage wrongCreator = image;
+        wrongCreator.creator = "LSdB";
+        cases.push_back({"WrongCreator", wrongCreator, {}});
+        PdbImage shortList = image;
+        shortList.count = 90;
+        cases.push_back({"ListLongerThanTheFile", shortList, {}});
+        cases.push_back({"EntryReadFails", image, {Op::Read, 2, EIO, -1}});
+        cases.push_back({"RecordSeekFails", image, {Op::Seek, 3, EINVAL, -1}});
+        cases.push_back({"RecordReadFails", image, {Op::Read, 5, EIO, -1}});
+        cases.push_back({"CloseFails", image, {Op::Close, 1, EIO, -1}});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetStore();
+        const QString file = WriteBytes(path("case.pdb"), c.image.bytes());
+        const std::string name = QFile::encodeName(file).toStdString();
+
+        PdbFile::setFault(c.fault);
+        doc.pdbFileName = name;
+        doc.dbHeader = DbHeader();
+        doc.appInfoBlock = AppInfoBlock();
+        const ImportResult loaded = LoadListFile(doc);
+
+        PdbFile::setFault(c.fault);
+        ListContents contents;
+        const ImportResult read = ReadListFile(name, &contents);
+        PdbFile::clearFault();
+
+        EXPECT_EQ(read.loaded, loaded.loaded);
+        EXPECT_EQ(Messages(read), Messages(loaded));
+        if (!loaded.loaded)
+            continue;
+        EXPECT_EQ(contents.header, doc.dbHeader);
+        EXPECT_EQ(contents.info, doc.appInfoBlock);
+        EXPECT_EQ(contents.fileSize, doc.pdbFileSize);
+        EXPECT_EQ(contents.records, records());
+    }
+}
+
+} // namespace
+} // namespace corvane::test
