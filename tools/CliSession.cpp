@@ -42,13 +42,14 @@ CliSession::~CliSession()
 
 bool CliSession::openStore()
 {
-    if (!m_dir.isValid()) {
+    m_dir.emplace();
+    if (!m_dir->isValid()) {
         PrintError(QStringLiteral("Could not create a temporary folder for the working file: %1")
-                       .arg(m_dir.errorString()));
+                       .arg(m_dir->errorString()));
         return false;
     }
     m_doc->workFileName =
-        QFile::encodeName(m_dir.filePath(QStringLiteral("arbeit.tps"))).toStdString();
+        QFile::encodeName(m_dir->filePath(QStringLiteral("arbeit.tps"))).toStdString();
     Work &work = m_doc->work;
     work.setFileName(m_doc->workFileName);
     m_storeMade = true;

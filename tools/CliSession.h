@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,7 @@ private:
     bool openStore();
     bool storeFailed(const char *what);
 
-    QTemporaryDir m_dir;
+    std::optional<QTemporaryDir> m_dir; // made with the store
     std::unique_ptr<DocumentState> m_doc;
     bool m_storeMade = false;
 };

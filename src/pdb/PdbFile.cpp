@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
