@@ -13,6 +13,8 @@
 #include <string_view>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -314,6 +316,7 @@ Work::Work()
 Work::~Work()
 {
     closeDb();
+    releaseLock();
 }
 
 bool Work::fail(int number, const std::string &text)
@@ -418,6 +421,15 @@ bool Work::create()
 {
     if (m_db != nullptr)
         return fail(kErrStillOpen);
+    releaseLock();
+    // A store that another Corvane holds (two windows started in one folder
+    // share the name) is not replaced under it.
+    if (const int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        if (held)
+            return failOs(EWOULDBLOCK);
+    }
     // A journal left by an earlier run would be played back into the new file.
     for (const char *suffix : kCompanionSuffixes) {
         if (const int err = Unlink(m_fileName + suffix))
@@ -425,6 +437,18 @@ bool Work::create()
     }
     if (const int err = Unlink(m_fileName))
         return failOs(err);
+    // The new file is locked before SQLite writes into it, and stays locked
+    // until it is removed.
+    const int lockFd = ::open(m_fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (lockFd < 0)
+        return failOs(errno);
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(lockFd);
+        Unlink(m_fileName);
+        return failOs(err);
+    }
+    m_lockFd = lockFd;
 
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -447,6 +471,7 @@ bool Work::create()
         struct stat info {};
         if (::stat(m_fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode))
             Unlink(m_fileName);
+        releaseLock();
         m_error = error;
         return false;
     }
@@ -597,12 +622,33 @@ bool Work::remove()
 {
     if (m_db != nullptr)
         return fail(kErrStillOpen);
-    if (::unlink(m_fileName.c_str()) != 0)
-        return errno == ENOENT ? fail(kErrFileNotFound) : failOs(errno);
+    // Another Corvane's store under this name is not ours to delete.
+    if (m_lockFd < 0) {
+        if (const int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            ::close(fd);
+            if (held)
+                return failOs(EWOULDBLOCK);
+        }
+    }
+    if (::unlink(m_fileName.c_str()) != 0) {
+        const int err = errno;
+        releaseLock();
+        return err == ENOENT ? fail(kErrFileNotFound) : failOs(err);
+    }
     for (const char *suffix : kCompanionSuffixes)
         Unlink(m_fileName + suffix);
+    releaseLock();
     ok();
     return true;
+}
+
+void Work::releaseLock()
+{
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
 }
 
 bool Work::beginBatch()

@@ -81,8 +81,10 @@ public:
     void setFileName(const std::string &fileName) { m_fileName = fileName; }
     const std::string &fileName() const { return m_fileName; }
 
-    bool create(); // empty file, replacing one of that name
-    bool open();   // read and write, shared
+    // An empty file, replacing one of that name unless another store holds
+    // it; the new file stays locked until remove().
+    bool create();
+    bool open(); // read and write, shared
     bool close();
     bool isOpen() const { return m_db != nullptr; }
     bool rebuildKeys();                         // from the records
@@ -162,6 +164,7 @@ private:
     bool readOne(sqlite3_stmt *stmt, bool *found);
     void restoreCurrent();
     void closeDb();
+    void releaseLock();
 
     std::string m_fileName = "arbeit.tps";
     sqlite3 *m_db = nullptr;
@@ -179,6 +182,7 @@ private:
     std::int32_t m_batchOffset = 0;
     bool m_currentReadInBatch = false;
     int m_recoverSeconds = 0;
+    int m_lockFd = -1; // held on a file this object created
     Order m_order = Order::None;
     std::int64_t m_scanKey = 0; // key value of the record read last in m_order
     std::int64_t m_scanPosition = 0;

@@ -5,15 +5,15 @@
 #include "categories/CatListWindow.h"
 #include "categories/DBHSetupDialog.h"
 #include "pdb/PdbFormat.h"
-#include "widgets/DialogUnits.h"
 #include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "records/BrowseRecordWindow.h"
-#include "rows/BrowseRows.h"
 #include "records/UpRecordForm.h"
+#include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
 #include "support/TestPdb.h"
+#include "widgets/DialogUnits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -653,6 +653,29 @@ TEST_F(BrowseRecordTest, FailedImportShowsNoWindowAndLeavesNothing)
     Trigger("fileOpen");
     EXPECT_EQ(settle(), nullptr);
     EXPECT_EQ(doc.browserThread, 0u);
+}
+
+TEST_F(BrowseRecordTest, AnotherCorvanesWorkingFileInTheFolderIsLeftToIt)
+{
+    Work other; // as a second program started in the same folder holds it
+    other.setFileName("arbeit.tps");
+    ASSERT_TRUE(other.create());
+    ASSERT_TRUE(other.open());
+    other.clearBuffer();
+    other.buffer().field1 = "theirs";
+    ASSERT_TRUE(other.add());
+
+    EXPECT_EQ(open(writePdb(SampleRecords())), nullptr);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_TRUE(messages.boxes()[0].text.endsWith(QStringLiteral("\n\r\n\r(11) arbeit.tps")))
+        << messages.boxes()[0].text.toStdString();
+    EXPECT_EQ(doc.browserThread, 0u);
+
+    std::int64_t count = 0;
+    EXPECT_TRUE(other.count(&count));
+    EXPECT_EQ(count, 1);
+    other.close();
+    EXPECT_TRUE(other.remove());
 }
 
 TEST_F(BrowseRecordTest, WorkingFileThatCannotBeCreatedIsReported)

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -503,6 +504,42 @@ TEST_F(WorkErrorTest, OnlyTheRecoverOptionIsKnown)
         EXPECT_FALSE(m_work.sendOption(option)) << option;
         ExpectError(m_work, kErrUnknownOption, "Option Not Supported");
     }
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Two windows started in one folder share the name of the working file: the
+// second must not replace the first one's store, nor its close delete it.
+TEST_F(WorkErrorTest, SecondStoreUnderOneNameIsRefusedAndTheFirstGoesOn)
+{
+    ASSERT_TRUE(m_work.create());
+    ASSERT_TRUE(m_work.open());
+    const std::int64_t first = AddRecord(m_work, 10, 98, "first");
+
+    Work second;
+    EXPECT_FALSE(second.create());
+    EXPECT_EQ(second.lastError().number, kErrFileSystem);
+    EXPECT_EQ(second.lastError().osNumber, EWOULDBLOCK);
+    EXPECT_FALSE(second.remove());
+    EXPECT_TRUE(QFile::exists(path("arbeit.tps")));
+
+    // The first one notices nothing.
+    AddRecord(m_work, 20, 5, "second");
+    EXPECT_EQ(CountOf(m_work), 2);
+    ASSERT_TRUE(m_work.reget(first));
+    EXPECT_EQ(m_work.buffer().field1, "first");
+
+    // Closed, the store is still held until it is removed.
+    ASSERT_TRUE(m_work.close());
+    EXPECT_FALSE(second.create());
+    ASSERT_TRUE(m_work.remove());
+    EXPECT_TRUE(second.create()) << second.lastError().text;
+    EXPECT_FALSE(m_work.create());
+    EXPECT_TRUE(second.remove());
 }
 
 } // namespace
