@@ -83,7 +83,8 @@ ResultFile::~ResultFile()
 {
     if (m_fd >= 0) {
         ::close(m_fd);
-        ::unlink(m_temp.constData());
+        if (!m_direct)
+            ::unlink(m_temp.constData());
     }
 }
 
@@ -95,6 +96,16 @@ bool ResultFile::failed(int error)
 
 bool ResultFile::open()
 {
+    // A pipe or a device (-o /dev/stdout) is written into as it is.
+    struct stat existing {};
+    if (::stat(m_target.constData(), &existing) == 0 && !S_ISREG(existing.st_mode) &&
+        !S_ISDIR(existing.st_mode)) {
+        m_fd = ::open(m_target.constData(), O_WRONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return failed(errno);
+        m_direct = true;
+        return true;
+    }
     const qsizetype slash = m_target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : m_target.left(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -125,6 +136,12 @@ bool ResultFile::commit()
     if (m_fd < 0)
         return false;
     int error = m_error;
+    if (m_direct) {
+        if (::close(m_fd) != 0 && error == 0)
+            error = errno;
+        m_fd = -1;
+        return error == 0 || failed(error);
+    }
     if (error == 0 && ::fsync(m_fd) != 0)
         error = errno;
     if (::close(m_fd) != 0 && error == 0)

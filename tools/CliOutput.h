@@ -38,6 +38,7 @@ private:
     QByteArray m_temp;
     int m_fd = -1;
     int m_error = 0;
+    bool m_direct = false; // a pipe or a device, no temporary file
 };
 
 // Writes the bytes to path, or to standard output for an empty path; a file

@@ -324,7 +324,7 @@ bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
     }
 
     if (!m_file.create(m_doc.pdbFileName))
-        return fail(ExportMessage::Open);
+        return fail(m_file.notRegular() ? ExportMessage::NotAFile : ExportMessage::Open);
 
     const auto n = std::uint32_t(m_count);
     DbHeader &header = m_doc.dbHeader;

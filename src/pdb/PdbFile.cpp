@@ -135,6 +135,11 @@ bool PdbFile::create(const std::string &name)
     const bool exists = ::stat(resolved.c_str(), &target) == 0;
     if (exists && S_ISDIR(target.st_mode))
         return fail(EISDIR);
+    // The rename would put a plain file in place of a pipe or a device
+    // (as root, even of /dev/null).
+    m_notRegular = exists && !S_ISREG(target.st_mode);
+    if (m_notRegular)
+        return fail(EINVAL);
     if (exists && ::access(resolved.c_str(), W_OK) != 0)
         return fail(errno);
 

@@ -46,6 +46,8 @@ public:
     // and lastError() keeps its value, as no call of the system failed.
     bool read(void *buffer, std::size_t count);
     bool shortRead() const { return m_shortRead; }
+    // The last create() found something else than a regular file there.
+    bool notRegular() const { return m_notRegular; }
     bool write(const void *data, std::size_t count);
 
     // Reading: closes. Writing: flushes, closes and renames over the target;
@@ -69,6 +71,7 @@ private:
     int m_fd = -1;
     int m_lastError = 0;
     bool m_shortRead = false;
+    bool m_notRegular = false;
     bool m_writing = false;
     std::string m_target;
     std::string m_tempName;

@@ -103,6 +103,9 @@ QString ExportMessageText(ExportMessage message, const std::string &fileName, in
     case ExportMessage::Open:
         return Lines({QStringLiteral("Could not open database file."),
                       WithoutLeadingBlanks(fileName), ErrorCode(n)});
+    case ExportMessage::NotAFile:
+        return Lines({QStringLiteral("This is not a file that a database can be saved in:"),
+                      FileName(fileName)});
     case ExportMessage::Header:
         return Lines({QStringLiteral("Could not write database header."), ErrorCode(n)});
     case ExportMessage::Entry:

@@ -32,6 +32,7 @@ enum class ExportMessage {
     Empty,
     TooManyRecords,
     Open,
+    NotAFile, // the target is a pipe, a device or the like
     Header,
     Entry,
     Gap,

@@ -20,6 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace corvane::test {
 namespace {
@@ -315,6 +319,57 @@ TEST_F(CliTest, CommandsLeaveTheWindowsWorkingFileAlone)
     QStringList names = QDir(dir()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     names.sort();
     EXPECT_EQ(names, QStringList({"again.pdb", "arbeit.tps", "books.pdb", "out.csv"}));
+}
+
+// A save renames a new file over its target: never over a pipe or a device,
+// which an export writes into as it is.
+TEST_F(CliTest, TargetsThatAreNoFilesAreWrittenIntoOrRefused)
+{
+    const QString file = write("books.pdb", Bytes(SampleFile()));
+    const QString fifo = path("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = path("null");
+    const bool haveDevice =
+        ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    auto kind = [](const QString &name) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(name).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0u;
+    };
+
+    for (const QString &target : {fifo, device}) {
+        if (target == device && !haveDevice)
+            continue; // making a device needs the right to
+        SCOPED_TRACE(target.toStdString());
+        const unsigned before = kind(target);
+        const CliRun refused = cli({"rewrite", file, "-o", target});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err.toStdString(),
+                  ("This is not a file that a database can be saved in:\n" + target +
+                   "\nSaving pdb file failed.\n")
+                      .toStdString());
+        EXPECT_EQ(kind(target), before);
+
+        // The pipe needs a reader on its other end.
+        QByteArray piped;
+        std::thread reader;
+        if (target == fifo)
+            reader = std::thread([&] {
+                QFile end(fifo);
+                if (end.open(QIODevice::ReadOnly))
+                    piped = end.readAll();
+            });
+        const CliRun exported = cli({"export", file, "-o", target});
+        if (reader.joinable())
+            reader.join();
+        EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+        EXPECT_EQ(kind(target), before);
+        if (target == fifo) {
+            EXPECT_EQ(piped, Utf8(kSampleCsv));
+        }
+    }
+    QStringList names = QDir(dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot);
+    EXPECT_FALSE(names.join(' ').contains(".tmp")) << names.join(' ').toStdString();
 }
 
 // The open failures are the window's own messages, on standard error.
