@@ -17,6 +17,11 @@ constexpr std::uint32_t kSmallestFile = 79;
 constexpr std::uint32_t kSmallestWithAppInfo = 388;
 constexpr std::int64_t kMostRecords = 32767; // the header's count is signed 16-bit
 constexpr std::size_t kAppInfoRestSize = kAppInfoAreaSize - kAppInfoSize;
+// The header, a full record list, the AppInfo area and every record as large
+// as the reader takes one.
+constexpr std::uint64_t kLargestFile =
+    kHeaderSize + 2 + kAppInfoAreaSize +
+    std::uint64_t(kMostRecords) * (kRecordEntrySize + kRecordBufferSize);
 
 std::int32_t SizeBetween(std::int64_t from, std::int64_t to)
 {
@@ -164,6 +169,10 @@ bool ListReader::run(const std::string &fileName, DbHeader *header, AppInfoBlock
     std::uint64_t size = 0;
     if (!m_file.size(&size))
         return fail(ImportMessage::Open);
+    // Refused before anything is read: its size would not even fit the
+    // offsets of the record list.
+    if (size > kLargestFile)
+        return fail(ImportMessage::TooLarge);
     m_fileSize = *fileSize = std::uint32_t(size);
     if (m_fileSize == 0)
         return fail(ImportMessage::Empty);

@@ -55,6 +55,9 @@ QString ImportMessageText(ImportMessage message, const std::string &fileName, in
     case ImportMessage::Open:
         return Lines({QStringLiteral("Could not open database file."),
                       WithoutLeadingBlanks(fileName), ErrorCode(n)});
+    case ImportMessage::TooLarge:
+        return Lines(
+            {QStringLiteral("This file is too large to be a List database:"), FileName(fileName)});
     case ImportMessage::Empty:
         return Lines(
             {QStringLiteral("File does not contain data."), WithoutLeadingBlanks(fileName)});

@@ -12,6 +12,7 @@ struct StoreError;
 // with an OK button, an empty title and no icon.
 enum class ImportMessage {
     Open,
+    TooLarge, // larger than any List database can be
     Empty,
     Short,
     Header,

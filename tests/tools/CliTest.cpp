@@ -22,6 +22,7 @@
 #include <cstring>
 #include <thread>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -370,6 +371,81 @@ TEST_F(CliTest, TargetsThatAreNoFilesAreWrittenIntoOrRefused)
     QStringList names = QDir(dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                               QDir::NoDotAndDotDot);
     EXPECT_FALSE(names.join(' ').contains(".tmp")) << names.join(' ').toStdString();
+}
+
+// A small file system of its own, so that the disk really fills up.
+class FullDisk {
+public:
+    explicit FullDisk(const QString &folder, const char *size) : m_folder(QFile::encodeName(folder))
+    {
+        QDir().mkpath(folder);
+        const std::string options = std::string("size=") + size;
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~FullDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+TEST_F(CliTest, AFullDiskSaysSoAndKeepsTheOldFile)
+{
+    std::vector<TestRecord> records;
+    for (int i = 0; i < 400; ++i)
+        records.push_back(Record(0, {"record " + std::to_string(i), "", std::string(300, 'n')}));
+    const QString file =
+        write("big.pdb", Bytes(BuildPdb(SampleHeader(), SampleAppInfo(), records)));
+    const FullDisk disk(path("small"), "64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a small file system needs the right to";
+    struct Case {
+        QStringList arguments;
+        const char *target;
+        const char *says;
+    };
+    const Case cases[] = {
+        {{"export", file, "-o", path("small/out.csv")}, "small/out.csv", "No space left on device"},
+        {{"rewrite", file, "-o", path("small/out.pdb")}, "small/out.pdb", "Error code 28"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        write(c.target, "the old file");
+        const CliRun run = cli(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
+        EXPECT_EQ(read(c.target), "the old file");
+        EXPECT_EQ(QDir(path("small")).entryList(QDir::Files | QDir::Hidden).size(),
+                  1); // no temporary file
+        QFile::remove(path(c.target));
+    }
+}
+
+// Larger than any List database can be: refused before it is read, also
+// where its size no longer fits 32 bits.
+TEST_F(CliTest, FilesLargerThanAnyDatabaseAreRefusedUnread)
+{
+    const QString file = write("huge.pdb", Bytes(SampleFile()));
+    for (const qint64 size : {qint64(200) << 20, (qint64(4) << 30) + 5088}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(QFile::resize(file, size)); // sparse: no disk is used
+        for (const char *command : {"info", "check", "export"}) {
+            SCOPED_TRACE(command);
+            const CliRun run = cli({command, file});
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "This file is too large to be a List database:\n" +
+                                   QFile::encodeName(file) + "\n");
+            EXPECT_TRUE(run.out.isEmpty());
+        }
+        const CliRun rewrite = cli({"rewrite", file, "-o", path("out.pdb")});
+        EXPECT_EQ(rewrite.status, 1);
+        EXPECT_FALSE(exists("out.pdb"));
+    }
 }
 
 // The open failures are the window's own messages, on standard error.
