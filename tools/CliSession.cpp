@@ -3,6 +3,7 @@
 #include "CliOutput.h"
 #include "pdb/PdbFormat.h"
 #include "pdb/PdbMessages.h"
+#include "platform/AnsiCodec.h"
 
 #include <QFile>
 
@@ -13,10 +14,8 @@ namespace {
 QString StoreErrorText(const StoreError &error)
 {
     if (error.number == kErrFileSystem)
-        return QStringLiteral("%1 (%2)")
-            .arg(QString::fromLocal8Bit(error.osText))
-            .arg(error.osNumber);
-    return QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(error.text)).arg(error.number);
+        return QStringLiteral("%1 (%2)").arg(FromAnsi(error.osText)).arg(error.osNumber);
+    return QStringLiteral("%1 (%2)").arg(FromAnsi(error.text)).arg(error.number);
 }
 
 void PrintImportNotices(const ImportResult &result, const std::string &fileName)

@@ -1,5 +1,6 @@
 #include "pdb/PdbMessages.h"
 
+#include "platform/AnsiCodec.h"
 #include "store/Work.h"
 
 #include <QFile>
@@ -33,10 +34,10 @@ QString StoreText(const StoreError *store)
     if (!store)
         return QString();
     if (store->number == kErrFileSystem)
-        return QString::fromLocal8Bit(store->osText) + QStringLiteral(" (") +
-               QString::number(store->osNumber) + QLatin1Char(')');
-    return QString::fromLocal8Bit(store->text) + QStringLiteral(" (") +
-           QString::number(store->number) + QLatin1Char(')');
+        return FromAnsi(store->osText) + QStringLiteral(" (") + QString::number(store->osNumber) +
+               QLatin1Char(')');
+    return FromAnsi(store->text) + QStringLiteral(" (") + QString::number(store->number) +
+           QLatin1Char(')');
 }
 
 QString Lines(std::initializer_list<QString> lines)

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -95,6 +96,14 @@ const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 // other connection out until then.
 constexpr const char *kScratchSettings =
     "PRAGMA synchronous = OFF; PRAGMA secure_delete = OFF; PRAGMA cache_size = -65536";
+
+bool OnReadOnlyMount(const std::string &fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
+    struct statvfs info {};
+    return ::statvfs(folder.c_str(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
+}
 
 // A text ends at its first NUL and never exceeds its field's capacity.
 void CutText(std::string &text, std::size_t capacity)
@@ -338,6 +347,10 @@ bool Work::failOs(int osNumber)
 
 bool Work::failSqlite(sqlite3 *db, int rc)
 {
+    // The extended code tells a moved file from other refusals.
+    if (db != nullptr && sqlite3_extended_errcode(db) != rc &&
+        (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff))
+        rc = sqlite3_extended_errcode(db);
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
@@ -352,6 +365,14 @@ bool Work::failSqlite(sqlite3 *db, int rc)
     case SQLITE_READONLY:
     case SQLITE_PERM: {
         int osNumber = db != nullptr ? sqlite3_system_errno(db) : 0;
+        // SQLite's refusals to write carry no system error of their own:
+        // name the cause that the file and its folder show.
+        if (rc == SQLITE_READONLY_DBMOVED)
+            osNumber = ENOENT;
+        else if (OnReadOnlyMount(m_fileName))
+            osNumber = EROFS;
+        else if (osNumber == 0 && (rc & 0xff) == SQLITE_READONLY)
+            osNumber = EACCES;
         if (osNumber == 0)
             osNumber = (rc & 0xff) == SQLITE_FULL ? ENOSPC : EIO;
         return failOs(osNumber);
@@ -514,7 +535,7 @@ bool Work::open()
         rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
             sqlite3_close_v2(db);
-            return failOs(EACCES);
+            return failOs(OnReadOnlyMount(m_fileName) ? EROFS : EACCES);
         }
     }
     if (rc != SQLITE_OK || check.number != kErrNone) {

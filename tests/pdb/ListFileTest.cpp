@@ -91,5 +91,24 @@ TEST_F(ListFileTest, ReadingIntoMemoryMatchesLoadingIntoTheStore)
     }
 }
 
+// The store keeps its error texts in Windows-1252, as a French system gives
+// them; shown, they read as they were meant.
+TEST(StoreMessageText, SystemTextsAreDecodedAsTheStoreKeepsThem)
+{
+    const StoreError system{kErrFileSystem, "Operating system error", 13, "Acc\xE8s refus\xE9"};
+    const StoreError store{kErrStore,
+                           "Erreur de base de donn\xE9"
+                           "es",
+                           0, ""};
+    EXPECT_EQ(ImportMessageText(ImportMessage::Store, "x.pdb", 0, &system),
+              QStringLiteral("Could not store the records in the working file.\n"
+                             "Error: Acc\u00e8s refus\u00e9 (13)"));
+    EXPECT_EQ(ExportMessageText(ExportMessage::Store, "x.pdb", 0, &store),
+              QStringLiteral("Could not read the records from the working file.\n"
+                             "Error: Erreur de base de donn\u00e9"
+                             "es (1)")
+                  .replace(QStringLiteral("(1)"), QStringLiteral("(%1)").arg(kErrStore)));
+}
+
 } // namespace
 } // namespace corvane::test

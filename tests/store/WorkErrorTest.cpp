@@ -10,10 +10,12 @@
 
 #include <cerrno>
 #include <chrono>
+
 #include <cstring>
 #include <functional>
 #include <future>
 #include <string>
+#include <sys/mount.h>
 #include <thread>
 #include <vector>
 
@@ -540,6 +542,63 @@ TEST_F(WorkErrorTest, SecondStoreUnderOneNameIsRefusedAndTheFirstGoesOn)
     EXPECT_TRUE(second.create()) << second.lastError().text;
     EXPECT_FALSE(m_work.create());
     EXPECT_TRUE(second.remove());
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// SQLite refuses these writes without a system error of its own; the store
+// names the cause the machine shows.
+TEST_F(WorkErrorTest, RefusedWritesNameTheirRealCause)
+{
+    // Deleted, and replaced by another file, while open.
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced);
+        ASSERT_TRUE(m_work.create());
+        ASSERT_TRUE(m_work.open());
+        AddRecord(m_work, 10, 98, "first");
+        ASSERT_TRUE(QFile::remove(path("arbeit.tps")));
+        if (replaced)
+            WriteFile(path("arbeit.tps"), QByteArray("someone else's"));
+        m_work.clearBuffer();
+        EXPECT_FALSE(m_work.add());
+        EXPECT_EQ(m_work.lastError().number, kErrFileSystem);
+        EXPECT_EQ(m_work.lastError().osNumber, ENOENT) << m_work.lastError().osText;
+        m_work.close();
+        QFile::remove(path("arbeit.tps"));
+    }
+}
+
+TEST_F(WorkErrorTest, AReadOnlyMountIsNamedAsSuch)
+{
+    const QByteArray folder = QFile::encodeName(path("mount"));
+    ASSERT_TRUE(QDir().mkpath(path("mount")));
+    if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a file system needs the right to";
+    const std::string name = folder.toStdString() + "/arbeit.tps";
+    {
+        Work work;
+        work.setFileName(name);
+        ASSERT_TRUE(work.create());
+        ASSERT_TRUE(work.open());
+        AddRecord(work, 10, 98, "first");
+        ASSERT_TRUE(work.close());
+    } // its lock goes with it, so the mount can turn read-only
+    ASSERT_EQ(::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+    Work again;
+    again.setFileName(name);
+    if (again.open()) {
+        again.clearBuffer();
+        EXPECT_FALSE(again.add());
+    }
+    EXPECT_EQ(again.lastError().number, kErrFileSystem) << again.lastError().text;
+    EXPECT_EQ(again.lastError().osNumber, EROFS) << again.lastError().osText;
+    again.close();
+    ::umount2(folder.constData(), MNT_DETACH);
 }
 
 } // namespace
