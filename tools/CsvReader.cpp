@@ -20,8 +20,15 @@ void SkipLineEnd(const QString &text, qsizetype *i, int *line)
 
 } // namespace
 
-bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error)
+bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error,
+             qsizetype longestField)
 {
+    const auto tooLong = [&](qsizetype size, int at) {
+        if (longestField < 0 || size <= longestField)
+            return false;
+        *error = {at, QStringLiteral("A field is longer than any field of a database can be.")};
+        return true;
+    };
     const QChar quote = QLatin1Char('"');
     const QChar comma = QLatin1Char(',');
     rows->clear();
@@ -50,11 +57,13 @@ bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error)
                         ++i;
                         break;
                     }
+                    if (tooLong(field.size(), opened))
+                        return false;
                     if (IsLineEnd(text[i])) {
                         // Kept as written; CR LF stays a pair.
                         const qsizetype from = i;
                         SkipLineEnd(text, &i, &line);
-                        field += text.mid(from, i - from);
+                        field += QStringView(text).mid(from, i - from);
                         continue;
                     }
                     field += text[i++];
@@ -73,6 +82,8 @@ bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error)
                     }
                     ++i;
                 }
+                if (tooLong(i - from, line))
+                    return false;
                 field = text.mid(from, i - from);
             }
             row.fields.append(field);

@@ -207,12 +207,22 @@ private:
     std::array<std::string, kCategoryCount> m_labels;
 };
 
-// The lines of a note end in LF alone, as the window writes them.
-QString NoteLines(QString notes)
+// The lines of a note end in LF alone, as the window writes them: CR LF and
+// a lone CR become LF, in one pass.
+QString NoteLines(const QString &notes)
 {
-    notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    notes.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return notes;
+    QString lines;
+    lines.reserve(notes.size());
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        if (notes[i] != QLatin1Char('\r')) {
+            lines += notes[i];
+            continue;
+        }
+        lines += QLatin1Char('\n');
+        if (i + 1 < notes.size() && notes[i + 1] == QLatin1Char('\n'))
+            ++i;
+    }
+    return lines;
 }
 
 } // namespace
@@ -244,7 +254,8 @@ int RunImport(const QStringList &arguments)
         return refuse.atLine(badLine, RefusalText(Refusal::NotUtf8));
     std::vector<CsvRow> rows;
     CsvError csvError;
-    if (!ReadCsv(text, &rows, &csvError))
+    // Even a note of CR LF lines comes to no more than twice its capacity.
+    if (!ReadCsv(text, &rows, &csvError, 2 * qsizetype(kNotesCapacity)))
         return refuse.atLine(csvError.line, csvError.text);
 
     QString refusal;

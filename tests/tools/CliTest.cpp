@@ -537,6 +537,23 @@ TEST_F(CliTest, ImportBuildsADatabaseThatExportsTheSameRows)
     EXPECT_EQ(check.status, 0) << check.out.toStdString();
 }
 
+// A note of 4096 line breaks is twice as long in CSV, with CR LF: the longest
+// text the reader must take.
+TEST_F(CliTest, ImportTakesANoteOfOnlyCrLfLineBreaks)
+{
+    std::string note;
+    for (int i = 0; i < 4096; ++i)
+        note += "\r\n";
+    const QString csv =
+        write("in.csv", Bytes("Category,A,B,Note\r\nUnfiled,x,,\"" + note + "\"\r\n"));
+    const CliRun run = cli({"import", csv, "-o", path("out.pdb")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const CliRun back = cli({"export", path("out.pdb"), "--format", "json"});
+    const QJsonArray records = QJsonDocument::fromJson(back.out)["records"].toArray();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].toObject()["note"].toString(), QString(4096, u'\n'));
+}
+
 TEST_F(CliTest, ImportTakesTheLabelsFromOptionsAndTheLongestTexts)
 {
     const std::string f1(120, 'a'), f2(121, 'b'), note(4096, 'c');
@@ -655,6 +672,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     2,
                     "The note is 4097 bytes long in Windows-1252; it holds at most 4096."},
+        // Refused once it passes any field's length, not read to its end.
+        RefusalCase{"NoteFarTooLong",
+                    kHead + kRow + ",,,\"" + std::string(3 << 20, 'c') + "\"\r\n",
+                    {},
+                    3,
+                    "A field is longer than any field of a database can be."},
+        RefusalCase{"UnclosedNoteFarTooLong",
+                    kHead + ",,,\"" + std::string(3 << 20, 'c'),
+                    {},
+                    2,
+                    "A field is longer than any field of a database can be."},
         // The quoted note spans lines 2 to 4, so the next row starts on line 5.
         RefusalCase{"NotWindows1252",
                     kHead + ",a,,\"one\r\ntwo\r\nthree\"\r\n,b,\xe4\xb8\xad,\r\n",
