@@ -1,10 +1,14 @@
 #include "widgets/WindowPlacement.h"
 
-#include "widgets/DialogUnits.h"
 #include "platform/Profile.h"
+#include "widgets/DialogUnits.h"
 
+#include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -46,6 +50,46 @@ void SetMaximized(QWidget *frame, bool maximized)
                               Qt::WindowMaximized);
     else if (state.testFlag(Qt::WindowMaximized))
         frame->setWindowState(state & ~Qt::WindowMaximized);
+}
+
+// A stored placement may come from another set of screens or another scale:
+// a window larger than the screen it is on is shrunk to it, and one that
+// shows less than half of itself is moved onto it. A window a little off an
+// edge stays where the user put it.
+void KeepOnScreen(QWidget *frame)
+{
+    if (!frame->isWindow())
+        return;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return;
+    QRect geometry = frame->geometry();
+    QScreen *best = nullptr;
+    qint64 visible = 0;
+    qint64 bestArea = -1;
+    for (QScreen *screen : screens) {
+        const QRect shared = screen->availableGeometry().intersected(geometry);
+        const qint64 area = shared.isEmpty() ? 0 : qint64(shared.width()) * shared.height();
+        visible += area;
+        if (area > bestArea) {
+            bestArea = area;
+            best = screen;
+        }
+    }
+    if (bestArea <= 0)
+        best = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen() : screens[0];
+    const QRect available = best->availableGeometry();
+    const QSize size = geometry.size().boundedTo(available.size());
+    const bool shrink = size != geometry.size();
+    const bool move = shrink || visible * 2 < qint64(geometry.width()) * geometry.height();
+    if (!move)
+        return;
+    geometry.setSize(size);
+    geometry.moveLeft(std::clamp(geometry.left(), available.left(),
+                                 available.left() + available.width() - size.width()));
+    geometry.moveTop(std::clamp(geometry.top(), available.top(),
+                                available.top() + available.height() - size.height()));
+    frame->setGeometry(geometry);
 }
 
 } // namespace
@@ -106,6 +150,7 @@ void RestoreWindowPlacement(QWidget *window, const QString &section, const QStri
         }
     }
 
+    KeepOnScreen(frame);
     SetMaximized(frame, ReadProfileString(section, kMaximize, QString(), fileName) ==
                             QStringLiteral("Yes"));
 }

@@ -1,8 +1,8 @@
 #include "widgets/WindowPlacement.h"
 
-#include "widgets/DialogUnits.h"
 #include "platform/Profile.h"
 #include "support/TestSupport.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QFile>
@@ -333,6 +333,43 @@ TEST_F(MdiPlacementTest, SaveThenRestoreIsStable)
     EXPECT_LE(std::abs(back.height() - 222), units.toPixelsY(1));
     SaveWindowPlacement(second, "BrowseRecord", file());
     EXPECT_EQ(content(), saved);
+}
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// A placement stored on another set of screens or at another scale comes
+// back on a screen; the stored values stay until the window is closed.
+TEST_F(WindowPlacementTest, RestoredWindowsComeBackOnAScreen)
+{
+    struct Case {
+        const char *what;
+        QByteArray stored;
+        bool shrunk;
+    };
+    const Case cases[] = {
+        {"OnAScreenThatIsGone", "[Main]\nXPosit=6000\nYPosit=4000\nWidth=150\nHeight=90\n", false},
+        {"LargerThanTheScreen", "[Main]\nXPosit=10\nYPosit=10\nWidth=5000\nHeight=4000\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        setContent(c.stored);
+        auto window = shownWindow(kStart);
+        RestoreWindowPlacement(window.get(), "Main", file());
+        const QRect available = window->screen()->availableGeometry();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return available.contains(window->geometry()); }))
+            << window->geometry().x() << "," << window->geometry().y() << " "
+            << window->geometry().width() << "x" << window->geometry().height();
+        if (c.shrunk) {
+            EXPECT_EQ(window->size(), available.size());
+        } else {
+            EXPECT_EQ(toUnits(window->geometry()).size(), QSize(150, 90));
+        }
+        EXPECT_EQ(content(), c.stored);
+    }
 }
 
 } // namespace
