@@ -1,5 +1,7 @@
 #include "CliOutput.h"
 
+#include "platform/Cleanup.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -86,6 +88,7 @@ ResultFile::~ResultFile()
         if (!m_direct)
             ::unlink(m_temp.constData());
     }
+    KeepOnSignal(m_temp.toStdString());
 }
 
 bool ResultFile::failed(int error)
@@ -108,9 +111,10 @@ bool ResultFile::open()
     }
     const qsizetype slash = m_target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : m_target.left(slash + 1);
+    RemoveStaleTemporaries(folder.toStdString());
+    static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        m_temp = folder + ".corvane-" + QByteArray::number(qint64(::getpid())) + "-" +
-                 QByteArray::number(attempt) + ".tmp";
+        m_temp = QByteArray::fromStdString(TemporaryName(folder.toStdString(), ++counter));
         m_fd = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0)
             break;
@@ -119,6 +123,7 @@ bool ResultFile::open()
     }
     if (m_fd < 0)
         return failed(EEXIST);
+    RemoveOnSignal(m_temp.toStdString());
     struct stat info {};
     if (::stat(m_target.constData(), &info) == 0)
         ::fchmod(m_fd, info.st_mode & 07777);

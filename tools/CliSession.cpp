@@ -4,6 +4,7 @@
 #include "pdb/PdbFormat.h"
 #include "pdb/PdbMessages.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Cleanup.h"
 
 #include <QFile>
 
@@ -37,6 +38,8 @@ CliSession::~CliSession()
     // working file in the current folder.
     if (m_storeMade)
         m_doc->work.remove();
+    if (m_dir)
+        KeepOnSignal(QFile::encodeName(m_dir->path()).toStdString());
 }
 
 bool CliSession::openStore()
@@ -47,6 +50,7 @@ bool CliSession::openStore()
                        .arg(m_dir->errorString()));
         return false;
     }
+    RemoveOnSignal(QFile::encodeName(m_dir->path()).toStdString());
     m_doc->workFileName =
         QFile::encodeName(m_dir->filePath(QStringLiteral("arbeit.tps"))).toStdString();
     Work &work = m_doc->work;

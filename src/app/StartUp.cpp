@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Cleanup.h"
 #include "platform/Limits.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
@@ -37,6 +38,7 @@ void InstallBrowserStarter(Main &frame)
 int RunCorvane(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    InstallCleanupOnSignals();
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setDesktopFileName(QStringLiteral("corvane"));
 

@@ -1,5 +1,7 @@
 #include "pdb/PdbFile.h"
 
+#include "platform/Cleanup.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -145,9 +147,9 @@ bool PdbFile::create(const std::string &name)
 
     static unsigned counter = 0;
     const std::string folder = FolderOf(resolved);
+    RemoveStaleTemporaries(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = folder + ".corvane-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(++counter) + ".tmp";
+        std::string temp = TemporaryName(folder, ++counter);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -162,6 +164,7 @@ bool PdbFile::create(const std::string &name)
         m_bufferAt = m_position = 0;
         m_target = std::move(resolved);
         m_tempName = std::move(temp);
+        RemoveOnSignal(m_tempName);
         return true;
     }
     return fail(EEXIST);
@@ -310,6 +313,7 @@ bool PdbFile::close()
     }
     if (error != 0)
         ::unlink(m_tempName.c_str());
+    KeepOnSignal(m_tempName);
     m_tempName.clear();
     m_writing = false;
     return error == 0 ? true : fail(error);
@@ -328,6 +332,7 @@ bool PdbFile::discard()
     m_fd = -1;
     if (::unlink(m_tempName.c_str()) != 0 && error == 0)
         error = errno;
+    KeepOnSignal(m_tempName);
     m_tempName.clear();
     m_writing = false;
     return error == 0 ? true : fail(error);

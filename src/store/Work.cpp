@@ -1,5 +1,7 @@
 #include "store/Work.h"
 
+#include "platform/Cleanup.h"
+
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 
@@ -470,6 +472,9 @@ bool Work::create()
         return failOs(err);
     }
     m_lockFd = lockFd;
+    // An interrupted program leaves no store behind.
+    RemoveOnSignal(m_fileName);
+    RemoveOnSignal(m_fileName + "-journal");
 
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -667,6 +672,8 @@ bool Work::remove()
 void Work::releaseLock()
 {
     if (m_lockFd >= 0) {
+        KeepOnSignal(m_fileName);
+        KeepOnSignal(m_fileName + "-journal");
         ::close(m_lockFd);
         m_lockFd = -1;
     }

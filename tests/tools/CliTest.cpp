@@ -16,9 +16,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -444,6 +446,61 @@ TEST_F(CliTest, FilesLargerThanAnyDatabaseAreRefusedUnread)
         }
         const CliRun rewrite = cli({"rewrite", file, "-o", path("out.pdb")});
         EXPECT_EQ(rewrite.status, 1);
+        EXPECT_FALSE(exists("out.pdb"));
+    }
+}
+
+// A save that was killed left its temporary file; the next save to that
+// folder removes it, but never one of a program still running.
+TEST_F(CliTest, TheNextSaveRemovesWhatAKilledOneLeft)
+{
+    const QString file = write("books.pdb", Bytes(SampleFile()));
+    pid_t gone = 999999;
+    while (gone > 1000 && ::kill(gone, 0) == 0)
+        --gone;
+    const QString stale = QStringLiteral(".corvane-%1-3.tmp").arg(gone);
+    const QString live = QStringLiteral(".corvane-%1-3.tmp").arg(::getppid());
+    const QString foreign = QStringLiteral(".corvane-notes.tmp");
+    for (const QStringList &arguments : {QStringList{"rewrite", file, "-o", path("out.pdb")},
+                                         QStringList{"export", file, "-o", path("out.csv")}}) {
+        SCOPED_TRACE(arguments.first().toStdString());
+        for (const QString &name : {stale, live, foreign})
+            write(name, "left");
+        const CliRun run = cli(arguments);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_FALSE(exists(stale));
+        EXPECT_TRUE(exists(live));
+        EXPECT_TRUE(exists(foreign));
+    }
+}
+
+// Interrupted, the tool removes its working folder and ends as the signal
+// ends a program. The open of a pipe that nobody writes into holds it up
+// while the working store exists.
+TEST_F(CliTest, AnInterruptedRunLeavesNoWorkingFolder)
+{
+    const QString fifo = path("in.pdb");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString temp = path("tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), temp);
+        process.setProcessEnvironment(environment);
+        process.setProgram(QStringLiteral(CORVANE_CLI_PATH));
+        process.setArguments({"rewrite", fifo, "-o", path("out.pdb")});
+        process.start();
+        ASSERT_TRUE(process.waitForStarted());
+        auto entries = [&] {
+            return QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !entries().isEmpty(); }, 10000));
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(entries().isEmpty()) << entries().join(' ').toStdString();
         EXPECT_FALSE(exists("out.pdb"));
     }
 }

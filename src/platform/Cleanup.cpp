@@ -1,0 +1,123 @@
+#include "platform/Cleanup.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string_view>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::size_t kSlots = 32;
+constexpr std::size_t kPathSize = 4096;
+
+// Fixed storage, so the handler touches no allocator.
+struct Slot {
+    std::atomic<bool> used{false};
+    char path[kPathSize] = {};
+};
+
+Slot g_slots[kSlots];
+
+void OnSignal(int signal)
+{
+    const int saved = errno;
+    // Files first, so that a folder that held them can go afterwards.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (Slot &slot : g_slots) {
+            if (!slot.used.load())
+                continue;
+            struct stat info {};
+            if (::lstat(slot.path, &info) != 0)
+                continue;
+            if (pass == 0 && !S_ISDIR(info.st_mode))
+                ::unlink(slot.path);
+            else if (pass == 1 && S_ISDIR(info.st_mode))
+                ::rmdir(slot.path);
+        }
+    }
+    errno = saved;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+constexpr std::string_view kPrefix = ".corvane-";
+constexpr std::string_view kSuffix = ".tmp";
+
+} // namespace
+
+void InstallCleanupOnSignals()
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action {};
+        action.sa_handler = OnSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+void RemoveOnSignal(const std::string &path)
+{
+    if (path.empty() || path.size() >= kPathSize)
+        return;
+    for (Slot &slot : g_slots) {
+        if (slot.used.load())
+            continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.used.store(true);
+        return;
+    }
+}
+
+void KeepOnSignal(const std::string &path)
+{
+    for (Slot &slot : g_slots) {
+        if (slot.used.load() && path == slot.path)
+            slot.used.store(false);
+    }
+}
+
+std::string TemporaryName(const std::string &folder, unsigned number)
+{
+    return folder + std::string(kPrefix) + std::to_string(::getpid()) + "-" +
+           std::to_string(number) + std::string(kSuffix);
+}
+
+void RemoveStaleTemporaries(const std::string &folder)
+{
+    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+            continue;
+        const std::string_view middle =
+            name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+        const std::size_t dash = middle.find('-');
+        if (dash == std::string_view::npos || dash == 0)
+            continue;
+        long pid = 0;
+        bool digits = true;
+        for (const char c : middle.substr(0, dash)) {
+            digits = digits && c >= '0' && c <= '9';
+            pid = pid * 10 + (c - '0');
+            if (pid > 1 << 30)
+                digits = false;
+        }
+        if (!digits || pid <= 0 || pid == long(::getpid()))
+            continue;
+        // Only where that program is gone; a running save keeps its file.
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((folder + std::string(name)).c_str());
+    }
+    ::closedir(dir);
+}
+
+} // namespace corvane

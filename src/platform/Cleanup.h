@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace corvane {
+
+// Files and folders that an interrupted program must not leave behind: the
+// temporary file of a save, the working file, the tool's private folder.
+// On SIGINT, SIGTERM or SIGHUP they are removed (files before folders, in
+// the order they were named), then the program ends as the signal ends it.
+void InstallCleanupOnSignals();
+void RemoveOnSignal(const std::string &path);
+void KeepOnSignal(const std::string &path); // no longer to be removed
+
+// Removes the temporary files of our naming (".corvane-PID-N.tmp") in the
+// folder (ending in '/', or empty for the current one) whose program no
+// longer runs: what a killed save left.
+void RemoveStaleTemporaries(const std::string &folder);
+// The name of a new temporary file of that naming in the folder.
+std::string TemporaryName(const std::string &folder, unsigned number);
+
+} // namespace corvane
