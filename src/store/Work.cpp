@@ -709,8 +709,20 @@ bool Work::endBatch()
 {
     if (!requireOpen())
         return false;
-    if (!inBatch())
+    if (!m_batchOpen && !inBatch())
         return fail(kErrNoBatch);
+    if (!inBatch()) {
+        // SQLite rolled the batch back itself after a failure in it: nothing
+        // of it is kept, and the failure that did it is what is reported.
+        const StoreError error =
+            m_error.number != kErrNone
+                ? m_error
+                : StoreError{kErrStore, "The batch was rolled back after a failure", 0, {}};
+        restoreCurrent();
+        m_batchOpen = false;
+        m_error = error;
+        return false;
+    }
     if (!exec("COMMIT")) {
         // Some failures make SQLite roll the whole transaction back itself.
         if (!inBatch()) {

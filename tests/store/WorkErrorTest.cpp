@@ -603,3 +603,67 @@ TEST_F(WorkErrorTest, AReadOnlyMountIsNamedAsSuch)
 
 } // namespace
 } // namespace corvane
+
+namespace corvane {
+namespace {
+
+// RAISE(ROLLBACK) in a trigger makes SQLite roll the whole batch back itself;
+// the store must then know its current record as the table has it again.
+TEST_F(WorkErrorTest, BatchThatSqliteRolledBackItselfRestoresTheCurrentRecord)
+{
+    for (const bool byEnd : {false, true}) {
+        SCOPED_TRACE(byEnd ? "endBatch" : "rollback");
+        QFile::remove(path("arbeit.tps"));
+        Work work;
+        ASSERT_TRUE(work.create());
+        ASSERT_TRUE(work.open());
+        const std::int64_t a = AddRecord(work, 10, 98, "a");
+        RawDb other(work.fileName());
+        ASSERT_EQ(
+            other.exec(
+                "CREATE TRIGGER undo BEFORE INSERT ON work WHEN CAST(NEW.field1 AS TEXT) = 'undo' "
+                "BEGIN SELECT RAISE(ROLLBACK, 'undone'); END"),
+            SQLITE_OK)
+            << other.message();
+
+        // The record current before the batch, changed in it.
+        ASSERT_TRUE(work.reget(a));
+        ASSERT_TRUE(work.beginBatch());
+        work.buffer().field2 = "changed in the batch";
+        ASSERT_TRUE(work.update());
+        const WorkRecord before = work.buffer();
+        work.clearBuffer();
+        work.buffer().field1 = "undo";
+        EXPECT_FALSE(work.add());
+        if (byEnd) {
+            EXPECT_FALSE(work.endBatch());
+        } else {
+            work.rollback();
+        }
+        EXPECT_FALSE(work.inBatch());
+        EXPECT_EQ(work.position(), a);
+        // Its version is the table's again: a write is no change elsewhere.
+        work.buffer() = before;
+        work.buffer().field2 = "after";
+        EXPECT_TRUE(work.update()) << work.lastError().text;
+
+        // A record added in the batch is gone with it.
+        ASSERT_TRUE(work.beginBatch());
+        AddRecord(work, 20, 98, "added");
+        work.clearBuffer();
+        work.buffer().field1 = "undo";
+        EXPECT_FALSE(work.add());
+        if (byEnd) {
+            EXPECT_FALSE(work.endBatch());
+        } else {
+            work.rollback();
+        }
+        EXPECT_EQ(work.position(), 0);
+        EXPECT_EQ(CountOf(work), 1);
+        work.close();
+        work.remove();
+    }
+}
+
+} // namespace
+} // namespace corvane

@@ -1086,6 +1086,15 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "Record 1: the note starts at byte 5, inside the first field's text (bytes "
                       "3 to 5)."},
+        // Two fields that start at the same byte: the later one is inside.
+        MalformedCase{"SecondFieldAtTheFirstsStart",
+                      [] {
+                          return WithRecords({{0, std::string("\x03\x03\x00"
+                                                              "abc\0",
+                                                              7)}});
+                      },
+                      "Record 1: the second field starts at byte 3, inside the first field's "
+                      "text (bytes 3 to 5)."},
         MalformedCase{"NoteInsideTheSecond",
                       [] {
                           return WithRecords({{0, std::string("\x03\x05\x06"
