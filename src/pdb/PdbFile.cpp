@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -154,10 +155,19 @@ bool PdbFile::create(const std::string &name)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            return fail(errno);
+            const int error = errno;
+            // A folder that takes no new file may still hold a file we may
+            // write (a shared folder): that file is then written in place.
+            if (exists && (error == EACCES || error == EPERM || error == EROFS))
+                return openInPlace(resolved, error);
+            return fail(error);
         }
-        if (exists)
+        if (exists) {
             ::fchmod(fd, target.st_mode & 07777);
+            // Where the system allows it; a save by another user makes the
+            // file theirs otherwise.
+            [[maybe_unused]] const int owned = ::fchown(fd, target.st_uid, target.st_gid);
+        }
         m_fd = fd;
         m_writing = true;
         m_buffer.clear();
@@ -168,6 +178,50 @@ bool PdbFile::create(const std::string &name)
         return true;
     }
     return fail(EEXIST);
+}
+
+bool PdbFile::openInPlace(const std::string &target, int folderError)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(folderError);
+    m_fd = fd;
+    m_writing = true;
+    m_inPlace = true;
+    m_buffer.clear();
+    m_bufferAt = m_position = 0;
+    m_target = target;
+    m_tempName.clear();
+    return true;
+}
+
+// In place, the old file is overwritten only once the whole new one is known
+// and the disk has room for it.
+int PdbFile::writeInPlace()
+{
+    struct stat info {};
+    struct statvfs space {};
+    if (::fstat(m_fd, &info) != 0 || ::fstatvfs(m_fd, &space) != 0)
+        return errno;
+    const auto old = std::uint64_t(info.st_size);
+    const std::uint64_t needed = m_buffer.size() > old ? m_buffer.size() - old : 0;
+    if (needed > std::uint64_t(space.f_bavail) * space.f_frsize)
+        return ENOSPC;
+    std::size_t done = 0;
+    while (done < m_buffer.size()) {
+        const ssize_t put =
+            ::pwrite(m_fd, m_buffer.data() + done, m_buffer.size() - done, off_t(done));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += std::size_t(put);
+    }
+    if (::ftruncate(m_fd, off_t(m_buffer.size())) != 0)
+        return errno;
+    m_buffer.clear();
+    return 0;
 }
 
 bool PdbFile::size(std::uint64_t *bytes)
@@ -269,11 +323,12 @@ bool PdbFile::write(const void *data, std::size_t count)
     const auto *in = static_cast<const char *>(data);
     m_buffer.insert(m_buffer.end(), in, in + count);
     faults.written += std::int64_t(count);
-    if (m_buffer.size() >= kWriteBehind && !flush())
+    if (!m_inPlace && m_buffer.size() >= kWriteBehind && !flush())
         return false;
     if (limited) {
         // What fits goes out, as on a disk that filled up.
-        flush();
+        if (!m_inPlace)
+            flush();
         return fail(faults.fault.errorNumber);
     }
     return true;
@@ -296,6 +351,18 @@ bool PdbFile::close()
 
     // The data must be on the disk before the rename makes it the target.
     int error = 0;
+    if (m_inPlace) {
+        error = Injected(PdbFileFault::Op::Close) ? Faults().fault.errorNumber : writeInPlace();
+        if (error == 0 && ::fsync(m_fd) != 0)
+            error = errno;
+        if (::close(m_fd) != 0 && error == 0)
+            error = errno;
+        m_fd = -1;
+        m_inPlace = false;
+        m_writing = false;
+        m_buffer.clear();
+        return error == 0 ? true : fail(error);
+    }
     if (!flush())
         error = m_lastError;
     else if (Injected(PdbFileFault::Op::Close))
@@ -326,6 +393,14 @@ bool PdbFile::discard()
     if (!m_writing)
         return close();
     m_buffer.clear();
+    if (m_inPlace) {
+        // Nothing of the new file was written yet.
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        m_inPlace = false;
+        m_writing = false;
+        return result == 0 ? true : fail(errno);
+    }
     int error = 0;
     if (::close(m_fd) != 0)
         error = errno;

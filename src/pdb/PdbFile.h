@@ -67,11 +67,14 @@ private:
     bool fail(int errorNumber);
     bool fill(std::uint64_t offset, std::size_t count);
     bool flush();
+    bool openInPlace(const std::string &target, int folderError);
+    int writeInPlace(); // 0, or the error number
 
     int m_fd = -1;
     int m_lastError = 0;
     bool m_shortRead = false;
     bool m_notRegular = false;
+    bool m_inPlace = false; // writing the target itself: its folder takes no new file
     bool m_writing = false;
     std::string m_target;
     std::string m_tempName;

@@ -505,6 +505,32 @@ TEST_F(CliTest, AnInterruptedRunLeavesNoWorkingFolder)
     }
 }
 
+// A shared folder that takes no new file, holding a file we may write: the
+// save writes that file in place.
+TEST_F(CliTest, AFolderThatTakesNoNewFileIsSavedIntoInPlace)
+{
+    const QString file = write("books.pdb", Bytes(SampleFile()));
+    ASSERT_EQ(cli({"rewrite", file, "-o", path("expected.pdb")}).status, 0);
+    ASSERT_TRUE(QDir().mkpath(path("shared")));
+    write("shared/list.pdb", QByteArray(20000, 'x')); // longer than the new file
+    const auto immutable = [&](bool on) {
+        return QProcess::execute(QStringLiteral("chattr"), {on ? "+i" : "-i", path("shared")}) == 0;
+    };
+    if (!immutable(true))
+        GTEST_SKIP() << "this file system cannot make a folder take no new file";
+    const CliRun run = cli({"rewrite", file, "-o", path("shared/list.pdb")});
+    const QStringList left = QDir(path("shared")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(immutable(false));
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    // As saved elsewhere, apart from the three dates of the save (36 to 47).
+    const QByteArray saved = read("shared/list.pdb");
+    const QByteArray expected = read("expected.pdb");
+    ASSERT_EQ(saved.size(), expected.size());
+    EXPECT_EQ(saved.left(36), expected.left(36));
+    EXPECT_EQ(saved.mid(48), expected.mid(48));
+    EXPECT_EQ(left, QStringList({"list.pdb"}));
+}
+
 // The open failures are the window's own messages, on standard error.
 TEST_F(CliTest, ReadingCommandsReportTheImportsMessages)
 {
