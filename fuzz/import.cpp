@@ -81,14 +81,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         file.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size));
     }
 
+    // What a read without a store sees must be what Open stores.
+    ListContents read;
+    const bool readable = ReadListFile(QFile::encodeName(setup.input).toStdString(), &read).loaded;
     DocumentState doc;
     const bool loaded = Load(doc, setup.input);
+    if (loaded != readable)
+        std::abort();
     std::int64_t count = 0;
     if (!loaded || !doc.work.count(&count) || count == 0 || count > 32767) {
         Unload(doc);
         return 0;
     }
-    std::vector<WorkRecord> before = Records(doc.work);
+    const std::vector<WorkRecord> before = Records(doc.work);
+    if (before != read.records || !(read.header == doc.dbHeader) ||
+        !(read.info == doc.appInfoBlock))
+        std::abort();
     doc.pdbFileName = QFile::encodeName(setup.output).toStdString();
     if (!SaveListFile(doc, false, {}).written)
         std::abort();
@@ -96,21 +104,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const AppInfoBlock info = doc.appInfoBlock;
     Unload(doc);
 
-    DocumentState again;
-    if (!Load(again, setup.output))
+    // The saved file read back, without a second store.
+    ListContents again;
+    if (!ReadListFile(QFile::encodeName(setup.output).toStdString(), &again).loaded)
         std::abort();
-    std::vector<WorkRecord> after = Records(again.work);
-    if (before.size() != after.size() || DatabaseName(again.dbHeader) != name ||
-        !(again.appInfoBlock == info))
+    if (before.size() != again.records.size() || DatabaseName(again.header) != name ||
+        !(again.info == info))
         std::abort();
     for (std::size_t i = 0; i < before.size(); ++i) {
         const WorkRecord &a = before[i];
-        const WorkRecord &b = after[i];
+        const WorkRecord &b = again.records[i];
         const std::uint8_t category = a.catNr == 0 ? 98 : a.catNr;
         if (a.field1 != b.field1 || a.field2 != b.field2 || a.notes != b.notes ||
             category != b.catNr)
             std::abort();
     }
-    Unload(again);
     return 0;
 }
