@@ -50,8 +50,8 @@ std::vector<WorkRecord> Records(Work &work)
 bool Load(DocumentState &doc, const QString &path)
 {
     doc.pdbFileName = QFile::encodeName(path).toStdString();
-    doc.workFileName =
-        QDir(TheSetup().dir.path()).filePath(QStringLiteral("arbeit.tps")).toStdString();
+    // A store in memory: the same store code, without a file per input.
+    doc.workFileName = Work::kInMemoryName;
     doc.work.setFileName(doc.workFileName);
     if (!doc.work.create() || !doc.work.open())
         std::abort();

@@ -115,6 +115,7 @@ bool PdbFile::openForReading(const std::string &name)
     m_writing = false;
     m_buffer.clear();
     m_bufferAt = m_position = 0;
+    m_sizeAtOpen = std::uint64_t(info.st_size);
     return true;
 }
 
@@ -249,7 +250,11 @@ bool PdbFile::seek(std::uint64_t offset)
 // where the file ends.
 bool PdbFile::fill(std::uint64_t offset, std::size_t count)
 {
-    const std::size_t wanted = std::max(count, kReadAhead);
+    // Never more ahead than the file held when opened: a small file costs
+    // no megabyte of fresh memory.
+    const std::uint64_t rest = m_sizeAtOpen > offset ? m_sizeAtOpen - offset : 0;
+    const std::size_t wanted =
+        std::max(count, std::size_t(std::min<std::uint64_t>(kReadAhead, rest)));
     m_buffer.resize(wanted);
     m_bufferAt = offset;
     std::size_t done = 0;

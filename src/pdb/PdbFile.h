@@ -78,9 +78,10 @@ private:
     bool m_writing = false;
     std::string m_target;
     std::string m_tempName;
-    std::uint64_t m_position = 0; // the logical position of reading
-    std::uint64_t m_bufferAt = 0; // the file offset of m_buffer[0]
-    std::vector<char> m_buffer;   // read ahead, or written but not yet put out
+    std::uint64_t m_position = 0;   // the logical position of reading
+    std::uint64_t m_bufferAt = 0;   // the file offset of m_buffer[0]
+    std::uint64_t m_sizeAtOpen = 0; // what a read-ahead may take at most
+    std::vector<char> m_buffer;     // read ahead, or written but not yet put out
 };
 
 } // namespace corvane

@@ -99,6 +99,19 @@ const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 constexpr const char *kScratchSettings =
     "PRAGMA synchronous = OFF; PRAGMA secure_delete = OFF; PRAGMA cache_size = -65536";
 
+// The settings and the tables of a new store, in one transaction.
+int MakeLayout(sqlite3 *db)
+{
+    int rc = sqlite3_exec(db, kScratchSettings, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        const std::string sql = "BEGIN; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                                "; PRAGMA user_version = " + std::to_string(kLayoutVersion) + "; " +
+                                kTableSql + "; " + kOffsetKeySql + "; " + kCatKeySql + "; COMMIT;";
+        rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
 bool OnReadOnlyMount(const std::string &fileName)
 {
     const std::size_t slash = fileName.rfind('/');
@@ -444,6 +457,10 @@ bool Work::create()
 {
     if (m_db != nullptr)
         return fail(kErrStillOpen);
+    if (inMemory()) {
+        ok();
+        return true; // made by open()
+    }
     releaseLock();
     // A store that another Corvane holds (two windows started in one folder
     // share the name) is not replaced under it.
@@ -480,13 +497,7 @@ bool Work::create()
     int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, kScratchSettings, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
-        const std::string sql = "BEGIN; PRAGMA application_id = " + std::to_string(kApplicationId) +
-                                "; PRAGMA user_version = " + std::to_string(kLayoutVersion) + "; " +
-                                kTableSql + "; " + kOffsetKeySql + "; " + kCatKeySql + "; COMMIT;";
-        rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    }
+        rc = MakeLayout(db);
     if (rc != SQLITE_OK) {
         // A failed create leaves no half-made store behind.
         failSqlite(db, rc);
@@ -514,6 +525,22 @@ bool Work::open()
     m_recoverSeconds = 0;
 
     sqlite3 *db = nullptr;
+    if (inMemory()) {
+        int rc = sqlite3_open_v2(kInMemoryName, &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = MakeLayout(db);
+        if (rc != SQLITE_OK) {
+            failSqlite(db, rc);
+            sqlite3_close_v2(db);
+            return false;
+        }
+        m_db = db;
+        m_current = 0;
+        m_currentVersion = 0;
+        m_order = Order::None;
+        ok();
+        return true;
+    }
     int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const int osNumber = db != nullptr ? sqlite3_system_errno(db) : 0;
@@ -648,6 +675,10 @@ bool Work::remove()
 {
     if (m_db != nullptr)
         return fail(kErrStillOpen);
+    if (inMemory()) {
+        ok();
+        return true;
+    }
     // Another Corvane's store under this name is not ours to delete.
     if (m_lockFd < 0) {
         if (const int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {

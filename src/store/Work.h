@@ -78,7 +78,11 @@ public:
     Work(const Work &) = delete;
     Work &operator=(const Work &) = delete;
 
+    // kInMemoryName keeps the store in memory only, empty at each open and
+    // gone at its close: for runs that need no file (the fuzzers).
+    static constexpr const char *kInMemoryName = ":memory:";
     void setFileName(const std::string &fileName) { m_fileName = fileName; }
+    bool inMemory() const { return m_fileName == kInMemoryName; }
     const std::string &fileName() const { return m_fileName; }
 
     // An empty file, replacing one of that name unless another store holds

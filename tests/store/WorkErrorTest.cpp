@@ -667,3 +667,33 @@ TEST_F(WorkErrorTest, BatchThatSqliteRolledBackItselfRestoresTheCurrentRecord)
 
 } // namespace
 } // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The fuzzers' store: the same code on a database in memory, no file made.
+TEST_F(WorkErrorTest, InMemoryStoreHoldsRecordsFromItsOpenToItsClose)
+{
+    Work work;
+    work.setFileName(Work::kInMemoryName);
+    ASSERT_TRUE(work.create());
+    ASSERT_TRUE(work.open()) << work.lastError().text;
+    AddRecord(work, 10, 98, "one");
+    AddRecord(work, 20, 5, "two");
+    ASSERT_TRUE(work.beginBatch());
+    std::vector<std::string> read;
+    ASSERT_TRUE(work.readRecords(Work::ReadOrder::Storage, [&](std::int64_t, const WorkRecord &r) {
+        read.push_back(r.field1);
+    }));
+    ASSERT_TRUE(work.endBatch());
+    EXPECT_EQ(read, (std::vector<std::string>{"one", "two"}));
+    ASSERT_TRUE(work.close());
+    ASSERT_TRUE(work.open());
+    EXPECT_EQ(CountOf(work), 0);
+    ASSERT_TRUE(work.close());
+    EXPECT_TRUE(work.remove());
+    EXPECT_TRUE(QDir(dir()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+} // namespace
+} // namespace corvane
