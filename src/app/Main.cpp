@@ -20,15 +20,21 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSessionManager>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 namespace corvane {
 
@@ -65,6 +71,7 @@ Main::Main(DocumentState &doc, QWidget *parent) : QMainWindow(parent), m_doc(doc
 {
     InitResources();
     setObjectName(QStringLiteral("Main"));
+    setAcceptDrops(true);
     setWindowTitle(QStringLiteral("Corvane for Windows"));
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
@@ -279,6 +286,53 @@ void Main::startBrowser(bool newDatabase)
     m_doc.browserThread = ++m_nextBrowserIdentity;
     if (!m_browserStarter || !m_browserStarter(*this, m_doc))
         m_doc.browserThread = 0;
+}
+
+void Main::openFile(const QString &path)
+{
+    if (m_doc.browserThread != 0) {
+        // The browser's close asks the save question and ends the document.
+        m_mdiArea->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(this);
+        if (m_doc.browserThread != 0)
+            return;
+    }
+    m_doc.fileToOpen = QFile::encodeName(path).toStdString();
+    startBrowser(false);
+    m_doc.fileToOpen.clear();
+}
+
+namespace {
+
+// The first local file of a drop that looks like a List database.
+QString DroppedDatabase(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return QString();
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() &&
+            url.toLocalFile().endsWith(QLatin1String(".pdb"), Qt::CaseInsensitive))
+            return url.toLocalFile();
+    }
+    return QString();
+}
+
+} // namespace
+
+void Main::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!DroppedDatabase(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Main::dropEvent(QDropEvent *event)
+{
+    const QString path = DroppedDatabase(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // After the drop has ended: the open may show windows of its own.
+    QTimer::singleShot(0, this, [this, path] { openFile(path); });
 }
 
 void Main::newDatabase()

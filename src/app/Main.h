@@ -37,6 +37,9 @@ public:
 
     void newDatabase();
     void openDatabase();
+    // Opens that file as Open would, without asking for one. An open
+    // database is closed first, with the question of a close.
+    void openFile(const QString &path);
     void save();
     void saveAs();
     void saveAndInstall();
@@ -56,6 +59,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildMenus();

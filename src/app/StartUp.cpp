@@ -10,6 +10,10 @@
 #include "store/DocumentState.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <string_view>
 
 namespace corvane {
 
@@ -35,8 +39,53 @@ void InstallBrowserStarter(Main &frame)
         [](Main &main, DocumentState &state) { return BrowseRecord(state, main.mdiArea()); });
 }
 
+namespace {
+
+const char kUsage[] = "Usage: corvane [FILE.pdb]\n"
+                      "\n"
+                      "Edits the databases of the handheld's List application. A file given\n"
+                      "is opened as File > Open opens it.\n"
+                      "\n"
+                      "  -h, --help      this text\n"
+                      "  -v, --version   the version";
+
+// Answered before the application starts, so that neither needs a display.
+int AnswerInfoOptions(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--help" || argument == "-h") {
+            std::puts(kUsage);
+            return 0;
+        }
+        if (argument == "--version" || argument == "-v") {
+            std::puts("corvane " CORVANE_VERSION);
+            return 0;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString FileToOpen(const QStringList &arguments)
+{
+    bool optionsEnded = false;
+    for (const QString &argument : arguments) {
+        if (!optionsEnded && argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-')))
+            return argument;
+    }
+    return QString();
+}
+
 int RunCorvane(int argc, char **argv)
 {
+    if (const int status = AnswerInfoOptions(argc, argv); status >= 0)
+        return status;
     QApplication app(argc, argv);
     InstallCleanupOnSignals();
     QApplication::setApplicationName(QStringLiteral("corvane"));
@@ -48,6 +97,9 @@ int RunCorvane(int argc, char **argv)
     InstallBrowserStarter(frame);
     QApplication::setWindowIcon(frame.windowIcon());
     frame.open();
+    const QString file = FileToOpen(QCoreApplication::arguments().mid(1));
+    if (!file.isEmpty())
+        QTimer::singleShot(0, &frame, [&frame, file] { frame.openFile(file); });
     return app.exec();
 }
 

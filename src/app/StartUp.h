@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 namespace corvane {
 
 struct DocumentState;
@@ -10,6 +13,10 @@ void LoadStartSettings(DocumentState &doc);
 
 // New and Open start the record browser in the frame's window area.
 void InstallBrowserStarter(Main &frame);
+
+// The file named on the command line, after Qt took out its own options:
+// the first argument that is no option, or any after "--".
+QString FileToOpen(const QStringList &arguments);
 
 // The entry routine: loads the settings, runs the frame until it closes.
 int RunCorvane(int argc, char **argv);

@@ -48,15 +48,20 @@ bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &set
     if (newDatabase)
         return NewDatabase(doc, setupDialog);
 
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Open;
-    request.title = QStringLiteral("Open File");
-    request.filterName = QStringLiteral("pdb file");
-    request.filterPattern = QStringLiteral("*.pdb");
-    QString path;
-    if (!AskFileName(request, &path))
-        return false;
-    doc.pdbFileName = QFile::encodeName(path).toStdString();
+    if (!doc.fileToOpen.empty()) {
+        doc.pdbFileName = std::move(doc.fileToOpen);
+        doc.fileToOpen.clear();
+    } else {
+        FileDialogRequest request;
+        request.kind = FileDialogRequest::Open;
+        request.title = QStringLiteral("Open File");
+        request.filterName = QStringLiteral("pdb file");
+        request.filterPattern = QStringLiteral("*.pdb");
+        QString path;
+        if (!AskFileName(request, &path))
+            return false;
+        doc.pdbFileName = QFile::encodeName(path).toStdString();
+    }
 
     const BusyCursor busy;
     const ImportResult result = LoadListFile(doc);

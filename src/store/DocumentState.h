@@ -18,6 +18,9 @@ struct DocumentState {
     DbHeader dbHeader;
     AppInfoBlock appInfoBlock;
     std::string pdbFileName; // up to 254 bytes
+    // A file given from outside (the command line, a drop) that the next
+    // Open takes instead of asking for one.
+    std::string fileToOpen;
     std::uint32_t pdbFileSize = 0;
     bool pdbFileOpen = false;
     bool modified = false;

@@ -24,11 +24,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -715,6 +718,79 @@ TEST_F(BrowseRecordTest, ResizeFollowsTheEdgesAndAltCGoesToTheCategories)
     list()->setFocus();
     press(Qt::Key_C, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), categories());
+}
+
+TEST_F(BrowseRecordTest, FilesFromOutsideOpenAsOpenWouldAndReplaceAnOpenOne)
+{
+    const QString first = writePdb(SampleRecords());
+    frame->openFile(first);
+    ASSERT_NE(settle(), nullptr);
+    EXPECT_TRUE(dialogs.requests().empty()); // nothing asked
+    EXPECT_EQ(browser()->windowTitle(), "Books");
+    doc.modified = true;
+
+    // A drop of another file: the close question once, then the new file.
+    DbHeader header = test::SampleHeader();
+    SetDatabaseName(header, "Second");
+    WriteFile(path("second.pdb"),
+              QByteArray::fromStdString(test::BuildPdb(header, test::SampleAppInfo(), {})));
+    messages.answer(MsgNo);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path("notes.txt")), QUrl::fromLocalFile(path("second.pdb"))});
+    const QPoint at = frame->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &drop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settle() && browser()->windowTitle() == "Second"; }));
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].text, "Do you want to save this pdb database?");
+    EXPECT_EQ(frame->findChildren<BrowseRecordWindow *>().size(), 1);
+    EXPECT_TRUE(frame->databaseOpen());
+    EXPECT_TRUE(dialogs.requests().empty());
+
+    // Anything else is not taken.
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(path("notes.txt"))});
+    QDragEnterEvent other(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame.get(), &other);
+    EXPECT_FALSE(other.isAccepted());
+}
+
+TEST(StartUp, TheFileToOpenIsTheFirstArgumentThatIsNoOption)
+{
+    struct Case {
+        QStringList arguments;
+        QString file;
+    };
+    for (const Case &c : {Case{{}, {}}, Case{{"list.pdb"}, "list.pdb"},
+                          Case{{"--unknown", "a.pdb", "b.pdb"}, "a.pdb"},
+                          Case{{"--", "-odd.pdb"}, "-odd.pdb"}, Case{{"-x"}, {}}}) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(FileToOpen(c.arguments), c.file);
+    }
+}
+
+// Answered before the application starts: no display is needed.
+TEST(StartUp, HelpAndVersionNeedNoWindow)
+{
+    for (const char *option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(CORVANE_APP_PATH), {QLatin1String(option)});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const QByteArray out = process.readAllStandardOutput();
+        EXPECT_TRUE(
+            out.startsWith(option == std::string("--version") ? "corvane " : "Usage: corvane"))
+            << out.toStdString();
+    }
 }
 
 TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)
