@@ -1,12 +1,12 @@
 #include "app/SetupForm.h"
 
-#include "widgets/DialogUnits.h"
-#include "widgets/FileDialogs.h"
 #include "platform/Limits.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
-#include "widgets/WindowKeys.h"
 #include "store/DocumentState.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/WindowKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,6 +77,8 @@ void SetupForm::lookUp()
     request.title = QStringLiteral("Locate instapp.exe");
     request.filterName = QStringLiteral("exe files");
     request.filterPattern = QStringLiteral("*.exe");
+    // On Linux the install tool is any program that takes the file.
+    request.allFilesToo = true;
     request.presetPath = m_path->text();
     QString chosen;
     if (AskFileName(request, &chosen))

@@ -23,7 +23,9 @@ bool AskFileName(const FileDialogRequest &request, QString *path)
     if (Answerer())
         return Answerer()(request, path);
 
-    const QString filter = QStringLiteral("%1 (%2)").arg(request.filterName, request.filterPattern);
+    QString filter = QStringLiteral("%1 (%2)").arg(request.filterName, request.filterPattern);
+    if (request.allFilesToo)
+        filter += QStringLiteral(";;All files (*)");
     QFileDialog::Options options;
     if (!request.confirmOverwrite)
         options |= QFileDialog::DontConfirmOverwrite;

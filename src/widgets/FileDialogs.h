@@ -9,9 +9,10 @@ namespace corvane {
 struct FileDialogRequest {
     enum Kind { Open, Save } kind = Open;
     QString title;
-    QString filterName;    // e.g. "pdb file"
-    QString filterPattern; // e.g. "*.pdb"
-    QString presetPath;    // file name field at first
+    QString filterName;       // e.g. "pdb file"
+    QString filterPattern;    // e.g. "*.pdb"
+    bool allFilesToo = false; // also offers "All files (*)"
+    QString presetPath;       // file name field at first
     bool confirmOverwrite = false;
 };
 

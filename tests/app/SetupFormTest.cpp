@@ -1,9 +1,9 @@
 #include "AppTestSupport.h"
 
 #include "app/SetupForm.h"
+#include "platform/Profile.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FileDialogs.h"
-#include "platform/Profile.h"
 
 #include <QDir>
 #include <QLabel>
@@ -248,6 +248,7 @@ TEST_P(SetupLookUpTest, FillsTheFieldAndKeepsTheWorkingDirectory)
     EXPECT_EQ(requests[0].title, QStringLiteral("Locate instapp.exe"));
     EXPECT_EQ(requests[0].filterName, QStringLiteral("exe files"));
     EXPECT_EQ(requests[0].filterPattern, QStringLiteral("*.exe"));
+    EXPECT_TRUE(requests[0].allFilesToo); // on Linux any program can be the tool
     EXPECT_EQ(requests[0].presetPath, QStringLiteral("typed but not kept"));
     EXPECT_EQ(field->text(), choose ? chosen : QString::fromStdString(kStored));
     EXPECT_EQ(QDir::currentPath(), before);
