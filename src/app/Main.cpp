@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/AboutWindow.h"
+#include "app/RecentFiles.h"
 #include "app/SaveAndInstall.h"
 #include "app/SetupForm.h"
 #include "files/ExportDatabase.h"
@@ -23,6 +24,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -125,6 +127,9 @@ void Main::buildMenus()
     file->addSeparator();
     m_saveAction = add(file, "fileSave", QStringLiteral("Save\tCtrl-S"));
     m_saveAsAction = add(file, "fileSaveAs", QStringLiteral("Save &as..."));
+    m_recentMenu = file->addMenu(QStringLiteral("Recent Files"));
+    m_recentMenu->setObjectName(QStringLiteral("recentFilesMenu"));
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &Main::fillRecentFiles);
     m_installAction = add(file, "fileSaveAndInstall", QStringLiteral("Save and install\tCtrl-I"));
     file->addSeparator();
     m_exitAction = add(file, "fileExit", QStringLiteral("E&xit\tAlt-F4"));
@@ -347,12 +352,43 @@ void Main::openDatabase()
 
 void Main::save()
 {
-    ExportDatabase(m_doc, false);
+    if (ExportDatabase(m_doc, false))
+        AddRecentFile(PathFromBytes(m_doc.pdbFileName));
 }
 
 void Main::saveAs()
 {
-    ExportDatabase(m_doc, true);
+    if (ExportDatabase(m_doc, true))
+        AddRecentFile(PathFromBytes(m_doc.pdbFileName));
+}
+
+void Main::fillRecentFiles()
+{
+    m_recentMenu->clear();
+    const QStringList files = ReadRecentFiles();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString file = files[i];
+        QAction *action = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+            QString(file).replace(u'&', QStringLiteral("&&"))));
+        action->setObjectName(QStringLiteral("recentFile%1").arg(i + 1));
+        connect(action, &QAction::triggered, this, [this, file] { openRecentFile(file); });
+    }
+    if (files.isEmpty())
+        m_recentMenu->addAction(QStringLiteral("(none)"))->setEnabled(false);
+}
+
+void Main::openRecentFile(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        RemoveRecentFile(path);
+        ShowMessage(QString(), MsgIcon::Warning,
+                    QStringLiteral("The file %1 no longer exists.\nIt has been removed from the "
+                                   "recent files.")
+                        .arg(path),
+                    MsgOk, MsgOk);
+        return;
+    }
+    openFile(path);
 }
 
 void Main::saveAndInstall()
@@ -423,6 +459,7 @@ bool Main::event(QEvent *event)
 {
     if (event->type() == static_cast<QEvent::Type>(kBrowserOpened)) {
         setDatabaseOpen(true);
+        AddRecentFile(PathFromBytes(m_doc.pdbFileName)); // a new database has none yet
         return true;
     }
     if (event->type() == static_cast<QEvent::Type>(kBrowserClosed)) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class QMenu;
 class QMdiArea;
 class QToolBar;
 class QToolButton;
@@ -40,6 +41,7 @@ public:
     // Opens that file as Open would, without asking for one. An open
     // database is closed first, with the question of a close.
     void openFile(const QString &path);
+    void openRecentFile(const QString &path);
     void save();
     void saveAs();
     void saveAndInstall();
@@ -71,6 +73,7 @@ private:
     // window has opened by then.
     void postCommand(QAction *action, void (Main::*command)());
     void setDatabaseOpen(bool open);
+    void fillRecentFiles();
     void runCloseSteps();
 
     DocumentState &m_doc;
@@ -87,6 +90,7 @@ private:
     QAction *m_openAction = nullptr;
     QAction *m_saveAction = nullptr;
     QAction *m_saveAsAction = nullptr;
+    QMenu *m_recentMenu = nullptr;
     QAction *m_installAction = nullptr;
     QAction *m_exitAction = nullptr;
     QAction *m_cutAction = nullptr;

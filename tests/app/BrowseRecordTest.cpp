@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "app/Main.h"
+#include "app/RecentFiles.h"
 #include "app/StartUp.h"
 #include "categories/CatListWindow.h"
 #include "categories/DBHSetupDialog.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -791,6 +793,47 @@ TEST(StartUp, HelpAndVersionNeedNoWindow)
             out.startsWith(option == std::string("--version") ? "corvane " : "Usage: corvane"))
             << out.toStdString();
     }
+}
+
+TEST_F(BrowseRecordTest, RecentFilesAreTheLastSixOpenedOrSavedNewestFirst)
+{
+    QStringList opened;
+    for (int i = 1; i <= 7; ++i) {
+        const QString name = QStringLiteral("list%1.pdb").arg(i);
+        opened.prepend(writePdb(SampleRecords(), test::SampleAppInfo(), name));
+        ASSERT_NE(open(opened.first()), nullptr);
+        browser()->close();
+        settle();
+    }
+    EXPECT_EQ(ReadRecentFiles(), opened.mid(0, 6));
+    EXPECT_NE(ReadProfileString("Recent Files", "File1", QString(), kSettingsFile), QString());
+
+    // Opened again, a file moves to the top; a save as puts its new name there.
+    ASSERT_NE(open(opened[3]), nullptr);
+    dialogs.choose(path("saved.pdb"));
+    Trigger("fileSaveAs");
+    EXPECT_EQ(ReadRecentFiles().mid(0, 2), QStringList({path("saved.pdb"), opened[3]}));
+
+    // From the menu; a file that is gone is taken off the list with a word.
+    browser()->close();
+    settle();
+    auto *menu = frame->findChild<QMenu *>(QStringLiteral("recentFilesMenu"));
+    ASSERT_NE(menu, nullptr);
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    ASSERT_NE(menu->findChild<QAction *>(QStringLiteral("recentFile2")), nullptr);
+    menu->findChild<QAction *>(QStringLiteral("recentFile2"))->trigger();
+    ASSERT_NE(settle(), nullptr);
+    EXPECT_EQ(doc.pdbFileName, QFile::encodeName(opened[3]).toStdString());
+    browser()->close();
+    settle();
+
+    ASSERT_TRUE(QFile::remove(opened[0]));
+    const std::size_t boxes = messages.boxes().size();
+    frame->openRecentFile(opened[0]);
+    EXPECT_EQ(settle(), nullptr);
+    ASSERT_EQ(messages.boxes().size(), boxes + 1);
+    EXPECT_TRUE(messages.boxes().back().text.contains(opened[0]));
+    EXPECT_FALSE(ReadRecentFiles().contains(opened[0]));
 }
 
 TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)
