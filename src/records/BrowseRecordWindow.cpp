@@ -1,5 +1,7 @@
 #include "records/BrowseRecordWindow.h"
 
+#include "records/FindBar.h"
+
 #include "categories/CatList.h"
 #include "categories/DBHSetup.h"
 #include "files/ExportDatabase.h"
@@ -9,9 +11,9 @@
 #include "platform/AnsiCodec.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
-#include "rows/BrowseRows.h"
 #include "records/UpRecord.h"
 #include "resources/Resources.h"
+#include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 #include "store/FrameEvents.h"
 #include "widgets/BusyCursor.h"
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 namespace corvane {
 
@@ -112,6 +115,9 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, QWidget *parent)
     SetWindowKey(m_edit, QKeySequence(Qt::Key_Return));
     SetWindowKey(m_edit, QKeySequence(Qt::Key_Enter));
     SetWindowKey(m_delete, QKeySequence(Qt::Key_Delete));
+    auto *findKey = new QShortcut(QKeySequence::Find, m_content);
+    findKey->setContext(Qt::WindowShortcut);
+    connect(findKey, &QShortcut::activated, this, &BrowseRecordWindow::showFindBar);
     auto *categoryKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), m_content);
     categoryKey->setContext(Qt::WindowShortcut);
     connect(categoryKey, &QShortcut::activated, this,
@@ -310,6 +316,50 @@ void BrowseRecordWindow::updateRowButtons()
     const bool rows = m_rows->size() > 0;
     m_edit->setEnabled(rows);
     m_delete->setEnabled(rows);
+}
+
+void BrowseRecordWindow::showFindBar()
+{
+    if (!m_findBar)
+        m_findBar = new FindBar(this);
+    m_findBar->start();
+}
+
+BrowseRecordWindow::FindResult BrowseRecordWindow::findRecord(const QString &text, bool forward,
+                                                              bool fromCurrent)
+{
+    const int count = m_rows->size();
+    if (count == 0 || text.isEmpty())
+        return FindResult::NotFound;
+    // One pass over the store in a batch, so the notes are searched too
+    // without a copy of the database.
+    std::unordered_set<std::int64_t> matches;
+    Work &work = m_doc.work;
+    const bool batch = work.beginBatch();
+    const bool read =
+        work.readRecords(Work::ReadOrder::Storage, [&](std::int64_t position, const WorkRecord &r) {
+            for (const std::string *field : {&r.field1, &r.field2, &r.notes}) {
+                if (FromAnsi(*field).contains(text, Qt::CaseInsensitive)) {
+                    matches.insert(position);
+                    return;
+                }
+            }
+        });
+    if (batch)
+        work.endBatch();
+    if (!read)
+        return FindResult::StoreFailed;
+    const int current = selectedRow();
+    const int start = current < 0 ? (forward ? 0 : count - 1)
+                                  : (fromCurrent ? current : current + (forward ? 1 : -1));
+    for (int step = 0; step < count; ++step) {
+        const int row = ((start + (forward ? step : -step)) % count + count) % count;
+        if (matches.count(m_rows->at(row).position) != 0) {
+            selectRow(row);
+            return FindResult::Found;
+        }
+    }
+    return FindResult::NotFound;
 }
 
 void BrowseRecordWindow::selectRow(int row)

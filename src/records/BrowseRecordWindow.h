@@ -14,6 +14,10 @@ class QPushButton;
 class QTreeView;
 
 namespace corvane {
+class FindBar;
+}
+
+namespace corvane {
 
 struct DocumentState;
 class BrowseRows;
@@ -45,6 +49,13 @@ public:
     void toggleSortOrder();
     void customize();
 
+    // The next row of the shown ones whose record holds the text in either
+    // field or its notes, ignoring case, read through the store; from the
+    // selected row itself when fromCurrent, and round past the end.
+    enum class FindResult { Found, NotFound, StoreFailed };
+    FindResult findRecord(const QString &text, bool forward, bool fromCurrent);
+    void showFindBar();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,6 +86,7 @@ private:
     QPushButton *m_edit = nullptr;
     QPushButton *m_delete = nullptr;
     QPushButton *m_sort = nullptr;
+    FindBar *m_findBar = nullptr;
 
     std::vector<NamedCategory> m_choices;
     int m_sortOrder = 1;

@@ -3,16 +3,16 @@
 #include "messages/Warnings.h"
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Profile.h"
+#include "records/NotesEdit.h"
+#include "rows/NoteText.h"
+#include "store/DocumentState.h"
 #include "widgets/AnsiFieldValidator.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
-#include "platform/Profile.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
-#include "rows/NoteText.h"
-#include "records/NotesEdit.h"
-#include "store/DocumentState.h"
 
 #include <QApplication>
 #include <QComboBox>

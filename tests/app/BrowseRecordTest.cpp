@@ -9,6 +9,7 @@
 #include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "records/BrowseRecordWindow.h"
+#include "records/FindBar.h"
 #include "records/UpRecordForm.h"
 #include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -834,6 +836,46 @@ TEST_F(BrowseRecordTest, RecentFilesAreTheLastSixOpenedOrSavedNewestFirst)
     ASSERT_EQ(messages.boxes().size(), boxes + 1);
     EXPECT_TRUE(messages.boxes().back().text.contains(opened[0]));
     EXPECT_FALSE(ReadRecentFiles().contains(opened[0]));
+}
+
+TEST_F(BrowseRecordTest, FindSearchesTheShownRecordsFieldsAndNotesAsTheUserTypes)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    list()->setFocus();
+    press(Qt::Key_F, Qt::ControlModifier);
+    auto *bar = browser()->findChild<FindBar *>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
+    auto *status = bar->findChild<QLabel *>(QStringLiteral("findStatus"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+
+    // Rows: Alps|Walker, Dune|Anderson, Dune|Herbert, Emma|Austen, Zen|Pirsig, atlas|
+    QTest::keyClicks(field, QStringLiteral("DUNE"));
+    EXPECT_EQ(rows().at(selected()), "Dune|Anderson");
+    QTest::keyClick(field, Qt::Key_F3);
+    EXPECT_EQ(rows().at(selected()), "Dune|Herbert");
+    QTest::keyClick(field, Qt::Key_F3); // round past the end
+    EXPECT_EQ(rows().at(selected()), "Dune|Anderson");
+    QTest::keyClick(field, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(rows().at(selected()), "Dune|Herbert");
+
+    // A note holds it: "a\nb" is the note of Alps.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("DESERT"));
+    EXPECT_EQ(rows().at(selected()), "Dune|Herbert");
+    EXPECT_TRUE(status->text().isEmpty());
+
+    QTest::keyClicks(field, QStringLiteral("x"));
+    EXPECT_EQ(status->text(), "No match");
+    EXPECT_EQ(rows().at(selected()), "Dune|Herbert");
+
+    // Only the shown records count.
+    filter(QStringLiteral("Unfiled"));
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("dune"));
+    EXPECT_EQ(status->text(), "No match");
+    EXPECT_TRUE(messages.boxes().empty());
 }
 
 TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)

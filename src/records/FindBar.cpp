@@ -1,0 +1,76 @@
+#include "records/FindBar.h"
+
+#include "records/BrowseRecordWindow.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShortcut>
+
+namespace corvane {
+
+FindBar::FindBar(BrowseRecordWindow *browser) : QDialog(browser, Qt::Tool), m_browser(browser)
+{
+    setObjectName(QStringLiteral("FindBar"));
+    setWindowTitle(QStringLiteral("Find"));
+    auto *layout = new QHBoxLayout(this);
+    m_text = new QLineEdit(this);
+    m_text->setObjectName(QStringLiteral("findEdit"));
+    m_text->setPlaceholderText(QStringLiteral("Find in both fields and the notes"));
+    m_text->setClearButtonEnabled(true);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("findStatus"));
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_status);
+    connect(m_text, &QLineEdit::textEdited, this, [this] { search(true, true); });
+    connect(m_text, &QLineEdit::returnPressed, this, [this] { findNext(true); });
+    // On the browser: a tool window's keys count as its parent window's, so
+    // these work from either, and a second pair here would make them clash.
+    auto *next = new QShortcut(QKeySequence(Qt::Key_F3), browser);
+    next->setContext(Qt::WindowShortcut);
+    connect(next, &QShortcut::activated, this, [this] { findNext(true); });
+    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), browser);
+    previous->setContext(Qt::WindowShortcut);
+    connect(previous, &QShortcut::activated, this, [this] { findNext(false); });
+}
+
+QString FindBar::text() const
+{
+    return m_text->text();
+}
+
+void FindBar::start()
+{
+    show();
+    raise();
+    activateWindow();
+    m_text->setFocus(Qt::ShortcutFocusReason);
+    m_text->selectAll();
+}
+
+void FindBar::findNext(bool forward)
+{
+    search(forward, false);
+}
+
+void FindBar::search(bool forward, bool fromCurrent)
+{
+    if (m_text->text().isEmpty()) {
+        m_status->clear();
+        return;
+    }
+    switch (m_browser->findRecord(m_text->text(), forward, fromCurrent)) {
+    case BrowseRecordWindow::FindResult::Found:
+        m_status->clear();
+        break;
+    case BrowseRecordWindow::FindResult::NotFound:
+        m_status->setText(QStringLiteral("No match"));
+        break;
+    case BrowseRecordWindow::FindResult::StoreFailed:
+        m_status->setText(QStringLiteral("The records could not be read"));
+        break;
+    }
+}
+
+} // namespace corvane
