@@ -626,20 +626,26 @@ TEST_F(WorkErrorTest, BatchThatSqliteRolledBackItselfRestoresTheCurrentRecord)
             SQLITE_OK)
             << other.message();
 
+        // An add the trigger undoes, and with it the whole batch; then the
+        // batch is ended one way or the other.
+        const auto undoBatch = [&] {
+            work.clearBuffer();
+            work.buffer().field1 = "undo";
+            EXPECT_FALSE(work.add());
+            if (byEnd) {
+                EXPECT_FALSE(work.endBatch());
+            } else {
+                work.rollback();
+            }
+        };
+
         // The record current before the batch, changed in it.
         ASSERT_TRUE(work.reget(a));
         ASSERT_TRUE(work.beginBatch());
         work.buffer().field2 = "changed in the batch";
         ASSERT_TRUE(work.update());
         const WorkRecord before = work.buffer();
-        work.clearBuffer();
-        work.buffer().field1 = "undo";
-        EXPECT_FALSE(work.add());
-        if (byEnd) {
-            EXPECT_FALSE(work.endBatch());
-        } else {
-            work.rollback();
-        }
+        undoBatch();
         EXPECT_FALSE(work.inBatch());
         EXPECT_EQ(work.position(), a);
         // Its version is the table's again: a write is no change elsewhere.
@@ -650,14 +656,7 @@ TEST_F(WorkErrorTest, BatchThatSqliteRolledBackItselfRestoresTheCurrentRecord)
         // A record added in the batch is gone with it.
         ASSERT_TRUE(work.beginBatch());
         AddRecord(work, 20, 98, "added");
-        work.clearBuffer();
-        work.buffer().field1 = "undo";
-        EXPECT_FALSE(work.add());
-        if (byEnd) {
-            EXPECT_FALSE(work.endBatch());
-        } else {
-            work.rollback();
-        }
+        undoBatch();
         EXPECT_EQ(work.position(), 0);
         EXPECT_EQ(CountOf(work), 1);
         work.close();
