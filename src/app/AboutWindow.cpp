@@ -1,5 +1,6 @@
 #include "app/AboutWindow.h"
 
+#include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 
 #include <QLabel>
@@ -29,7 +30,7 @@ AboutWindow::AboutWindow(QWidget *parent) : QMdiSubWindow(parent)
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setSystemMenu(nullptr);
     setWindowTitle(QStringLiteral("Corvane Information"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(WindowFont(8));
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("aboutContent"));

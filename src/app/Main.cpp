@@ -12,6 +12,7 @@
 #include "resources/Resources.h"
 #include "store/DocumentState.h"
 #include "store/FrameEvents.h"
+#include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FontDialogs.h"
 #include "widgets/ListFont.h"
@@ -79,7 +80,7 @@ Main::Main(DocumentState &doc, QWidget *parent) : QMainWindow(parent), m_doc(doc
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/corvane-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    setFont(WindowFont());
 
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));

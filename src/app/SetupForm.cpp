@@ -4,6 +4,7 @@
 #include "platform/PathText.h"
 #include "platform/Profile.h"
 #include "store/DocumentState.h"
+#include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/WindowKeys.h"
@@ -24,7 +25,7 @@ SetupForm::SetupForm(DocumentState &doc, QWidget *parent) : QDialog(parent), m_d
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setModal(true);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    setFont(WindowFont());
     const DialogUnits du(font());
     setFixedSize(du.toPixels(QSize(180, 37)));
 

@@ -3,11 +3,12 @@
 #include "categories/EditCat.h"
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
+#include "store/DocumentState.h"
+#include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WindowKeys.h"
-#include "store/DocumentState.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -29,12 +30,12 @@ CatListWindow::CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *p
 {
     setObjectName(QStringLiteral("CatList"));
     setWindowTitle(QStringLiteral("Edit categories"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    setFont(WindowFont());
     setSizeGripEnabled(false);
 
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("categoryList"));
-    m_list->setFont(ListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle));
+    m_list->setFont(ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { renameCategory(); });

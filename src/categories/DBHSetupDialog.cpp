@@ -2,12 +2,13 @@
 
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
+#include "resources/Resources.h"
+#include "store/DocumentState.h"
 #include "widgets/AnsiFieldValidator.h"
+#include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
 #include "widgets/WindowKeys.h"
-#include "resources/Resources.h"
-#include "store/DocumentState.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -61,11 +62,11 @@ DBHSetupDialog::DBHSetupDialog(DocumentState &doc, QWidget *parent)
     setObjectName(QStringLiteral("DBHSetup"));
     setWindowTitle(QStringLiteral("Database setup"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/opened.png")));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    setFont(WindowFont());
     const DialogUnits du(font());
     setFixedSize(du.toPixels(QSize(151, 52)));
 
-    const QFont listFont = ListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle);
+    const QFont listFont = ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle);
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         const FieldLayout &field = kFields[i];
         auto *label = new QLabel(QString::fromLatin1(field.label), this);

@@ -2,13 +2,14 @@
 
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
+#include "platform/Profile.h"
+#include "store/DocumentState.h"
 #include "widgets/AnsiFieldValidator.h"
+#include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
-#include "platform/Profile.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
-#include "store/DocumentState.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,7 +31,7 @@ EditCatDialog::EditCatDialog(DocumentState &doc, const QString &name, QWidget *p
 {
     setObjectName(QStringLiteral("EditCat"));
     setWindowTitle(QStringLiteral("Edit category"));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    setFont(WindowFont());
     const DialogUnits du(font());
     setFixedSize(du.toPixels(QSize(90, 40)));
 
@@ -40,7 +41,7 @@ EditCatDialog::EditCatDialog(DocumentState &doc, const QString &name, QWidget *p
 
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
-    m_nameEdit->setFont(ListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle));
+    m_nameEdit->setFont(ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle));
     SetAnsiField(m_nameEdit, kCategoryLabelWidth);
     m_nameEdit->setText(name.left(int(kCategoryLabelWidth)));
     du.place(m_nameEdit, 4, 14, 83, 10);

@@ -17,6 +17,7 @@
 #include "store/DocumentState.h"
 #include "store/FrameEvents.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
 #include "widgets/MessageBox.h"
@@ -68,7 +69,7 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, QWidget *parent)
 
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("browseContent"));
-    m_content->setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    m_content->setFont(WindowFont());
     m_content->installEventFilter(this);
     setWidget(m_content);
 
@@ -205,7 +206,8 @@ bool BrowseRecordWindow::start(QMdiArea *area)
     showLabels();
     PostFrameEvent(m_doc.frameThread, kBrowserOpened);
 
-    const QFont listFont = ListFont(m_doc.listFontFace, m_doc.listFontSize, m_doc.listFontStyle);
+    const QFont listFont =
+        ShownListFont(m_doc.listFontFace, m_doc.listFontSize, m_doc.listFontStyle);
     m_list->setFont(listFont);
     m_categories->setFont(listFont);
     m_sort->setFont(listFont);

@@ -9,6 +9,7 @@
 #include "store/DocumentState.h"
 #include "widgets/AnsiFieldValidator.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
 #include "widgets/WindowKeys.h"
@@ -75,7 +76,7 @@ UpRecordForm::UpRecordForm(DocumentState &doc, QWidget *parent)
 
     setObjectName(QStringLiteral("UpRecord"));
     setWindowTitle(QStringLiteral("Update Records..."));
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    setFont(WindowFont());
     setSizeGripEnabled(true);
 
     m_category = new QComboBox(this);
@@ -108,7 +109,7 @@ UpRecordForm::UpRecordForm(DocumentState &doc, QWidget *parent)
     setTabOrder(m_field1, m_field2);
     setTabOrder(m_field2, m_notes);
 
-    const QFont listFont = ListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle);
+    const QFont listFont = ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle);
     for (QWidget *box : {static_cast<QWidget *>(m_category), static_cast<QWidget *>(m_field1),
                          static_cast<QWidget *>(m_field2), static_cast<QWidget *>(m_notes)})
         box->setFont(listFont);

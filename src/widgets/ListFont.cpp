@@ -1,5 +1,9 @@
 #include "widgets/ListFont.h"
 
+#include "widgets/DesktopFont.h"
+
+#include <QFontDatabase>
+
 #include "platform/AnsiCodec.h"
 
 #include <algorithm>
@@ -31,6 +35,16 @@ QFont ListFont(const std::string &face, int pointSize, int style)
     font.setItalic((style & kListFontItalic) != 0);
     font.setUnderline((style & kListFontUnderline) != 0);
     font.setStrikeOut((style & kListFontStrikeOut) != 0);
+    return font;
+}
+
+QFont ShownListFont(const std::string &face, int pointSize, int style)
+{
+    QFont font = ListFont(face, pointSize, style);
+    // The choice stays the user's; shown, a typeface that this machine lacks
+    // is the desktop's own rather than whatever font matching comes up with.
+    if (!QFontDatabase::hasFamily(font.family()))
+        font.setFamily(FallbackFamily());
     return font;
 }
 

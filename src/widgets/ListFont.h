@@ -15,6 +15,9 @@ inline constexpr int kListFontUnderline = 8192;
 inline constexpr int kListFontStrikeOut = 16384;
 
 QFont ListFont(const std::string &face, int pointSize, int style);
+// The same as the windows show it: where the typeface is not installed, the
+// desktop's font in its place.
+QFont ShownListFont(const std::string &face, int pointSize, int style);
 int ListFontStyle(const QFont &font);
 
 } // namespace corvane

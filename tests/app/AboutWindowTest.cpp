@@ -1,4 +1,5 @@
 #include "app/AboutWindow.h"
+#include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 
 #include <QApplication>
@@ -44,8 +45,7 @@ TEST_F(AboutWindowTest, FixedWindowWithoutSystemMenuOrCloseBox)
     EXPECT_EQ(window->systemMenu(), nullptr);
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
 
-    EXPECT_EQ(window->font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(window->font().pointSize(), 8);
+    EXPECT_EQ(window->font(), WindowFont(8));
     const DialogUnits du(window->font());
     EXPECT_EQ(window->widget()->size(), du.toPixels(QSize(203, 117)));
     EXPECT_TRUE(window->rect().contains(window->widget()->geometry()));
@@ -75,7 +75,7 @@ TEST_F(AboutWindowTest, TextsSitAtTheirPlaces)
     EXPECT_EQ(label("maker2")->size(), du.toPixels(QSize(79, 10)));
     EXPECT_EQ(label("programName")->font().pointSize(), 12);
     EXPECT_EQ(label("programName")->font().weight(), QFont::Bold);
-    EXPECT_EQ(label("version")->font().pointSize(), 8);
+    EXPECT_EQ(label("version")->font().pointSize(), WindowFont(8).pointSize());
 }
 
 TEST_F(AboutWindowTest, OnlyLeftAndRightClicksInsideCloseIt)

@@ -5,11 +5,12 @@
 #include "app/Main.h"
 #include "app/SetupForm.h"
 #include "app/StartUp.h"
+#include "platform/Profile.h"
+#include "store/FrameEvents.h"
+#include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FontDialogs.h"
 #include "widgets/ListFont.h"
-#include "platform/Profile.h"
-#include "store/FrameEvents.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,8 +130,7 @@ TEST_F(FrameTest, WindowHasTitleIconSizeAndNoStatusBar)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Corvane for Windows"));
     EXPECT_FALSE(frame->windowIcon().isNull());
     EXPECT_FALSE(frame->windowIcon().pixmap(32, 32).isNull());
-    EXPECT_EQ(frame->font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(frame->font().pointSize(), 10);
+    EXPECT_EQ(frame->font(), WindowFont());
     EXPECT_EQ(frame->size(), DialogUnits(frame->font()).toPixels(QSize(353, 281)));
     EXPECT_EQ(frame->findChild<QStatusBar *>(), nullptr);
 }
@@ -142,11 +142,10 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusAndCommandsInOrder)
         bar.push_back(action->text());
     EXPECT_EQ(bar, (std::vector<QString>{"&File", "&Edit", "Font...", "Setup...", "About..."}));
 
-    EXPECT_EQ(
-        ActionTexts(find<QMenu>("fileMenu")),
-        (std::vector<QString>{"New...\tCtrl-N", "Open...\tCtrl-O", "-", "Save\tCtrl-S",
-                              "Save &as...", "Recent Files", "Save and install\tCtrl-I", "-",
-                              "E&xit\tAlt-F4"}));
+    EXPECT_EQ(ActionTexts(find<QMenu>("fileMenu")),
+              (std::vector<QString>{"New...\tCtrl-N", "Open...\tCtrl-O", "-", "Save\tCtrl-S",
+                                    "Save &as...", "Recent Files", "Save and install\tCtrl-I", "-",
+                                    "E&xit\tAlt-F4"}));
     EXPECT_EQ(ActionTexts(find<QMenu>("editMenu")),
               (std::vector<QString>{"Cut&\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
     for (const char *command : {"font", "setup", "about"})

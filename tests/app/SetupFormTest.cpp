@@ -2,6 +2,7 @@
 
 #include "app/SetupForm.h"
 #include "platform/Profile.h"
+#include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FileDialogs.h"
 
@@ -67,7 +68,7 @@ TEST_F(SetupFormTest, WindowHoldsItsControls)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Application setup"));
     EXPECT_TRUE(form->isModal());
     const DialogUnits du(form->font());
-    EXPECT_EQ(form->font().pointSize(), 10);
+    EXPECT_EQ(form->font(), WindowFont());
     EXPECT_EQ(form->size(), du.toPixels(QSize(180, 37)));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);

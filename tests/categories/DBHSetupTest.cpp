@@ -1,18 +1,21 @@
 #include "categories/DBHSetup.h"
 
 #include "pdb/PdbFormat.h"
-#include "widgets/DialogUnits.h"
-#include "widgets/ListFont.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
 #include "support/TestSupport.h"
+#include "widgets/DesktopFont.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/ListFont.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -128,13 +131,15 @@ protected:
 
 TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
 {
-    m_doc.listFontFace = "Courier New         ";
+    // A typeface this machine has, so the fields show it as it is.
+    const QString installed = QFontDatabase::families().value(0);
+    m_doc.listFontFace = installed.toStdString() + "   ";
     m_doc.listFontSize = 12;
     m_doc.listFontStyle = 700 | 4096;
     run([&](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Database setup"));
-        EXPECT_EQ(dialog.font().family(), QStringLiteral("MS Sans Serif"));
-        EXPECT_EQ(dialog.font().pointSize(), 10);
+        EXPECT_EQ(dialog.font().family(), WindowFont().family());
+        EXPECT_EQ(dialog.font().pointSize(), WindowFont().pointSize());
         EXPECT_FALSE(dialog.windowIcon().isNull());
         EXPECT_EQ(dialog.windowIcon().pixmap(32).toImage(),
                   QIcon(QStringLiteral(":/icons/opened.png")).pixmap(32).toImage());
@@ -155,7 +160,7 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
             QLineEdit *field = edit(dialog, p.name);
             ASSERT_NE(field, nullptr);
             EXPECT_EQ(field->geometry(), du.toPixels(p.rect)) << p.name;
-            EXPECT_EQ(field->font().family(), QStringLiteral("Courier New")) << p.name;
+            EXPECT_EQ(field->font().family(), installed) << p.name;
             EXPECT_EQ(field->font().pointSize(), 12) << p.name;
             EXPECT_EQ(field->font().weight(), QFont::Bold) << p.name;
             EXPECT_TRUE(field->font().italic()) << p.name;

@@ -1,5 +1,10 @@
 #include "widgets/ListFont.h"
 
+#include "widgets/DesktopFont.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -63,6 +68,27 @@ TEST(ListFontTest, ReadsAWindows1252Face)
 {
     const QFont font = ListFont("Caf\xe9", 9, 400);
     EXPECT_EQ(font.family(), QString::fromUtf8("Caf\xc3\xa9"));
+}
+
+// The windows show a typeface this machine lacks as the desktop's font; the
+// choice itself stays as the user made it.
+TEST(ListFontShown, AMissingTypefaceIsShownInTheDesktopsFont)
+{
+    const QString installed = QFontDatabase::families().value(0);
+    ASSERT_FALSE(installed.isEmpty());
+    struct Case {
+        std::string face;
+        QString shown;
+    };
+    for (const Case &c : {Case{installed.toStdString(), installed},
+                          Case{"No Such Typeface 12345", FallbackFamily()}}) {
+        SCOPED_TRACE(c.face);
+        EXPECT_EQ(ListFont(c.face, 11, 700).family(), QString::fromStdString(c.face));
+        const QFont shown = ShownListFont(c.face, 11, 700);
+        EXPECT_EQ(shown.family(), c.shown);
+        EXPECT_EQ(shown.pointSize(), 11);
+        EXPECT_EQ(shown.weight(), QFont::Bold);
+    }
 }
 
 } // namespace
