@@ -52,28 +52,6 @@ int ParseCommand(const QStringList &arguments, const QStringList &valueOptions, 
     return -1;
 }
 
-std::string CategoryName(const AppInfoBlock &info, std::uint8_t code)
-{
-    if (code == kCategoryUnfiled || code == kCategoryNone || code < 2 || code > 16)
-        return "Unfiled";
-    const std::string name = RemoveTrailingBlanks(info.categoryLabel(code - 1));
-    return name.empty() ? NamelessCategory(code - 1) : name;
-}
-
-std::string NamelessCategory(std::size_t slot)
-{
-    return "(category " + std::to_string(slot) + ")";
-}
-
-std::size_t NamelessCategorySlot(const std::string &name)
-{
-    for (std::size_t slot = 1; slot < kCategoryCount; ++slot) {
-        if (name == NamelessCategory(slot))
-            return slot;
-    }
-    return 0;
-}
-
 QString Text(const std::string &bytes)
 {
     return FromAnsi(bytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CliArguments.h"
+#include "exchange/RecordsText.h"
 
 #include <QString>
 
@@ -26,17 +27,6 @@ int RunCheck(const QStringList &arguments);
 // its usage to standard error. Returns -1 to go on, else the exit status.
 int ParseCommand(const QStringList &arguments, const QStringList &valueOptions, int positional,
                  const char *usage, CliArguments *parsed);
-
-// The category a record of this code is filed under: "Unfiled" for 98 and
-// 0, else the label without trailing blanks, or NamelessCategory of its slot
-// when that is empty.
-std::string CategoryName(const AppInfoBlock &info, std::uint8_t code);
-
-// "(category k)": the name export and import use for slot k (1 to 15) when
-// that slot has no label, so that its records keep their slot.
-std::string NamelessCategory(std::size_t slot);
-// The slot k of a NamelessCategory name, else 0.
-std::size_t NamelessCategorySlot(const std::string &name);
 
 // A database text from its Windows-1252 bytes.
 QString Text(const std::string &bytes);

@@ -1,4 +1,4 @@
-#include "TextOut.h"
+#include "exchange/TextOut.h"
 
 #include "platform/AnsiCodec.h"
 
@@ -8,7 +8,7 @@
 #include <array>
 #include <cstring>
 
-namespace corvane::cli {
+namespace corvane {
 
 namespace {
 
@@ -162,4 +162,4 @@ void AppendJsonString(TextBuffer &out, std::string_view ansi)
     out.push_back('"');
 }
 
-} // namespace corvane::cli
+} // namespace corvane

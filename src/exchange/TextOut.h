@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::cli {
+namespace corvane {
 
 // A growing text that is not zero-filled ahead of what is written into it:
 // the export writes megabytes of it in small pieces.
@@ -43,4 +43,4 @@ void AppendCsvField(TextBuffer &out, std::string_view ansi);
 // One JSON string, escaped as QJsonDocument writes it.
 void AppendJsonString(TextBuffer &out, std::string_view ansi);
 
-} // namespace corvane::cli
+} // namespace corvane
