@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "exchange/ResultFile.h"
+
 #include <cstddef>
 
 namespace corvane::cli {
@@ -15,31 +17,6 @@ void PrintError(const QString &text);
 void CaptureOutput(QByteArray *out, QByteArray *err);
 void PrintOut(const QString &text);
 bool WriteOut(const QByteArray &bytes);
-
-// A file that an export writes piece by piece: a temporary file beside the
-// target, renamed over it once complete and on the disk, so a failed export
-// leaves the previous file as it was. Not committed, it is removed.
-class ResultFile {
-public:
-    explicit ResultFile(const QString &path);
-    ~ResultFile();
-    ResultFile(const ResultFile &) = delete;
-    ResultFile &operator=(const ResultFile &) = delete;
-
-    bool open(); // reported on failure
-    void write(const char *data, std::size_t size);
-    bool commit(); // reported on failure
-
-private:
-    bool failed(int error);
-
-    QString m_path;
-    QByteArray m_target;
-    QByteArray m_temp;
-    int m_fd = -1;
-    int m_error = 0;
-    bool m_direct = false; // a pipe or a device, no temporary file
-};
 
 // Writes the bytes to path, or to standard output for an empty path; a file
 // is replaced only once it is complete.

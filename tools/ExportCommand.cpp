@@ -73,14 +73,20 @@ int RunExport(const QStringList &arguments)
         file.emplace(outPath);
     Writing writing(format == QLatin1String("csv") ? TextFormat::Csv : TextFormat::Json,
                     file ? &*file : nullptr);
-    if (file && !file->open())
+    if (file && !file->open()) {
+        PrintError(file->errorText());
         return kExitFailure;
+    }
     CliSession session;
     if (!session.read(args.positional[0], writing))
         return kExitFailure; // the temporary file goes with it
     writing.text.finish();
-    if (file)
-        return file->commit() ? kExitOk : kExitFailure;
+    if (file) {
+        if (file->commit())
+            return kExitOk;
+        PrintError(file->errorText());
+        return kExitFailure;
+    }
     const TextBuffer &out = writing.text.text();
     if (WriteOut(QByteArray::fromRawData(out.data(), qsizetype(out.size()))))
         return kExitOk;
