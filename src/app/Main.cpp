@@ -5,6 +5,7 @@
 #include "app/SaveAndInstall.h"
 #include "app/SetupForm.h"
 #include "files/ExportDatabase.h"
+#include "files/ExportText.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Limits.h"
 #include "platform/PathText.h"
@@ -131,6 +132,7 @@ void Main::buildMenus()
     m_recentMenu = file->addMenu(QStringLiteral("Recent Files"));
     m_recentMenu->setObjectName(QStringLiteral("recentFilesMenu"));
     connect(m_recentMenu, &QMenu::aboutToShow, this, &Main::fillRecentFiles);
+    m_exportAction = add(file, "fileExport", QStringLiteral("Export..."));
     m_installAction = add(file, "fileSaveAndInstall", QStringLiteral("Save and install\tCtrl-I"));
     file->addSeparator();
     m_exitAction = add(file, "fileExit", QStringLiteral("E&xit\tAlt-F4"));
@@ -157,6 +159,7 @@ void Main::buildMenus()
     connect(m_openAction, &QAction::triggered, this, &Main::openDatabase);
     connect(m_saveAction, &QAction::triggered, this, &Main::save);
     connect(m_saveAsAction, &QAction::triggered, this, &Main::saveAs);
+    connect(m_exportAction, &QAction::triggered, this, &Main::exportText);
     connect(m_installAction, &QAction::triggered, this, &Main::saveAndInstall);
     connect(m_exitAction, &QAction::triggered, this, &Main::close);
     connect(m_cutAction, &QAction::triggered, this, &Main::cut);
@@ -267,7 +270,7 @@ void Main::postCommand(QAction *action, void (Main::*command)())
 void Main::setDatabaseOpen(bool open)
 {
     m_databaseOpen = open;
-    for (QAction *action : {m_saveAction, m_saveAsAction, m_installAction})
+    for (QAction *action : {m_saveAction, m_saveAsAction, m_installAction, m_exportAction})
         action->setEnabled(open);
     for (QToolButton *button : {m_saveButton, m_installButton})
         button->setEnabled(open);
@@ -361,6 +364,11 @@ void Main::saveAs()
 {
     if (ExportDatabase(m_doc, true))
         AddRecentFile(PathFromBytes(m_doc.pdbFileName));
+}
+
+void Main::exportText()
+{
+    ExportText(m_doc, this);
 }
 
 void Main::fillRecentFiles()

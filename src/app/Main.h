@@ -44,6 +44,7 @@ public:
     void openRecentFile(const QString &path);
     void save();
     void saveAs();
+    void exportText();
     void saveAndInstall();
     void chooseFont();
     void setup();
@@ -91,6 +92,7 @@ private:
     QAction *m_saveAction = nullptr;
     QAction *m_saveAsAction = nullptr;
     QMenu *m_recentMenu = nullptr;
+    QAction *m_exportAction = nullptr;
     QAction *m_installAction = nullptr;
     QAction *m_exitAction = nullptr;
     QAction *m_cutAction = nullptr;

@@ -23,6 +23,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -876,6 +879,34 @@ TEST_F(BrowseRecordTest, FindSearchesTheShownRecordsFieldsAndNotesAsTheUserTypes
     QTest::keyClicks(field, QStringLiteral("dune"));
     EXPECT_EQ(status->text(), "No match");
     EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(BrowseRecordTest, ExportWritesTheToolsTextOfTheOpenDatabase)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    // As corvane-cli export writes it, in the file's order.
+    dialogs.choose(path("out.csv"));
+    Trigger("fileExport");
+    EXPECT_EQ(ReadFile(path("out.csv")), QByteArray("Category,Title,Author,Note\r\n"
+                                                    "Fiction,Dune,Herbert,desert\r\n"
+                                                    "Unfiled,atlas,,\r\n"
+                                                    "Travel,Alps,Walker,\"a\nb\"\r\n"
+                                                    "Fiction,Dune,Anderson,\r\n"
+                                                    "Unfiled,Zen,Pirsig,\r\n"
+                                                    "Fiction,Emma,Austen,\r\n"));
+    dialogs.choose(path("out.json"));
+    Trigger("fileExport");
+    const QJsonDocument json = QJsonDocument::fromJson(ReadFile(path("out.json")));
+    EXPECT_EQ(json["records"].toArray().size(), 6);
+    EXPECT_EQ(json["appInfo"].toObject()["fieldLabel2"].toString(), "Author");
+    EXPECT_EQ(json.toJson(QJsonDocument::Indented), ReadFile(path("out.json")));
+    EXPECT_TRUE(messages.boxes().empty());
+    EXPECT_FALSE(doc.modified);
+
+    // Without a database there is nothing to export.
+    browser()->close();
+    settle();
+    EXPECT_FALSE(frame->findChild<QAction *>(QStringLiteral("fileExport"))->isEnabled());
 }
 
 TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)

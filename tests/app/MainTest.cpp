@@ -144,8 +144,8 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusAndCommandsInOrder)
 
     EXPECT_EQ(ActionTexts(find<QMenu>("fileMenu")),
               (std::vector<QString>{"New...\tCtrl-N", "Open...\tCtrl-O", "-", "Save\tCtrl-S",
-                                    "Save &as...", "Recent Files", "Save and install\tCtrl-I", "-",
-                                    "E&xit\tAlt-F4"}));
+                                    "Save &as...", "Recent Files", "Export...",
+                                    "Save and install\tCtrl-I", "-", "E&xit\tAlt-F4"}));
     EXPECT_EQ(ActionTexts(find<QMenu>("editMenu")),
               (std::vector<QString>{"Cut&\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
     for (const char *command : {"font", "setup", "about"})
