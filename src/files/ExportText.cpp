@@ -45,7 +45,10 @@ bool ExportText(DocumentState &doc, QWidget *parent)
     progress.setObjectName(QStringLiteral("exportProgress"));
     progress.setWindowTitle(QStringLiteral("Export"));
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
+    // Shown from the first step on: a database that small is done before
+    // the first step.
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
 
     RecordsText text(format,
                      [&file](const char *data, std::size_t size) { file.write(data, size); });
@@ -65,8 +68,8 @@ bool ExportText(DocumentState &doc, QWidget *parent)
         });
     if (batch)
         work.endBatch();
-    progress.setValue(int(count));
     cancelled = cancelled || progress.wasCanceled();
+    progress.hide();
     if (!read) {
         ShowMessage(QString(), MsgIcon::Warning,
                     QStringLiteral("Could not read the records from the working file."), MsgOk,

@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -907,6 +908,29 @@ TEST_F(BrowseRecordTest, ExportWritesTheToolsTextOfTheOpenDatabase)
     browser()->close();
     settle();
     EXPECT_FALSE(frame->findChild<QAction *>(QStringLiteral("fileExport"))->isEnabled());
+}
+
+TEST_F(BrowseRecordTest, ACancelledExportLeavesTheOldFile)
+{
+    std::vector<test::TestRecord> records;
+    for (int i = 0; i < 1500; ++i)
+        records.push_back(test::Record(0, {"record " + std::to_string(i), "", ""}));
+    ASSERT_NE(open(writePdb(records)), nullptr);
+    WriteFile(path("out.csv"), "the old export");
+    dialogs.choose(path("out.csv"));
+    {
+        ModalDriver cancel(As<QProgressDialog>([](QProgressDialog &progress) {
+            EXPECT_EQ(progress.maximum(), 1500);
+            auto *button = progress.findChild<QPushButton *>();
+            ASSERT_NE(button, nullptr);
+            button->click();
+        }));
+        Trigger("fileExport");
+    }
+    EXPECT_EQ(ReadFile(path("out.csv")), "the old export");
+    const QStringList names = QDir(dir()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(names.join(' ').contains(".tmp")) << names.join(' ').toStdString();
+    EXPECT_TRUE(messages.boxes().empty());
 }
 
 TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)
