@@ -1,6 +1,6 @@
 // Any bytes as the CSV text of corvane-cli import: the reader either refuses
 // them with a line and a reason or splits them into rows whose lines ascend.
-#include "CsvReader.h"
+#include "exchange/CsvReader.h"
 
 #include <QString>
 
@@ -11,16 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QString text =
         QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    std::vector<corvane::cli::CsvRow> rows;
-    corvane::cli::CsvError error;
-    if (!corvane::cli::ReadCsv(text, &rows, &error, 8192)) {
+    std::vector<corvane::CsvRow> rows;
+    corvane::CsvError error;
+    if (!corvane::ReadCsv(text, &rows, &error, 8192)) {
         if (error.line < 1 || error.text.isEmpty())
             std::abort();
         return 0;
     }
     int line = 0;
     qsizetype characters = 0;
-    for (const corvane::cli::CsvRow &row : rows) {
+    for (const corvane::CsvRow &row : rows) {
         if (row.line <= line || row.fields.isEmpty())
             std::abort();
         line = row.line;

@@ -1,13 +1,12 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
-#include "CsvReader.h"
+#include "exchange/CsvDatabase.h"
 
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
@@ -37,194 +36,6 @@ const char kUsage[] =
     "  --field1 LABEL          the first field's label (default: from the header)\n"
     "  --field2 LABEL          the second field's label (default: from the header)";
 
-constexpr int kMostRecords = 32767;
-constexpr int kColumns = 4;
-
-// Everything the import refuses, said in one place.
-enum class Refusal {
-    NotUtf8,
-    Header,
-    Columns,
-    TooLong,
-    NotAnsi,
-    Nul,
-    LineBreak,
-    Categories,
-    Records
-};
-
-QString RefusalText(Refusal refusal, const QString &what = {}, qsizetype a = 0, qsizetype b = 0)
-{
-    switch (refusal) {
-    case Refusal::NotUtf8:
-        return QStringLiteral("The text is not valid UTF-8.");
-    case Refusal::Header:
-        return QStringLiteral("The first row must be the header row: \"Category\", the two field "
-                              "labels and \"Note\".");
-    case Refusal::Columns:
-        return QStringLiteral("A row needs 4 fields (category, first field, second field, note); "
-                              "this one has %1.")
-            .arg(a);
-    case Refusal::TooLong:
-        return QStringLiteral("The %1 is %2 bytes long in Windows-1252; it holds at most %3.")
-            .arg(what)
-            .arg(a)
-            .arg(b);
-    case Refusal::NotAnsi:
-        return QStringLiteral("The %1 holds the character U+%2, which Windows-1252 cannot hold.")
-            .arg(what, QStringLiteral("%1").arg(a, 4, 16, QLatin1Char('0')).toUpper());
-    case Refusal::Nul:
-        return QStringLiteral("The %1 holds a NUL character.").arg(what);
-    case Refusal::LineBreak:
-        return QStringLiteral("The %1 holds a line break; it holds one line only.").arg(what);
-    case Refusal::Categories:
-        return QStringLiteral("The category \"%1\" is one too many: a database holds at most 15 "
-                              "named categories.")
-            .arg(what);
-    case Refusal::Records:
-        return QStringLiteral("A database holds at most 32767 records; this row is one too many.");
-    }
-    return QString();
-}
-
-class Refuser {
-public:
-    explicit Refuser(const QString &fileName) : m_fileName(fileName) {}
-    int atLine(int line, const QString &text) const
-    {
-        PrintError(QStringLiteral("%1:%2: %3").arg(m_fileName, QString::number(line), text));
-        return kExitFailure;
-    }
-    int option(const QString &option, const QString &text) const
-    {
-        PrintError(QStringLiteral("%1: %2").arg(option, text));
-        return kExitFailure;
-    }
-
-private:
-    QString m_fileName;
-};
-
-enum class Lines { One, Many };
-
-// The text as Windows-1252 bytes that fit capacity; else the refusal.
-bool ToField(const QString &text, const QString &what, std::size_t capacity, std::string *bytes,
-             QString *refusal, Lines lines = Lines::One)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-        const QString one = text.mid(i, pair ? 2 : 1);
-        if (!IsAnsiRepresentable(one)) {
-            const char32_t code =
-                pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
-            *refusal = RefusalText(Refusal::NotAnsi, what, qsizetype(code));
-            return false;
-        }
-        if (pair)
-            ++i;
-    }
-    if (text.contains(QChar(0))) {
-        *refusal = RefusalText(Refusal::Nul, what);
-        return false;
-    }
-    if (lines == Lines::One &&
-        (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))) {
-        *refusal = RefusalText(Refusal::LineBreak, what);
-        return false;
-    }
-    std::string converted;
-    ToAnsi(text, &converted);
-    if (converted.size() > capacity) {
-        *refusal =
-            RefusalText(Refusal::TooLong, what, qsizetype(converted.size()), qsizetype(capacity));
-        return false;
-    }
-    *bytes = std::move(converted);
-    return true;
-}
-
-// UTF-8 without a byte order mark; a line that is not valid UTF-8 is
-// refused with its number (a line break is never part of a UTF-8 sequence).
-bool DecodeUtf8(const QByteArray &bytes, QString *text, int *badLine)
-{
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    const QList<QByteArray> lines = data.split('\n');
-    QStringList decoded;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        decoded.append(decoder.decode(lines[i]));
-        if (decoder.hasError()) {
-            *badLine = int(i) + 1;
-            return false;
-        }
-    }
-    *text = decoded.join(QLatin1Char('\n'));
-    return true;
-}
-
-bool IsUnfiled(const std::string &name)
-{
-    return name.empty() || name == "Unfiled";
-}
-
-std::string CategoryOf(const CsvRow &row)
-{
-    std::string bytes;
-    if (!row.fields.isEmpty())
-        ToAnsi(row.fields[0], &bytes);
-    return RemoveTrailingBlanks(bytes);
-}
-
-// Named categories take the slots in the order they first appear, around
-// the slots that nameless categories keep.
-class CategorySlots {
-public:
-    void keep(std::size_t slot)
-    {
-        if (slot > 0 && slot < kCategoryCount)
-            m_taken[slot] = true;
-    }
-    // The slot of a named category; 0 when every slot is taken.
-    std::size_t slotFor(const std::string &name)
-    {
-        const auto named = std::find(m_labels.begin() + 1, m_labels.end(), name);
-        if (named != m_labels.end())
-            return std::size_t(named - m_labels.begin());
-        const auto free = std::find(m_taken.begin() + 1, m_taken.end(), false);
-        if (free == m_taken.end())
-            return 0;
-        *free = true;
-        const auto slot = std::size_t(free - m_taken.begin());
-        m_labels[slot] = name;
-        return slot;
-    }
-    const std::string &label(std::size_t slot) const { return m_labels[slot]; }
-
-private:
-    std::array<bool, kCategoryCount> m_taken{};
-    std::array<std::string, kCategoryCount> m_labels;
-};
-
-// The lines of a note end in LF alone, as the window writes them: CR LF and
-// a lone CR become LF, in one pass.
-QString NoteLines(const QString &notes)
-{
-    QString lines;
-    lines.reserve(notes.size());
-    for (qsizetype i = 0; i < notes.size(); ++i) {
-        if (notes[i] != QLatin1Char('\r')) {
-            lines += notes[i];
-            continue;
-        }
-        lines += QLatin1Char('\n');
-        if (i + 1 < notes.size() && notes[i + 1] == QLatin1Char('\n'))
-            ++i;
-    }
-    return lines;
-}
-
 } // namespace
 
 int RunImport(const QStringList &arguments)
@@ -241,92 +52,30 @@ int RunImport(const QStringList &arguments)
         return kExitUsage;
     }
     const QString inPath = args.positional[0];
-    const Refuser refuse(inPath);
-
     QFile in(inPath);
     if (!in.open(QIODevice::ReadOnly)) {
         PrintError(QStringLiteral("Could not open %1: %2").arg(inPath, in.errorString()));
         return kExitFailure;
     }
-    QString text;
-    int badLine = 0;
-    if (!DecodeUtf8(in.readAll(), &text, &badLine))
-        return refuse.atLine(badLine, RefusalText(Refusal::NotUtf8));
-    std::vector<CsvRow> rows;
-    CsvError csvError;
-    // Even a note of CR LF lines comes to no more than twice its capacity.
-    if (!ReadCsv(text, &rows, &csvError, 2 * qsizetype(kNotesCapacity)))
-        return refuse.atLine(csvError.line, csvError.text);
-
-    QString refusal;
-    if (rows.empty() || rows[0].fields.size() != kColumns ||
-        rows[0].fields[0] != QLatin1String("Category") ||
-        rows[0].fields[3] != QLatin1String("Note"))
-        return refuse.atLine(1, RefusalText(Refusal::Header));
-    std::string name = "New database";
-    std::string labels[2];
-    const char *labelOptions[2] = {"--field1", "--field2"};
-    const QString labelNames[2] = {QStringLiteral("first field label"),
-                                   QStringLiteral("second field label")};
-    for (int i = 0; i < 2; ++i) {
-        const QString option = QString::fromLatin1(labelOptions[i]);
-        if (args.options.contains(option)) {
-            if (!ToField(args.options.value(option), labelNames[i], kFieldLabelWidth, &labels[i],
-                         &refusal))
-                return refuse.option(option, refusal);
-        } else if (!ToField(rows[0].fields[i + 1], labelNames[i], kFieldLabelWidth, &labels[i],
-                            &refusal)) {
-            return refuse.atLine(rows[0].line, refusal);
-        }
+    QMap<QString, QString> given;
+    for (const char *name : {"--name", "--field1", "--field2"}) {
+        const QString option = QString::fromLatin1(name);
+        if (args.options.contains(option))
+            given.insert(option, args.options.value(option));
     }
-    if (args.options.contains(QStringLiteral("--name")) &&
-        !ToField(args.options.value(QStringLiteral("--name")), QStringLiteral("name"), kNameWidth,
-                 &name, &refusal))
-        return refuse.option(QStringLiteral("--name"), refusal);
-
-    CategorySlots categorySlots;
-    for (std::size_t r = 1; r < rows.size(); ++r)
-        categorySlots.keep(NamelessCategorySlot(CategoryOf(rows[r])));
-    std::vector<WorkRecord> records;
-    for (std::size_t r = 1; r < rows.size(); ++r) {
-        const CsvRow &row = rows[r];
-        if (row.fields.size() != kColumns)
-            return refuse.atLine(row.line, RefusalText(Refusal::Columns, {}, row.fields.size()));
-        if (records.size() == std::size_t(kMostRecords))
-            return refuse.atLine(row.line, RefusalText(Refusal::Records));
-        WorkRecord record;
-        std::string category;
-        const QString notes = NoteLines(row.fields[3]);
-        if (!ToField(row.fields[0], QStringLiteral("category name"), kCategoryLabelWidth, &category,
-                     &refusal) ||
-            !ToField(row.fields[1], QStringLiteral("first field"), kField1Capacity, &record.field1,
-                     &refusal) ||
-            !ToField(row.fields[2], QStringLiteral("second field"), kField2Capacity, &record.field2,
-                     &refusal) ||
-            !ToField(notes, QStringLiteral("note"), kNotesCapacity, &record.notes, &refusal,
-                     Lines::Many))
-            return refuse.atLine(row.line, refusal);
-
-        category = RemoveTrailingBlanks(category);
-        std::size_t slot = NamelessCategorySlot(category);
-        if (IsUnfiled(category)) {
-            record.catNr = kCategoryUnfiled;
-        } else if (slot == 0) {
-            slot = categorySlots.slotFor(category);
-            if (slot == 0)
-                return refuse.atLine(row.line, RefusalText(Refusal::Categories, Text(category)));
-        }
-        if (slot != 0)
-            record.catNr = CategoryCodeFromIndex(std::uint8_t(slot));
-        records.push_back(std::move(record));
+    CsvDatabase database;
+    CsvRefusal refusal;
+    if (!ReadCsvDatabase(in.readAll(), given, &database, &refusal)) {
+        PrintError(refusal.text(inPath));
+        return kExitFailure;
     }
 
     CliSession session;
-    if (!session.create(name, labels[0], labels[1]))
+    if (!session.create(database.name, database.labels[0], database.labels[1]))
         return kExitFailure;
     for (std::size_t k = 1; k < kCategoryCount; ++k)
-        session.doc().appInfoBlock.setCategoryLabel(k, categorySlots.label(k));
-    if (!session.addRecords(records) || !session.saveAs(outPath))
+        session.doc().appInfoBlock.setCategoryLabel(k, database.categoryLabels[k]);
+    if (!session.addRecords(database.records) || !session.saveAs(outPath))
         return kExitFailure;
     return kExitOk;
 }

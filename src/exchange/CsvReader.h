@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace corvane::cli {
+namespace corvane {
 
 struct CsvRow {
     int line = 0; // the line the row starts on, from 1
@@ -24,4 +24,4 @@ struct CsvError {
 bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error,
              qsizetype longestField = -1);
 
-} // namespace corvane::cli
+} // namespace corvane

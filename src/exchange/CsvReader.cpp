@@ -1,6 +1,6 @@
-#include "CsvReader.h"
+#include "exchange/CsvReader.h"
 
-namespace corvane::cli {
+namespace corvane {
 
 namespace {
 
@@ -100,4 +100,4 @@ bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error,
     return true;
 }
 
-} // namespace corvane::cli
+} // namespace corvane

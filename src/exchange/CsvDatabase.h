@@ -1,0 +1,40 @@
+#pragma once
+
+#include "pdb/PdbFormat.h"
+#include "store/Work.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// A new database as a CSV file describes it: the header row that export
+// writes ("Category", the two labels, "Note") and a row per record.
+struct CsvDatabase {
+    std::string name;
+    std::string labels[2];
+    std::array<std::string, kCategoryCount> categoryLabels; // slots 1 to 15
+    std::vector<WorkRecord> records;
+};
+
+// Why a CSV file was refused: at a line of it, or for an option given.
+struct CsvRefusal {
+    int line = 0;
+    QString option; // "--name", "--field1", "--field2", or empty
+    QString reason;
+    // "FILE:LINE: reason", or "OPTION: reason".
+    QString text(const QString &fileName) const;
+};
+
+// Reads the CSV text (UTF-8, line-numbered refusals, as corvane-cli import
+// refuses) into a new database. options may hold "--name", "--field1" and
+// "--field2" to take the place of the defaults and the header's labels.
+bool ReadCsvDatabase(const QByteArray &bytes, const QMap<QString, QString> &options,
+                     CsvDatabase *database, CsvRefusal *refusal);
+
+} // namespace corvane
