@@ -6,6 +6,7 @@
 #include "app/SetupForm.h"
 #include "files/ExportDatabase.h"
 #include "files/ExportText.h"
+#include "files/ImportText.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Limits.h"
 #include "platform/PathText.h"
@@ -133,6 +134,7 @@ void Main::buildMenus()
     m_recentMenu->setObjectName(QStringLiteral("recentFilesMenu"));
     connect(m_recentMenu, &QMenu::aboutToShow, this, &Main::fillRecentFiles);
     m_exportAction = add(file, "fileExport", QStringLiteral("Export..."));
+    m_importAction = add(file, "fileImportCsv", QStringLiteral("Import CSV..."));
     m_installAction = add(file, "fileSaveAndInstall", QStringLiteral("Save and install\tCtrl-I"));
     file->addSeparator();
     m_exitAction = add(file, "fileExit", QStringLiteral("E&xit\tAlt-F4"));
@@ -160,6 +162,7 @@ void Main::buildMenus()
     connect(m_saveAction, &QAction::triggered, this, &Main::save);
     connect(m_saveAsAction, &QAction::triggered, this, &Main::saveAs);
     connect(m_exportAction, &QAction::triggered, this, &Main::exportText);
+    connect(m_importAction, &QAction::triggered, this, &Main::importCsv);
     connect(m_installAction, &QAction::triggered, this, &Main::saveAndInstall);
     connect(m_exitAction, &QAction::triggered, this, &Main::close);
     connect(m_cutAction, &QAction::triggered, this, &Main::cut);
@@ -274,7 +277,7 @@ void Main::setDatabaseOpen(bool open)
         action->setEnabled(open);
     for (QToolButton *button : {m_saveButton, m_installButton})
         button->setEnabled(open);
-    for (QAction *action : {m_newAction, m_openAction, m_fontAction})
+    for (QAction *action : {m_newAction, m_openAction, m_importAction, m_fontAction})
         action->setEnabled(!open);
     for (QToolButton *button : {m_newButton, m_openButton})
         button->setEnabled(!open);
@@ -369,6 +372,16 @@ void Main::saveAs()
 void Main::exportText()
 {
     ExportText(m_doc, this);
+}
+
+void Main::importCsv()
+{
+    if (m_doc.browserThread != 0)
+        return;
+    m_doc.fillNewDatabase = PrepareCsvImport(this);
+    if (m_doc.fillNewDatabase)
+        startBrowser(true);
+    m_doc.fillNewDatabase = nullptr;
 }
 
 void Main::fillRecentFiles()

@@ -45,6 +45,7 @@ public:
     void save();
     void saveAs();
     void exportText();
+    void importCsv();
     void saveAndInstall();
     void chooseFont();
     void setup();
@@ -93,6 +94,7 @@ private:
     QAction *m_saveAsAction = nullptr;
     QMenu *m_recentMenu = nullptr;
     QAction *m_exportAction = nullptr;
+    QAction *m_importAction = nullptr;
     QAction *m_installAction = nullptr;
     QAction *m_exitAction = nullptr;
     QAction *m_cutAction = nullptr;

@@ -45,6 +45,12 @@ bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &set
     doc.pdbFileSize = 0;
     doc.pdbFileOpen = false;
 
+    if (newDatabase && doc.fillNewDatabase) {
+        FillNewDatabase(doc);
+        const auto fill = std::move(doc.fillNewDatabase);
+        doc.fillNewDatabase = nullptr;
+        return fill(doc);
+    }
     if (newDatabase)
         return NewDatabase(doc, setupDialog);
 

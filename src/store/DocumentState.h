@@ -4,6 +4,7 @@
 #include "store/Work.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace corvane {
@@ -21,6 +22,9 @@ struct DocumentState {
     // A file given from outside (the command line, a drop) that the next
     // Open takes instead of asking for one.
     std::string fileToOpen;
+    // A new database's contents from elsewhere (an imported CSV file): the
+    // next New takes them from this instead of asking for a name.
+    std::function<bool(DocumentState &)> fillNewDatabase;
     std::uint32_t pdbFileSize = 0;
     bool pdbFileOpen = false;
     bool modified = false;

@@ -933,6 +933,54 @@ TEST_F(BrowseRecordTest, ACancelledExportLeavesTheOldFile)
     EXPECT_TRUE(messages.boxes().empty());
 }
 
+TEST_F(BrowseRecordTest, ImportCsvStartsANewDatabaseOrSaysWhereTheFileIsWrong)
+{
+    WriteFile(path("in.csv"), "Category,Book,Writer,Note\r\n"
+                              "Poetry,Odes,Keats,\"one\r\ntwo\"\r\n"
+                              ",Emma,Austen,\r\n"
+                              "Poetry,Alastor,Shelley,\r\n");
+    dialogs.choose(path("in.csv"));
+    Trigger("fileImportCsv");
+    ASSERT_NE(settle(), nullptr);
+    EXPECT_EQ(browser()->windowTitle(), "New database");
+    EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Book");
+    EXPECT_EQ(choices(), QStringList({"All", "Poetry", "Unfiled", "Edit Categories..."}));
+    EXPECT_EQ(rows(), QStringList({"Alastor|Shelley", "Emma|Austen", "Odes|Keats"}));
+    EXPECT_TRUE(doc.modified);
+    ASSERT_TRUE(doc.work.setStorageOrder());
+    ASSERT_TRUE(doc.work.next());
+    EXPECT_EQ(doc.work.buffer().notes, "one\ntwo");
+    doc.modified = false;
+    browser()->close();
+    settle();
+
+    // Refused with the tool's line-numbered reason; no database opens.
+    WriteFile(path("bad.csv"), "Category,Book,Writer,Note\r\n,x,,\r\n,y\r\n");
+    dialogs.choose(path("bad.csv"));
+    Trigger("fileImportCsv");
+    EXPECT_EQ(settle(), nullptr);
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].text,
+              path("bad.csv") + ":3: A row needs 4 fields (category, first field, second field, "
+                                "note); this one has 2.");
+    EXPECT_EQ(doc.browserThread, 0u);
+
+    // Cancelled while the records go in: nothing opens, nothing stays.
+    std::string many = "Category,Book,Writer,Note\r\n";
+    for (int i = 0; i < 1500; ++i)
+        many += ",book " + std::to_string(i) + ",,\r\n";
+    WriteFile(path("many.csv"), QByteArray::fromStdString(many));
+    dialogs.choose(path("many.csv"));
+    {
+        ModalDriver cancel(As<QProgressDialog>(
+            [](QProgressDialog &progress) { progress.findChild<QPushButton *>()->click(); }));
+        Trigger("fileImportCsv");
+    }
+    EXPECT_EQ(settle(), nullptr);
+    EXPECT_EQ(doc.browserThread, 0u);
+    EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
+}
+
 TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)
 {
     const QString file = writePdb(SampleRecords());

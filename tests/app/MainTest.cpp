@@ -144,7 +144,7 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusAndCommandsInOrder)
 
     EXPECT_EQ(ActionTexts(find<QMenu>("fileMenu")),
               (std::vector<QString>{"New...\tCtrl-N", "Open...\tCtrl-O", "-", "Save\tCtrl-S",
-                                    "Save &as...", "Recent Files", "Export...",
+                                    "Save &as...", "Recent Files", "Export...", "Import CSV...",
                                     "Save and install\tCtrl-I", "-", "E&xit\tAlt-F4"}));
     EXPECT_EQ(ActionTexts(find<QMenu>("editMenu")),
               (std::vector<QString>{"Cut&\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));

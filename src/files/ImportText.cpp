@@ -1,0 +1,89 @@
+#include "files/ImportText.h"
+
+#include "exchange/CsvDatabase.h"
+#include "store/DocumentState.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/MessageBox.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QProgressDialog>
+
+#include <memory>
+
+namespace corvane {
+
+std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
+{
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Open;
+    request.title = QStringLiteral("Import CSV");
+    request.filterName = QStringLiteral("CSV file");
+    request.filterPattern = QStringLiteral("*.csv");
+    request.allFilesToo = true;
+    QString path;
+    if (!AskFileName(request, &path))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowMessage(QString(), MsgIcon::Warning,
+                    QStringLiteral("Could not open %1: %2").arg(path, file.errorString()), MsgOk,
+                    MsgOk);
+        return {};
+    }
+    auto database = std::make_shared<CsvDatabase>();
+    CsvRefusal refusal;
+    if (!ReadCsvDatabase(file.readAll(), {}, database.get(), &refusal)) {
+        ShowMessage(QString(), MsgIcon::Warning, refusal.text(path), MsgOk, MsgOk);
+        return {};
+    }
+    const QPointer<QWidget> owner(parent);
+    return [database, owner](DocumentState &doc) {
+        SetDatabaseName(doc.dbHeader, database->name);
+        doc.appInfoBlock.setFieldLabel1(database->labels[0]);
+        doc.appInfoBlock.setFieldLabel2(database->labels[1]);
+        for (std::size_t k = 1; k < kCategoryCount; ++k)
+            doc.appInfoBlock.setCategoryLabel(k, database->categoryLabels[k]);
+
+        const int count = int(database->records.size());
+        QProgressDialog progress(QStringLiteral("Importing the records..."),
+                                 QStringLiteral("Cancel"), 0, count, owner.data());
+        progress.setObjectName(QStringLiteral("importProgress"));
+        progress.setWindowTitle(QStringLiteral("Import CSV"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(0);
+        progress.setAutoReset(false);
+        Work &work = doc.work;
+        bool added = work.beginBatch();
+        for (int i = 0; added && i < count; ++i) {
+            work.buffer() = database->records[std::size_t(i)];
+            added = work.add();
+            if ((i + 1) % 512 == 0) {
+                progress.setValue(i + 1);
+                if (progress.wasCanceled())
+                    break;
+            }
+        }
+        const bool cancelled = progress.wasCanceled();
+        progress.hide();
+        if (!added || cancelled) {
+            // Nothing of it stays: the browser that asked closes again.
+            work.rollback();
+            if (!added)
+                ShowMessage(QString(), MsgIcon::Warning,
+                            QStringLiteral("Could not store the records in the working file."),
+                            MsgOk, MsgOk);
+            return false;
+        }
+        if (!work.endBatch()) {
+            ShowMessage(QString(), MsgIcon::Warning,
+                        QStringLiteral("Could not store the records in the working file."), MsgOk,
+                        MsgOk);
+            return false;
+        }
+        doc.modified = true;
+        return true;
+    };
+}
+
+} // namespace corvane
