@@ -38,6 +38,13 @@ SetupForm::SetupForm(DocumentState &doc, QWidget *parent) : QDialog(parent), m_d
     m_path->setObjectName(QStringLiteral("location"));
     m_path->setMaxLength(kToolPathLength);
     m_path->setAlignment(Qt::AlignLeft);
+#ifndef Q_OS_WIN
+    // Here no instapp.exe exists: say what serves in its place.
+    m_path->setToolTip(QStringLiteral(
+        "On this system any program that takes the saved .pdb file as its one argument can "
+        "serve as the install tool, for example a script that hands the file to the "
+        "handheld's sync tool."));
+#endif
     du.place(m_path, 3, 13, 160, 10);
 
     m_lookUp = new QPushButton(QStringLiteral("..."), this);

@@ -69,6 +69,12 @@ TEST_F(SetupFormTest, WindowHoldsItsControls)
     EXPECT_TRUE(form->isModal());
     const DialogUnits du(form->font());
     EXPECT_EQ(form->font(), WindowFont());
+#ifndef Q_OS_WIN
+    // Which program can be the install tool where instapp.exe does not exist.
+    EXPECT_TRUE(form->findChild<QLineEdit *>("location")
+                    ->toolTip()
+                    .contains(QStringLiteral("any program that takes the saved .pdb file")));
+#endif
     EXPECT_EQ(form->size(), du.toPixels(QSize(180, 37)));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
