@@ -1,16 +1,6 @@
 #include "CliOutput.h"
 
-#include "exchange/ResultFile.h"
-
-#include <QFile>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace corvane::cli {
 
@@ -52,24 +42,6 @@ bool WriteOut(const QByteArray &bytes)
     const std::size_t written =
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     return std::fflush(stdout) == 0 && written == std::size_t(bytes.size());
-}
-
-bool WriteResult(const QString &path, const QByteArray &bytes)
-{
-    if (path.isEmpty()) {
-        if (WriteOut(bytes))
-            return true;
-        PrintError(QStringLiteral("Could not write to standard output."));
-        return false;
-    }
-    ResultFile file(path);
-    if (file.open()) {
-        file.write(bytes.constData(), std::size_t(bytes.size()));
-        if (file.commit())
-            return true;
-    }
-    PrintError(file.errorText());
-    return false;
 }
 
 } // namespace corvane::cli

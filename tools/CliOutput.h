@@ -18,8 +18,4 @@ void CaptureOutput(QByteArray *out, QByteArray *err);
 void PrintOut(const QString &text);
 bool WriteOut(const QByteArray &bytes);
 
-// Writes the bytes to path, or to standard output for an empty path; a file
-// is replaced only once it is complete.
-bool WriteResult(const QString &path, const QByteArray &bytes);
-
 } // namespace corvane::cli

@@ -3,7 +3,6 @@
 #include "CliOutput.h"
 #include "pdb/PdbFormat.h"
 #include "pdb/PdbMessages.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Cleanup.h"
 
 #include <QFile>
@@ -12,18 +11,10 @@ namespace corvane::cli {
 
 namespace {
 
-QString StoreErrorText(const StoreError &error)
-{
-    if (error.number == kErrFileSystem)
-        return QStringLiteral("%1 (%2)").arg(FromAnsi(error.osText)).arg(error.osNumber);
-    return QStringLiteral("%1 (%2)").arg(FromAnsi(error.text)).arg(error.number);
-}
-
 void PrintImportNotices(const ImportResult &result, const std::string &fileName)
 {
     for (const ImportNotice &notice : result.notices)
-        PrintError(ImportMessageText(notice.message, fileName, notice.errorNumber,
-                                     notice.store ? &*notice.store : nullptr));
+        PrintError(NoticeText(notice, fileName));
 }
 
 } // namespace
@@ -59,7 +50,7 @@ bool CliSession::openStore()
     if (!work.create() || !work.open()) {
         PrintError(QStringLiteral("Could not create the working file %1.\nError: %2")
                        .arg(QFile::decodeName(QByteArray::fromStdString(m_doc->workFileName)),
-                            StoreErrorText(work.lastError())));
+                            StoreErrorDescription(work.lastError())));
         return false;
     }
     return true;
@@ -71,7 +62,7 @@ bool CliSession::storeFailed(const char *what)
     if (m_doc->work.inBatch())
         m_doc->work.rollback();
     PrintError(QStringLiteral("Could not %1 the records of the working file.\nError: %2")
-                   .arg(QString::fromLatin1(what), StoreErrorText(error)));
+                   .arg(QString::fromLatin1(what), StoreErrorDescription(error)));
     return false;
 }
 
@@ -151,8 +142,7 @@ bool CliSession::saveAs(const QString &path)
         return true;
     });
     for (const ExportNotice &notice : result.notices)
-        PrintError(ExportMessageText(notice.message, m_doc->pdbFileName, notice.errorNumber,
-                                     notice.store ? &*notice.store : nullptr));
+        PrintError(NoticeText(notice, m_doc->pdbFileName));
     if (!result.written)
         PrintError(QStringLiteral("Saving pdb file failed."));
     return result.written;

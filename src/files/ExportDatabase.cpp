@@ -34,10 +34,7 @@ bool AskSaveTarget(DocumentState &doc)
 void ShowExportNotices(const std::vector<ExportNotice> &notices, const std::string &fileName)
 {
     for (const ExportNotice &notice : notices)
-        ShowMessage(QString(), MsgIcon::None,
-                    ExportMessageText(notice.message, fileName, notice.errorNumber,
-                                      notice.store ? &*notice.store : nullptr),
-                    MsgOk, MsgOk);
+        ShowMessage(QString(), MsgIcon::None, NoticeText(notice, fileName), MsgOk, MsgOk);
 }
 
 bool ExportDatabase(DocumentState &doc, bool saveAs)

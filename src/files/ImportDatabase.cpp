@@ -31,10 +31,7 @@ bool NewDatabase(DocumentState &doc, const SetupDialog &setupDialog)
 void ShowImportNotices(const std::vector<ImportNotice> &notices, const std::string &fileName)
 {
     for (const ImportNotice &notice : notices)
-        ShowMessage(QString(), MsgIcon::None,
-                    ImportMessageText(notice.message, fileName, notice.errorNumber,
-                                      notice.store ? &*notice.store : nullptr),
-                    MsgOk, MsgOk);
+        ShowMessage(QString(), MsgIcon::None, NoticeText(notice, fileName), MsgOk, MsgOk);
 }
 
 bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog)

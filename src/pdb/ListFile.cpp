@@ -422,6 +422,18 @@ bool ListWriter::readRecords()
 
 } // namespace
 
+QString NoticeText(const ImportNotice &notice, const std::string &fileName)
+{
+    return ImportMessageText(notice.message, fileName, notice.errorNumber,
+                             notice.store ? &*notice.store : nullptr);
+}
+
+QString NoticeText(const ExportNotice &notice, const std::string &fileName)
+{
+    return ExportMessageText(notice.message, fileName, notice.errorNumber,
+                             notice.store ? &*notice.store : nullptr);
+}
+
 void FillNewDatabase(DocumentState &doc)
 {
     DbHeader &header = doc.dbHeader;

@@ -25,6 +25,10 @@ template <class Message> struct FileNotice {
 using ImportNotice = FileNotice<ImportMessage>;
 using ExportNotice = FileNotice<ExportMessage>;
 
+// The text of a notice, for the document's file name bytes.
+QString NoticeText(const ImportNotice &notice, const std::string &fileName);
+QString NoticeText(const ExportNotice &notice, const std::string &fileName);
+
 struct ImportResult {
     bool loaded = false;
     std::vector<ImportNotice> notices; // in the order they arose

@@ -29,15 +29,22 @@ QString Errorcode(int number)
     return QStringLiteral("Errorcode ") + QString::number(number);
 }
 
+} // namespace
+
+QString StoreErrorDescription(const StoreError &error)
+{
+    if (error.number == kErrFileSystem)
+        return FromAnsi(error.osText) + QStringLiteral(" (") + QString::number(error.osNumber) +
+               QLatin1Char(')');
+    return FromAnsi(error.text) + QStringLiteral(" (") + QString::number(error.number) +
+           QLatin1Char(')');
+}
+
+namespace {
+
 QString StoreText(const StoreError *store)
 {
-    if (!store)
-        return QString();
-    if (store->number == kErrFileSystem)
-        return FromAnsi(store->osText) + QStringLiteral(" (") + QString::number(store->osNumber) +
-               QLatin1Char(')');
-    return FromAnsi(store->text) + QStringLiteral(" (") + QString::number(store->number) +
-           QLatin1Char(')');
+    return store ? StoreErrorDescription(*store) : QString();
 }
 
 QString Lines(std::initializer_list<QString> lines)

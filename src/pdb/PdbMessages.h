@@ -47,6 +47,10 @@ enum class ExportMessage {
     Store, // the working store failed
 };
 
+// The store's error as the messages name it: its text, or the system's for
+// a file-system error, and the number in parentheses.
+QString StoreErrorDescription(const StoreError &error);
+
 // fileName is the document's file name bytes; errorNumber the last error
 // number; store the store's error for the Store messages.
 QString ImportMessageText(ImportMessage message, const std::string &fileName, int errorNumber,
