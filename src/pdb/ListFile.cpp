@@ -52,6 +52,7 @@ public:
     // The header and the AppInfo block are read, the records come next.
     virtual void start(const DbHeader &, const AppInfoBlock &, std::uint32_t) {}
     virtual bool add(WorkRecord &record) = 0;
+    virtual bool flush() { return true; }     // what add() holds back goes in
     virtual bool end() = 0;
     virtual void abandon() = 0; // after a failure of the file
     virtual StoreError error() const = 0;
@@ -61,16 +62,13 @@ class StoreSink : public RecordSink {
 public:
     explicit StoreSink(Work &work) : m_work(work) {}
     bool begin() override { return m_work.beginBatch() || failed(); }
-    bool add(WorkRecord &record) override
-    {
-        m_work.buffer() = std::move(record);
-        return m_work.add() || failed();
-    }
+    bool add(WorkRecord &record) override { return m_work.queueAdd(record) || failed(); }
+    bool flush() override { return m_work.finishQueue() || failed(); }
     bool end() override { return m_work.endBatch() || failed(); }
     void abandon() override
     {
-        if (m_work.inBatch())
-            m_work.endBatch();
+        if (m_work.inBatch() && !m_work.endBatch() && m_work.inBatch())
+            m_work.rollback();
     }
     StoreError error() const override { return m_error; }
 
@@ -142,6 +140,9 @@ private:
     }
     bool failInBatch(ImportMessage message)
     {
+        // A record held back that the store refuses was refused first.
+        if (!m_sink.flush())
+            return storeFailed();
         m_sink.abandon();
         return fail(message);
     }

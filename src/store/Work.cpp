@@ -14,6 +14,7 @@
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -82,6 +83,18 @@ constexpr const char *kStmtSql[] = {
 };
 
 #undef WORK_COLUMNS
+
+// Queued records are inserted this many to a statement.
+constexpr std::size_t kGroupSize = 64;
+
+std::string GroupInsertSql()
+{
+    std::string sql =
+        "INSERT INTO work (\"offset\", recsize, catnr, field1, field2, notes, version) VALUES ";
+    for (std::size_t row = 0; row < kGroupSize; ++row)
+        sql += row == 0 ? "(?, ?, ?, ?, ?, ?, 1)" : ", (?, ?, ?, ?, ?, ?, 1)";
+    return sql;
+}
 
 // Below every WOR:OFFSET, so an offset scan starts before the first record.
 constexpr std::int64_t kBeforeAnyOffset =
@@ -404,9 +417,9 @@ bool Work::failSqlite(sqlite3 *db, int rc)
 
 bool Work::requireOpen()
 {
-    if (m_db != nullptr)
-        return true;
-    return fail(kErrNotOpen);
+    if (m_db == nullptr)
+        return fail(kErrNotOpen);
+    return m_queued == 0 && !m_keysDropped ? true : finishQueue();
 }
 
 sqlite3_stmt *Work::statement(Stmt which)
@@ -440,6 +453,10 @@ void Work::closeDb()
         sqlite3_finalize(stmt);
         stmt = nullptr;
     }
+    sqlite3_finalize(m_groupInsert);
+    m_groupInsert = nullptr;
+    m_queued = 0;
+    m_keysDropped = false;
     if (m_db != nullptr) {
         // An unfinished batch is dropped, never half kept.
         if (!sqlite3_get_autocommit(m_db))
@@ -598,8 +615,9 @@ bool Work::open()
 
 bool Work::close()
 {
-    if (!requireOpen())
-        return false;
+    // Queued records belong to an unfinished batch, which closing drops.
+    if (m_db == nullptr)
+        return fail(kErrNotOpen);
     closeDb();
     ok();
     return true;
@@ -776,6 +794,9 @@ bool Work::inBatch() const
 
 void Work::rollback()
 {
+    // The keys come back with the rows the batch rolls back.
+    m_queued = 0;
+    m_keysDropped = false;
     if (!m_batchOpen)
         return;
     const StoreError error = m_error;
@@ -859,6 +880,124 @@ bool Work::add()
     m_currentOffset = m_buffer.offset;
     m_currentVersion = 1;
     m_currentReadInBatch = true;
+    ok();
+    return true;
+}
+
+bool Work::queueAdd(const WorkRecord &record)
+{
+    if (m_db == nullptr)
+        return fail(kErrNotOpen);
+    if (m_queued == 0 && !m_keysDropped && inBatch()) {
+        // A key built over all rows at once costs a fraction of one kept up
+        // row by row; a failure later rolls the dropped keys back with the
+        // batch.
+        sqlite3_stmt *stmt = statement(StmtCount);
+        if (stmt == nullptr)
+            return false;
+        const int rc = sqlite3_step(stmt);
+        const bool empty = rc == SQLITE_ROW && sqlite3_column_int64(stmt, 0) == 0;
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_ROW)
+            return failSqlite(m_db, rc);
+        if (empty) {
+            std::string sql;
+            for (const KeyDefinition &key : kKeys)
+                sql += std::string("DROP INDEX ") + key.name + "; ";
+            if (!exec(sql.c_str()))
+                return false;
+            m_keysDropped = true;
+        }
+    }
+    // Copied into a slot that keeps its memory from group to group.
+    if (m_queue.size() < kGroupSize)
+        m_queue.resize(kGroupSize);
+    m_queue[m_queued++] = record;
+    ok();
+    return m_queued < kGroupSize || insertQueued();
+}
+
+bool Work::insertQueued()
+{
+    if (m_queued == 0)
+        return true;
+    const std::size_t queued = std::exchange(m_queued, 0);
+    std::size_t done = 0;
+    if (queued == kGroupSize) {
+        if (m_groupInsert == nullptr) {
+            const int rc = sqlite3_prepare_v3(m_db, GroupInsertSql().c_str(), -1,
+                                              SQLITE_PREPARE_PERSISTENT, &m_groupInsert, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(m_groupInsert);
+                m_groupInsert = nullptr;
+                return failSqlite(m_db, rc);
+            }
+        }
+        int column = 0;
+        for (WorkRecord &record : m_queue) {
+            CutText(record.field1, kField1Capacity);
+            CutText(record.field2, kField2Capacity);
+            CutText(record.notes, kNotesCapacity);
+            sqlite3_bind_int(m_groupInsert, ++column, record.offset);
+            sqlite3_bind_int(m_groupInsert, ++column, record.recSize);
+            sqlite3_bind_int(m_groupInsert, ++column, record.catNr);
+            BindText(m_groupInsert, ++column, record.field1);
+            BindText(m_groupInsert, ++column, record.field2);
+            BindText(m_groupInsert, ++column, record.notes);
+        }
+        const int rc = sqlite3_step(m_groupInsert);
+        sqlite3_reset(m_groupInsert);
+        if (rc != SQLITE_DONE)
+            return failSqlite(m_db, rc);
+        done = queued;
+    } else {
+        sqlite3_stmt *stmt = statement(StmtInsert);
+        if (stmt == nullptr)
+            return false;
+        for (std::size_t i = 0; i < queued; ++i) {
+            WorkRecord &record = m_queue[i];
+            CutText(record.field1, kField1Capacity);
+            CutText(record.field2, kField2Capacity);
+            CutText(record.notes, kNotesCapacity);
+            sqlite3_bind_int(stmt, 1, record.offset);
+            sqlite3_bind_int(stmt, 2, record.recSize);
+            sqlite3_bind_int(stmt, 3, record.catNr);
+            BindText(stmt, 4, record.field1);
+            BindText(stmt, 5, record.field2);
+            BindText(stmt, 6, record.notes);
+            const int rc = sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+            if (rc != SQLITE_DONE)
+                return failSqlite(m_db, rc);
+            ++done;
+        }
+    }
+    m_current = sqlite3_last_insert_rowid(m_db);
+    m_currentOffset = m_queue[done - 1].offset;
+    m_currentVersion = 1;
+    m_currentReadInBatch = true;
+    return true;
+}
+
+bool Work::finishQueue()
+{
+    if (m_db == nullptr)
+        return fail(kErrNotOpen);
+    if (m_batchOpen && !inBatch()) {
+        // SQLite rolled the batch back itself, the keys with it.
+        m_queued = 0;
+        m_keysDropped = false;
+    }
+    if (!insertQueued())
+        return false;
+    if (m_keysDropped) {
+        std::string sql;
+        for (const KeyDefinition &key : kKeys)
+            sql += std::string(key.sql) + "; ";
+        if (!exec(sql.c_str()))
+            return false;
+        m_keysDropped = false;
+    }
     ok();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -101,6 +102,13 @@ public:
     void rollback(); // drops whatever a batch holds pending; keeps lastError()
 
     bool add();    // the buffer as a new record; it becomes the current record
+    // Many new records, as add() would give them, but inserted in groups;
+    // inside a batch on an empty store the keys are built once, at the end.
+    // Queued records go in when a group is full, at finishQueue() and before
+    // any other operation (which fails if they cannot); rollback() drops
+    // them. The last one becomes the current record.
+    bool queueAdd(const WorkRecord &record);
+    bool finishQueue();
     bool update(); // the buffer over the current record
     bool erase();  // deletes the current record
     bool count(std::int64_t *records);
@@ -162,7 +170,8 @@ private:
     bool failOs(int osNumber);
     bool failSqlite(sqlite3 *db, int rc);
     void ok() { m_error = StoreError{}; }
-    bool requireOpen();
+    bool requireOpen(); // and the queue finished
+    bool insertQueued();
     sqlite3_stmt *statement(Stmt which);
     bool exec(const char *sql);
     bool readOne(sqlite3_stmt *stmt, bool *found);
@@ -188,6 +197,10 @@ private:
     int m_recoverSeconds = 0;
     int m_lockFd = -1; // held on a file this object created
     Order m_order = Order::None;
+    std::vector<WorkRecord> m_queue; // its first m_queued
+    std::size_t m_queued = 0;
+    sqlite3_stmt *m_groupInsert = nullptr;
+    bool m_keysDropped = false; // until the queue is finished
     std::int64_t m_scanKey = 0; // key value of the record read last in m_order
     std::int64_t m_scanPosition = 0;
 };

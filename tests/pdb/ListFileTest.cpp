@@ -2,6 +2,8 @@
 
 #include "pdb/ListFile.h"
 
+#include "support/RawDb.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -89,6 +91,35 @@ TEST_F(ListFileTest, ReadingIntoMemoryMatchesLoadingIntoTheStore)
         EXPECT_EQ(contents.fileSize, doc.pdbFileSize);
         EXPECT_EQ(contents.records, records());
     }
+}
+
+// The store takes records in groups: one it refuses is still named before a
+// failure of the file further on, and nothing of the batch is kept.
+TEST_F(ListFileTest, RefusedRecordIsNamedBeforeALaterFileFailure)
+{
+    PdbImage image;
+    image.records = {{0x01, PdbImage::Data("a", "", "")},
+                     {0x02, PdbImage::Data("b", "", "")},
+                     {0x03, PdbImage::Data("c", "", "")}};
+    const QString file = WriteBytes(path("refused.pdb"), image.bytes());
+    resetStore();
+    {
+        RawDb raw(doc.work.fileName());
+        raw.refuse("INSERT");
+    }
+    doc.pdbFileName = QFile::encodeName(file).toStdString();
+    // Header, three entries, AppInfo, first record: the second record's read fails.
+    PdbFile::setFault({Op::Read, 7, EIO, -1});
+    const ImportResult result = LoadListFile(doc);
+    PdbFile::clearFault();
+
+    EXPECT_FALSE(result.loaded);
+    ASSERT_EQ(result.notices.size(), 1u);
+    EXPECT_EQ(result.notices[0].message, ImportMessage::Store);
+    ASSERT_TRUE(result.notices[0].store.has_value());
+    EXPECT_NE(result.notices[0].store->text.find("refused"), std::string::npos);
+    EXPECT_FALSE(doc.work.inBatch());
+    EXPECT_EQ(recordCount(), 0);
 }
 
 // The store keeps its error texts in Windows-1252, as a French system gives

@@ -942,6 +942,114 @@ TEST_F(WorkTest, APassEndedByAnExceptionHoldsNoLock)
     EXPECT_EQ(other.exec("DELETE FROM work"), SQLITE_OK) << other.message();
 }
 
+// Offsets out of storage order, code 0 and other codes, texts too long for
+// their fields: what the keys and the cut have to get right.
+WorkRecord QueueRecord(int i)
+{
+    WorkRecord record;
+    record.offset = i % 5 == 0 ? 0 : 100 + (i * 37) % 500;
+    record.recSize = i;
+    record.catNr = std::uint8_t(i % 3 == 0 ? 0 : i % 4 + 1);
+    record.field1 = i == 10 ? std::string(kField1Capacity + 10, 'x') : "f" + std::to_string(i);
+    record.field2 = "s" + std::to_string(i);
+    record.notes = std::string(std::size_t(i % 2) * std::size_t(i) * 11, 'n');
+    return record;
+}
+
+TEST_F(WorkTest, QueuedAddsGiveTheStoreThatAddsGive)
+{
+    const struct {
+        const char *what;
+        int before; // added one by one first
+        int queued;
+        bool batch;
+    } cases[] = {
+        {"EmptyStoreInABatch", 0, 2 * 64 + 5, true},
+        {"WholeGroups", 0, 64, true},
+        {"StoreWithRecords", 3, 70, true},
+        {"NoBatch", 0, 70, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Work one;
+        Work queued;
+        one.setFileName(path(QStringLiteral("one-%1.tps").arg(c.what)).toStdString());
+        queued.setFileName(path(QStringLiteral("queued-%1.tps").arg(c.what)).toStdString());
+        for (Work *work : {&one, &queued})
+            ASSERT_TRUE(work->create() && work->open()) << work->lastError().text;
+        for (int i = 0; i < c.before; ++i) {
+            for (Work *work : {&one, &queued}) {
+                work->buffer() = QueueRecord(1000 + i);
+                ASSERT_TRUE(work->add());
+            }
+        }
+        if (c.batch) {
+            ASSERT_TRUE(one.beginBatch() && queued.beginBatch());
+        }
+        for (int i = 0; i < c.queued; ++i) {
+            one.buffer() = QueueRecord(i);
+            ASSERT_TRUE(one.add());
+            ASSERT_TRUE(queued.queueAdd(QueueRecord(i))) << queued.lastError().text;
+        }
+        // Ending the batch, or any other operation, finishes the queue.
+        if (c.batch) {
+            ASSERT_TRUE(one.endBatch() && queued.endBatch()) << queued.lastError().text;
+        } else {
+            EXPECT_EQ(CountOf(queued), c.queued);
+        }
+        EXPECT_EQ(queued.position(), one.position());
+        // The last one is the current record, with its version known.
+        queued.buffer() = one.buffer();
+        ASSERT_TRUE(queued.update()) << queued.lastError().text;
+
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "as written" : "reopened");
+            for (const Work::ReadOrder order : kBothOrders)
+                EXPECT_EQ(VisitRecords(queued, order), VisitRecords(one, order))
+                    << OrderName(order);
+            ASSERT_TRUE(queued.setCategoryKeyOrder());
+            ASSERT_TRUE(one.setCategoryKeyOrder());
+            EXPECT_EQ(ReadPositions(queued), ReadPositions(one));
+            // The open check finds the keys as they were made.
+            ASSERT_TRUE(queued.close());
+            ASSERT_TRUE(queued.open()) << queued.lastError().text;
+        }
+    }
+}
+
+TEST_F(WorkTest, RefusedQueuedAddsRollBackWithTheKeys)
+{
+    const struct {
+        const char *what;
+        int queued;
+    } cases[] = {{"InAGroup", 70}, {"AtTheEndOfTheBatch", 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::RawDb raw(path("arbeit.tps").toStdString());
+        raw.refuse("INSERT");
+        ASSERT_TRUE(m_work.beginBatch());
+        bool refused = false;
+        for (int i = 0; i < c.queued && !refused; ++i)
+            refused = !m_work.queueAdd(QueueRecord(i));
+        if (!refused)
+            refused = !m_work.endBatch();
+        ASSERT_TRUE(refused);
+        EXPECT_NE(m_work.lastError().text.find("refused"), std::string::npos)
+            << m_work.lastError().text;
+        m_work.rollback();
+        EXPECT_FALSE(m_work.inBatch());
+        raw.allow("INSERT");
+
+        reopen();
+        EXPECT_EQ(CountOf(m_work), 0);
+        const std::int64_t added = AddRecord(m_work, 5, 1, "after");
+        ASSERT_TRUE(m_work.setOffsetKeyOrder());
+        EXPECT_EQ(ReadPositions(m_work), std::vector<std::int64_t>{added});
+        ASSERT_TRUE(m_work.reget(added));
+        ASSERT_TRUE(m_work.erase());
+    }
+}
+
 TEST_F(WorkTest, SuccessClearsTheLastError)
 {
     EXPECT_FALSE(m_work.reget(12345));
