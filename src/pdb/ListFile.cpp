@@ -308,14 +308,21 @@ private:
     PdbFile &m_file;
     ExportResult &m_result;
     std::int64_t m_count = 0;
-    // The records of the pass, encoded one after the other.
+    // The records of the pass, encoded one after the other into chunks that
+    // never move or grow, so each byte of memory is touched once.
     struct Piece {
-        std::uint32_t start = 0; // in m_data
+        std::uint32_t start = 0; // from the first record's data on
+        std::uint32_t chunk = 0;
+        std::uint32_t at = 0; // in the chunk
         std::uint8_t catNr = 0;
         std::array<std::size_t, 3> sizes{};
     };
+    static constexpr std::size_t kChunk = std::size_t(1) << 20;
+    static constexpr std::size_t kLargestRecord =
+        3 + kField1Capacity + 1 + kField2Capacity + 1 + kNotesCapacity + 1;
     std::vector<Piece> m_pieces;
-    std::string m_data;
+    std::vector<std::string> m_chunks;
+    std::uint32_t m_dataSize = 0;
 };
 
 bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
@@ -376,7 +383,7 @@ bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
     static constexpr ExportMessage kTextMessages[3] = {ExportMessage::First, ExportMessage::Second,
                                                        ExportMessage::Notes};
     for (const Piece &piece : m_pieces) {
-        const char *at = m_data.data() + piece.start;
+        const char *at = m_chunks[piece.chunk].data() + piece.at;
         if (!m_file.write(at, 3))
             return fail(ExportMessage::Offsets);
         at += 3;
@@ -402,10 +409,19 @@ bool ListWriter::readRecords()
     m_pieces.reserve(std::size_t(m_count));
     const bool read =
         work.readRecords(Work::ReadOrder::Storage, [this](std::int64_t, const WorkRecord &record) {
+            if (m_chunks.empty() ||
+                m_chunks.back().capacity() - m_chunks.back().size() < kLargestRecord) {
+                m_chunks.emplace_back();
+                m_chunks.back().reserve(kChunk);
+            }
+            std::string &chunk = m_chunks.back();
             Piece piece;
-            piece.start = std::uint32_t(m_data.size());
+            piece.start = m_dataSize;
+            piece.chunk = std::uint32_t(m_chunks.size() - 1);
+            piece.at = std::uint32_t(chunk.size());
             piece.catNr = record.catNr;
-            piece.sizes = AppendRecordData(m_data, record.field1, record.field2, record.notes);
+            piece.sizes = AppendRecordData(chunk, record.field1, record.field2, record.notes);
+            m_dataSize += std::uint32_t(chunk.size() - piece.at);
             m_pieces.push_back(piece);
         });
     if (!read) {

@@ -19,7 +19,8 @@ namespace {
 
 // Big enough that a List file of typical size is read in one call.
 constexpr std::size_t kReadAhead = std::size_t(1) << 20;
-constexpr std::size_t kWriteBehind = std::size_t(4) << 20;
+// Small enough to stay in the processor's cache and be touched once.
+constexpr std::size_t kWriteBehind = std::size_t(256) << 10;
 
 struct FaultState {
     PdbFileFault fault;
@@ -326,6 +327,8 @@ bool PdbFile::write(const void *data, std::size_t count)
         limited = true;
     }
     const auto *in = static_cast<const char *>(data);
+    if (m_buffer.capacity() < kWriteBehind + count)
+        m_buffer.reserve(kWriteBehind + std::max<std::size_t>(count, 64 << 10));
     m_buffer.insert(m_buffer.end(), in, in + count);
     faults.written += std::int64_t(count);
     if (!m_inPlace && m_buffer.size() >= kWriteBehind && !flush())
