@@ -107,8 +107,10 @@ bool ResultFile::commit()
         m_fd = -1;
         return error == 0 || failed(error);
     }
-    if (error == 0 && ::fsync(m_fd) != 0)
-        error = errno;
+    // A text export is a copy of a database that stays as it was: its bytes
+    // are sent to the disk at once, but not waited for as a save waits.
+    if (error == 0)
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     if (::close(m_fd) != 0 && error == 0)
         error = errno;
     m_fd = -1;

@@ -8,8 +8,8 @@
 namespace corvane {
 
 // A file that an export writes piece by piece: a temporary file beside the
-// target, renamed over it once complete and on the disk, so a failed export
-// leaves the previous file as it was. Not committed, it is removed.
+// target, renamed over it once complete, so a failed export leaves the
+// previous file as it was. Not committed, it is removed.
 class ResultFile {
 public:
     explicit ResultFile(const QString &path);

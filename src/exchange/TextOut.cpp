@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace corvane {
@@ -82,18 +83,87 @@ const Tables &Table()
     return tables;
 }
 
+// Eight bytes at a time: each word is copied whole, and the end moves on to
+// the first byte in it that needs a code of its own.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+std::uint64_t Word(const char *at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The high bit of each byte that is 0. Bytes above a 0 may be marked too,
+// so only the lowest mark, or whether there is one, counts.
+std::uint64_t ZeroBytes(std::uint64_t word)
+{
+    return (word - kOnes) & ~word & kHighBits;
+}
+
+std::uint64_t Bytes(std::uint64_t word, unsigned char byte)
+{
+    return ZeroBytes(word ^ (kOnes * byte));
+}
+
+// Below 0x80, Windows-1252 is ASCII and stays as it is in UTF-8.
+std::uint64_t Utf8Coded(std::uint64_t word)
+{
+    return word & kHighBits;
+}
+
+// A JSON string holds ASCII unescaped, but for control characters, quotes
+// and backslashes.
+std::uint64_t JsonCoded(std::uint64_t word)
+{
+    return (word & kHighBits) | ((word - kOnes * 0x20) & ~word & kHighBits) | Bytes(word, '"') |
+           Bytes(word, '\\');
+}
+
 // Every code fits in 8 bytes, so each is copied whole and the end moves on
 // by its size.
+template <std::uint64_t (*Coded)(std::uint64_t)>
 void AppendCoded(TextBuffer &out, std::string_view ansi, const std::array<Code, 256> &codes,
                  std::size_t widest)
 {
     char *write = out.room(widest * ansi.size() + sizeof(Code::bytes));
-    for (const char c : ansi) {
-        const Code &code = codes[static_cast<unsigned char>(c)];
+    const char *read = ansi.data();
+    const char *const end = read + ansi.size();
+    while (read < end) {
+        if (end - read >= 8) {
+            const std::uint64_t coded = Coded(Word(read));
+            std::memcpy(write, read, 8);
+            if (coded == 0) {
+                write += 8;
+                read += 8;
+                continue;
+            }
+            const int plain = __builtin_ctzll(coded) / 8; // little-endian: the first byte is lowest
+            write += plain;
+            read += plain;
+        }
+        const Code &code = codes[static_cast<unsigned char>(*read++)];
         std::memcpy(write, code.bytes, sizeof code.bytes);
         write += code.size;
     }
     out.commit(write);
+}
+
+bool NeedsQuotes(std::string_view ansi)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= ansi.size(); i += 8) {
+        const std::uint64_t word = Word(ansi.data() + i);
+        if ((Bytes(word, ',') | Bytes(word, '"') | Bytes(word, '\r') | Bytes(word, '\n')) != 0)
+            return true;
+    }
+    const Tables &tables = Table();
+    for (; i < ansi.size(); ++i) {
+        if (tables.csvSpecial[static_cast<unsigned char>(ansi[i])])
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -126,20 +196,12 @@ void TextBuffer::append(std::string_view text)
 
 void AppendUtf8(TextBuffer &out, std::string_view ansi)
 {
-    AppendCoded(out, ansi, Table().utf8, 3);
+    AppendCoded<Utf8Coded>(out, ansi, Table().utf8, 3);
 }
 
 void AppendCsvField(TextBuffer &out, std::string_view ansi)
 {
-    const Tables &tables = Table();
-    bool quoted = false;
-    for (const char c : ansi) {
-        if (tables.csvSpecial[static_cast<unsigned char>(c)]) {
-            quoted = true;
-            break;
-        }
-    }
-    if (!quoted) {
+    if (!NeedsQuotes(ansi)) {
         AppendUtf8(out, ansi);
         return;
     }
@@ -158,7 +220,7 @@ void AppendCsvField(TextBuffer &out, std::string_view ansi)
 void AppendJsonString(TextBuffer &out, std::string_view ansi)
 {
     out.push_back('"');
-    AppendCoded(out, ansi, Table().json, 6);
+    AppendCoded<JsonCoded>(out, ansi, Table().json, 6);
     out.push_back('"');
 }
 
