@@ -124,8 +124,7 @@ bool CliSession::addRecords(const std::vector<WorkRecord> &records)
     if (!work.beginBatch())
         return storeFailed("add");
     for (const WorkRecord &record : records) {
-        work.buffer() = record;
-        if (!work.add())
+        if (!work.queueAdd(record))
             return storeFailed("add");
     }
     if (!work.endBatch())

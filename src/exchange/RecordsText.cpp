@@ -115,8 +115,21 @@ void RecordsText::start(const DbHeader &header, const AppInfoBlock &info,
                         std::uint32_t expectedBytes)
 {
     const bool csv = m_format == TextFormat::Csv;
-    for (int code = 0; code < 256; ++code)
-        m_categories[std::size_t(code)] = CategoryName(info, std::uint8_t(code));
+    for (int code = 0; code < 256; ++code) {
+        const std::string category = CategoryName(info, std::uint8_t(code));
+        TextBuffer lead;
+        if (csv) {
+            AppendCsvField(lead, category);
+            lead.push_back(',');
+        } else {
+            lead += "{\n            \"category\": ";
+            AppendJsonString(lead, category);
+            lead += ",\n            \"categoryIndex\": ";
+            lead += std::to_string(CategoryIndexFromCode(std::uint8_t(code)));
+            lead += ",\n            \"field1\": ";
+        }
+        m_leads[std::size_t(code)].assign(lead.data(), lead.size());
+    }
     const std::size_t expected = std::size_t(expectedBytes) * (csv ? 5 : 9) / 4 + 4096;
     m_out.reserve(m_sink ? kPiece + 64 * 1024 : expected);
     if (csv) {
@@ -141,10 +154,9 @@ void RecordsText::start(const DbHeader &header, const AppInfoBlock &info,
 
 void RecordsText::record(const WorkRecord &record)
 {
-    const std::string &category = m_categories[record.catNr];
+    const std::string &lead = m_leads[record.catNr];
     if (m_format == TextFormat::Csv) {
-        AppendCsvField(m_out, category);
-        m_out.push_back(',');
+        m_out += lead;
         AppendCsvField(m_out, record.field1);
         m_out.push_back(',');
         AppendCsvField(m_out, record.field2);
@@ -152,13 +164,9 @@ void RecordsText::record(const WorkRecord &record)
         AppendCsvField(m_out, record.notes);
         m_out += "\r\n";
     } else {
-        m_out += m_first ? "\n        {\n" : ",\n        {\n";
+        m_out += m_first ? "\n        " : ",\n        ";
         m_first = false;
-        m_out += "            \"category\": ";
-        AppendJsonString(m_out, category);
-        m_out += ",\n            \"categoryIndex\": ";
-        m_out += std::to_string(CategoryIndexFromCode(record.catNr));
-        m_out += ",\n            \"field1\": ";
+        m_out += lead;
         AppendJsonString(m_out, record.field1);
         m_out += ",\n            \"field2\": ";
         AppendJsonString(m_out, record.field2);

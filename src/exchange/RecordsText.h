@@ -45,7 +45,10 @@ private:
     Sink m_sink;
     TextBuffer m_out;
     bool m_first = true;
-    std::array<std::string, 256> m_categories;
+    // What each record of a category code begins with, written once: its
+    // category as a CSV field and a comma, or the JSON object's first members
+    // up to the first field's value.
+    std::array<std::string, 256> m_leads;
 };
 
 } // namespace corvane

@@ -179,19 +179,9 @@ void TextBuffer::reserve(std::size_t bytes)
     m_capacity = bytes;
 }
 
-char *TextBuffer::room(std::size_t bytes)
+void TextBuffer::grow(std::size_t bytes)
 {
-    if (m_capacity - m_size < bytes)
-        reserve(std::max(m_capacity * 2, m_size + bytes + 4096));
-    return m_data.get() + m_size;
-}
-
-void TextBuffer::append(std::string_view text)
-{
-    char *write = room(text.size());
-    if (!text.empty())
-        std::memcpy(write, text.data(), text.size());
-    commit(write + text.size());
+    reserve(std::max(m_capacity * 2, m_size + bytes + 4096));
 }
 
 void AppendUtf8(TextBuffer &out, std::string_view ansi)

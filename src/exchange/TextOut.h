@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,9 +14,20 @@ class TextBuffer {
 public:
     void reserve(std::size_t bytes);
     // At least bytes of room at the end; write there, then commit the end.
-    char *room(std::size_t bytes);
+    char *room(std::size_t bytes)
+    {
+        if (m_capacity - m_size < bytes)
+            grow(bytes);
+        return m_data.get() + m_size;
+    }
     void commit(const char *end) { m_size = std::size_t(end - m_data.get()); }
-    void append(std::string_view text);
+    void append(std::string_view text)
+    {
+        char *write = room(text.size());
+        if (!text.empty())
+            std::memcpy(write, text.data(), text.size());
+        m_size += text.size();
+    }
     void push_back(char c) { append(std::string_view(&c, 1)); }
     TextBuffer &operator+=(std::string_view text)
     {
@@ -27,6 +39,8 @@ public:
     std::size_t size() const { return m_size; }
 
 private:
+    void grow(std::size_t bytes);
+
     std::unique_ptr<char[]> m_data;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;

@@ -56,8 +56,7 @@ std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
         Work &work = doc.work;
         bool added = work.beginBatch();
         for (int i = 0; added && i < count; ++i) {
-            work.buffer() = database->records[std::size_t(i)];
-            added = work.add();
+            added = work.queueAdd(database->records[std::size_t(i)]);
             if ((i + 1) % 512 == 0) {
                 progress.setValue(i + 1);
                 if (progress.wasCanceled())
