@@ -48,13 +48,16 @@ const std::vector<WorkRecord> &BenchRecords(int count)
     return records;
 }
 
-bool AddAll(Work &work, const std::vector<WorkRecord> &records)
+// One batch; queued, the records go in in groups and the keys are built at
+// the end, as the import adds them.
+bool AddAll(Work &work, const std::vector<WorkRecord> &records, bool queued = true)
 {
     if (!work.beginBatch())
         return false;
     for (const WorkRecord &r : records) {
-        work.buffer() = r;
-        if (!work.add()) {
+        if (!queued)
+            work.buffer() = r;
+        if (!(queued ? work.queueAdd(r) : work.add())) {
             work.rollback();
             return false;
         }
@@ -71,7 +74,7 @@ void BM_StoreBulkAdd(benchmark::State &state)
         DocumentState doc;
         OpenBenchStore(doc, BenchDir());
         state.ResumeTiming();
-        const bool added = AddAll(doc.work, records);
+        const bool added = AddAll(doc.work, records, state.range(1) != 0);
         state.PauseTiming();
         doc.work.close();
         fileSize = QFileInfo(QString::fromStdString(doc.workFileName)).size();
@@ -155,10 +158,8 @@ void BM_StoreNextPass(benchmark::State &state)
 }
 
 BENCHMARK(BM_StoreBulkAdd)
-    ->ArgName("records")
-    ->Arg(2500)
-    ->Arg(10000)
-    ->Arg(32767)
+    ->ArgNames({"records", "queued"})
+    ->ArgsProduct({{2500, 10000, 32767}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreReadRecords)
     ->ArgNames({"records", "offsetKey"})

@@ -17,9 +17,9 @@ namespace corvane {
 
 namespace {
 
-// Big enough that a List file of typical size is read in one call.
-constexpr std::size_t kReadAhead = std::size_t(1) << 20;
-// Small enough to stay in the processor's cache and be touched once.
+// Both small enough to stay in the processor's cache, so that their memory
+// is touched once, and big enough for few system calls.
+constexpr std::size_t kReadAhead = std::size_t(256) << 10;
 constexpr std::size_t kWriteBehind = std::size_t(256) << 10;
 
 struct FaultState {
@@ -252,7 +252,7 @@ bool PdbFile::seek(std::uint64_t offset)
 bool PdbFile::fill(std::uint64_t offset, std::size_t count)
 {
     // Never more ahead than the file held when opened: a small file costs
-    // no megabyte of fresh memory.
+    // no more fresh memory than it needs.
     const std::uint64_t rest = m_sizeAtOpen > offset ? m_sizeAtOpen - offset : 0;
     const std::size_t wanted =
         std::max(count, std::size_t(std::min<std::uint64_t>(kReadAhead, rest)));
