@@ -182,6 +182,22 @@ void BindText(sqlite3_stmt *stmt, int index, const std::string &text)
     sqlite3_bind_blob(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
+// The record's six columns from parameter first on, its texts cut to their
+// capacities first; returns the next parameter.
+int BindRecord(sqlite3_stmt *stmt, int first, WorkRecord &record)
+{
+    CutText(record.field1, kField1Capacity);
+    CutText(record.field2, kField2Capacity);
+    CutText(record.notes, kNotesCapacity);
+    sqlite3_bind_int(stmt, first, record.offset);
+    sqlite3_bind_int(stmt, first + 1, record.recSize);
+    sqlite3_bind_int(stmt, first + 2, record.catNr);
+    BindText(stmt, first + 3, record.field1);
+    BindText(stmt, first + 4, record.field2);
+    BindText(stmt, first + 5, record.notes);
+    return first + 6;
+}
+
 // Deletes a file; a file that is not there counts as deleted.
 int Unlink(const std::string &name)
 {
@@ -853,15 +869,7 @@ void Work::restoreCurrent()
 // The buffer's fields as parameters 1 to 6, its texts cut as the store keeps them.
 void Work::bindBuffer(sqlite3_stmt *stmt)
 {
-    CutText(m_buffer.field1, kField1Capacity);
-    CutText(m_buffer.field2, kField2Capacity);
-    CutText(m_buffer.notes, kNotesCapacity);
-    sqlite3_bind_int(stmt, 1, m_buffer.offset);
-    sqlite3_bind_int(stmt, 2, m_buffer.recSize);
-    sqlite3_bind_int(stmt, 3, m_buffer.catNr);
-    BindText(stmt, 4, m_buffer.field1);
-    BindText(stmt, 5, m_buffer.field2);
-    BindText(stmt, 6, m_buffer.notes);
+    BindRecord(stmt, 1, m_buffer);
 }
 
 bool Work::add()
@@ -933,18 +941,9 @@ bool Work::insertQueued()
                 return failSqlite(m_db, rc);
             }
         }
-        int column = 0;
-        for (WorkRecord &record : m_queue) {
-            CutText(record.field1, kField1Capacity);
-            CutText(record.field2, kField2Capacity);
-            CutText(record.notes, kNotesCapacity);
-            sqlite3_bind_int(m_groupInsert, ++column, record.offset);
-            sqlite3_bind_int(m_groupInsert, ++column, record.recSize);
-            sqlite3_bind_int(m_groupInsert, ++column, record.catNr);
-            BindText(m_groupInsert, ++column, record.field1);
-            BindText(m_groupInsert, ++column, record.field2);
-            BindText(m_groupInsert, ++column, record.notes);
-        }
+        int parameter = 1;
+        for (WorkRecord &record : m_queue)
+            parameter = BindRecord(m_groupInsert, parameter, record);
         const int rc = sqlite3_step(m_groupInsert);
         sqlite3_reset(m_groupInsert);
         if (rc != SQLITE_DONE)
@@ -955,16 +954,7 @@ bool Work::insertQueued()
         if (stmt == nullptr)
             return false;
         for (std::size_t i = 0; i < queued; ++i) {
-            WorkRecord &record = m_queue[i];
-            CutText(record.field1, kField1Capacity);
-            CutText(record.field2, kField2Capacity);
-            CutText(record.notes, kNotesCapacity);
-            sqlite3_bind_int(stmt, 1, record.offset);
-            sqlite3_bind_int(stmt, 2, record.recSize);
-            sqlite3_bind_int(stmt, 3, record.catNr);
-            BindText(stmt, 4, record.field1);
-            BindText(stmt, 5, record.field2);
-            BindText(stmt, 6, record.notes);
+            BindRecord(stmt, 1, m_queue[i]);
             const int rc = sqlite3_step(stmt);
             sqlite3_reset(stmt);
             if (rc != SQLITE_DONE)
