@@ -52,7 +52,7 @@ public:
     // The header and the AppInfo block are read, the records come next.
     virtual void start(const DbHeader &, const AppInfoBlock &, std::uint32_t) {}
     virtual bool add(WorkRecord &record) = 0;
-    virtual bool flush() { return true; }     // what add() holds back goes in
+    virtual bool flush() { return true; } // what add() holds back goes in
     virtual bool end() = 0;
     virtual void abandon() = 0; // after a failure of the file
     virtual StoreError error() const = 0;

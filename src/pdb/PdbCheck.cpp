@@ -153,17 +153,17 @@ std::size_t Checker::checkFields(int index, const std::uint8_t *data, std::size_
         const std::uint8_t offsetByte = data[f];
         if (offsetByte == 0)
             continue;
-        const std::string_view name = kFields[f].name;
+        const char *const name = kFields[f].name;
         // The first field starts at 3 whatever its offset byte says.
         const std::size_t start = f == 0 ? kOffsetBytes : offsetByte;
         if (f == 0 && offsetByte != kOffsetBytes)
             record(index, "the first field's offset is " + Num(offsetByte) + ", not 3.");
         else if (start < kOffsetBytes)
-            record(index, "the " + std::string(name) + "'s offset " + Num(offsetByte) +
+            record(index, std::string("the ") + name + "'s offset " + Num(offsetByte) +
                               " points into the offset bytes.");
         if (start >= count) {
-            record(index, "the " + std::string(name) + "'s offset " + Num(start) + " lies outside the record (" +
-                              Num(count) + " bytes).");
+            record(index, std::string("the ") + name + "'s offset " + Num(start) +
+                              " lies outside the record (" + Num(count) + " bytes).");
             continue;
         }
         const auto *begin = data + start;
@@ -172,10 +172,11 @@ std::size_t Checker::checkFields(int index, const std::uint8_t *data, std::size_
         const auto *nul = found != nullptr ? static_cast<const std::uint8_t *>(found) : end;
         const auto length = std::size_t(nul - begin);
         if (nul == end)
-            record(index, "the " + std::string(name) + " has no closing NUL.");
+            record(index, std::string("the ") + name + " has no closing NUL.");
         if (length > kFields[f].capacity)
-            record(index, "the " + std::string(name) + " is " + Num(length) + " bytes long; only its first " +
-                              Num(kFields[f].capacity) + " are kept.");
+            record(index, std::string("the ") + name + " is " + Num(length) +
+                              " bytes long; only its first " + Num(kFields[f].capacity) +
+                              " are kept.");
         texts[f] = Span{start, start + length};
         used = std::max(used, start + length + (nul == end ? 0 : 1));
     }

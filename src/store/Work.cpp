@@ -435,7 +435,7 @@ bool Work::requireOpen()
 {
     if (m_db == nullptr)
         return fail(kErrNotOpen);
-    return m_queued == 0 && !m_keysDropped ? true : finishQueue();
+    return (m_queued == 0 && !m_keysDropped) || finishQueue();
 }
 
 sqlite3_stmt *Work::statement(Stmt which)
@@ -930,7 +930,6 @@ bool Work::insertQueued()
     if (m_queued == 0)
         return true;
     const std::size_t queued = std::exchange(m_queued, 0);
-    std::size_t done = 0;
     if (queued == kGroupSize) {
         if (m_groupInsert == nullptr) {
             const int rc = sqlite3_prepare_v3(m_db, GroupInsertSql().c_str(), -1,
@@ -948,7 +947,6 @@ bool Work::insertQueued()
         sqlite3_reset(m_groupInsert);
         if (rc != SQLITE_DONE)
             return failSqlite(m_db, rc);
-        done = queued;
     } else {
         sqlite3_stmt *stmt = statement(StmtInsert);
         if (stmt == nullptr)
@@ -959,11 +957,10 @@ bool Work::insertQueued()
             sqlite3_reset(stmt);
             if (rc != SQLITE_DONE)
                 return failSqlite(m_db, rc);
-            ++done;
         }
     }
     m_current = sqlite3_last_insert_rowid(m_db);
-    m_currentOffset = m_queue[done - 1].offset;
+    m_currentOffset = m_queue[queued - 1].offset;
     m_currentVersion = 1;
     m_currentReadInBatch = true;
     return true;

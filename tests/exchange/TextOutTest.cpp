@@ -36,7 +36,8 @@ std::string Csv(const std::string &ansi)
 
 std::string Json(const std::string &ansi)
 {
-    const QByteArray array = QJsonDocument(QJsonArray{FromAnsi(ansi)}).toJson(QJsonDocument::Compact);
+    const QByteArray array =
+        QJsonDocument(QJsonArray{FromAnsi(ansi)}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2).toStdString(); // without [ ]
 }
 
