@@ -3,6 +3,7 @@
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -29,6 +30,7 @@ AboutWindow::AboutWindow(QWidget *parent) : QMdiSubWindow(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setSystemMenu(nullptr);
+    setFocusPolicy(Qt::StrongFocus);
     setWindowTitle(QStringLiteral("Corvane Information"));
     setFont(WindowFont(8));
 
@@ -75,7 +77,24 @@ AboutWindow *AboutWindow::Open(QMdiArea *area)
     const QRect free = area->viewport()->rect();
     window->move(free.center() - window->rect().center());
     window->show();
+    area->setActiveSubWindow(window);
+    window->setFocus(Qt::OtherFocusReason);
     return window;
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A window without a close box must close from the keyboard too.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        close();
+        return;
+    default:
+        QMdiSubWindow::keyPressEvent(event);
+    }
 }
 
 bool AboutWindow::closesOn(const QMouseEvent *event) const

@@ -16,6 +16,7 @@ public:
     static AboutWindow *Open(QMdiArea *area);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 

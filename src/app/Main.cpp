@@ -7,6 +7,7 @@
 #include "files/ExportDatabase.h"
 #include "files/ExportText.h"
 #include "files/ImportText.h"
+#include "files/UnsavedWork.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Limits.h"
 #include "platform/PathText.h"
@@ -100,9 +101,13 @@ Main::Main(DocumentState &doc, QWidget *parent) : QMainWindow(parent), m_doc(doc
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
         const bool interactionAllowed = manager.allowsInteraction();
-        commitSessionData(interactionAllowed);
-        if (interactionAllowed)
+        const bool done = commitSessionData(interactionAllowed);
+        if (interactionAllowed) {
+            // A save that did not happen keeps the session from ending.
+            if (!done)
+                manager.cancel();
             manager.release();
+        }
     });
 #endif
 }
@@ -134,7 +139,7 @@ void Main::buildMenus()
     m_recentMenu->setObjectName(QStringLiteral("recentFilesMenu"));
     connect(m_recentMenu, &QMenu::aboutToShow, this, &Main::fillRecentFiles);
     m_exportAction = add(file, "fileExport", QStringLiteral("Export..."));
-    m_importAction = add(file, "fileImportCsv", QStringLiteral("Import CSV..."));
+    m_importAction = add(file, "fileImportCsv", QStringLiteral("Import..."));
     m_installAction = add(file, "fileSaveAndInstall", QStringLiteral("Save and install\tCtrl-I"));
     file->addSeparator();
     m_exitAction = add(file, "fileExit", QStringLiteral("E&xit\tAlt-F4"));
@@ -157,20 +162,30 @@ void Main::buildMenus()
     m_aboutAction = menuBar()->addAction(QStringLiteral("About..."));
     m_aboutAction->setObjectName(QStringLiteral("about"));
 
-    connect(m_newAction, &QAction::triggered, this, &Main::newDatabase);
-    connect(m_openAction, &QAction::triggered, this, &Main::openDatabase);
-    connect(m_saveAction, &QAction::triggered, this, &Main::save);
-    connect(m_saveAsAction, &QAction::triggered, this, &Main::saveAs);
-    connect(m_exportAction, &QAction::triggered, this, &Main::exportText);
-    connect(m_importAction, &QAction::triggered, this, &Main::importCsv);
-    connect(m_installAction, &QAction::triggered, this, &Main::saveAndInstall);
-    connect(m_exitAction, &QAction::triggered, this, &Main::close);
-    connect(m_cutAction, &QAction::triggered, this, &Main::cut);
-    connect(m_copyAction, &QAction::triggered, this, &Main::copy);
-    connect(m_pasteAction, &QAction::triggered, this, &Main::paste);
-    connect(m_fontAction, &QAction::triggered, this, &Main::chooseFont);
-    connect(m_setupAction, &QAction::triggered, this, &Main::setup);
-    connect(m_aboutAction, &QAction::triggered, this, &Main::about);
+    const std::pair<QAction *, void (Main::*)()> commands[] = {
+        {m_newAction, &Main::newDatabase},
+        {m_openAction, &Main::openDatabase},
+        {m_saveAction, &Main::save},
+        {m_saveAsAction, &Main::saveAs},
+        {m_exportAction, &Main::exportText},
+        {m_importAction, &Main::importCsv},
+        {m_installAction, &Main::saveAndInstall},
+        {m_exitAction, &Main::exit},
+        {m_cutAction, &Main::cut},
+        {m_copyAction, &Main::copy},
+        {m_pasteAction, &Main::paste},
+        {m_fontAction, &Main::chooseFont},
+        {m_setupAction, &Main::setup},
+        {m_aboutAction, &Main::about},
+    };
+    for (const auto &[action, command] : commands) {
+        // A key of the frame (Alt+F4, Ctrl+X) still matches while another
+        // window's loop runs on top, before that window has activated.
+        connect(action, &QAction::triggered, this, [this, command = command] {
+            if (!ModalWindowOpen())
+                (this->*command)();
+        });
+    }
 }
 
 QToolButton *Main::addToolButton(QWidget *panel, const char *name, const QString &picture,
@@ -242,7 +257,7 @@ void Main::buildToolBar()
 
     // New, Open and Install post their command, as the menu would run it;
     // Save runs at once.
-    connect(m_exitButton, &QToolButton::clicked, this, &Main::close);
+    connect(m_exitButton, &QToolButton::clicked, this, &Main::exit);
     connect(m_newButton, &QToolButton::clicked, this,
             [this] { postCommand(m_newAction, &Main::newDatabase); });
     connect(m_openButton, &QToolButton::clicked, this,
@@ -302,6 +317,12 @@ void Main::startBrowser(bool newDatabase)
 
 void Main::openFile(const QString &path)
 {
+    // A drop or a file from the command line that arrives while a window of
+    // ours runs its own loop would close the database under it.
+    if (ModalWindowOpen()) {
+        QApplication::beep();
+        return;
+    }
     if (m_doc.browserThread != 0) {
         // The browser's close asks the save question and ends the document.
         m_mdiArea->closeAllSubWindows();
@@ -465,16 +486,31 @@ void Main::paste()
     EditFocusedField(EditCommand::Paste);
 }
 
-void Main::applicationShutdown()
+void Main::exit()
 {
-    if (!m_closed)
-        close();
+    close();
 }
 
-void Main::commitSessionData(bool interactionAllowed)
+void Main::applicationShutdown()
 {
-    if (interactionAllowed)
-        applicationShutdown();
+    if (m_closed)
+        return;
+    close();
+    // The program ends whatever the answer: what could not be saved is kept
+    // where the next start finds it.
+    if (!m_closed && m_doc.modified)
+        KeepUnsavedWork(m_doc);
+}
+
+bool Main::commitSessionData(bool interactionAllowed)
+{
+    if (!interactionAllowed) {
+        if (m_doc.modified)
+            KeepUnsavedWork(m_doc);
+        return true;
+    }
+    close();
+    return m_closed;
 }
 
 bool Main::event(QEvent *event)
@@ -493,19 +529,31 @@ bool Main::event(QEvent *event)
 
 void Main::closeEvent(QCloseEvent *event)
 {
-    runCloseSteps();
-    event->accept();
+    if (runCloseSteps())
+        event->accept();
+    else
+        event->ignore();
 }
 
-void Main::runCloseSteps()
+bool Main::runCloseSteps()
 {
     if (m_closed)
-        return;
-    m_closed = true;
-    AskToSaveBeforeClose(m_doc);
+        return true;
+    // Not under another window's loop, and not twice at once.
+    if (m_closing || ModalWindowOpen())
+        return false;
+    m_closing = true;
+    const bool mayClose = AskToSaveBeforeClose(m_doc);
+    m_closing = false;
+    if (!mayClose)
+        return false;
     if (m_opened)
         SaveWindowPlacement(this, kSection, kSettingsFile);
     m_mdiArea->closeAllSubWindows();
+    if (m_doc.browserThread != 0)
+        return false;
+    m_closed = true;
+    return true;
 }
 
 } // namespace corvane

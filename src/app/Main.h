@@ -54,11 +54,16 @@ public:
     void copy();
     void paste();
 
-    // The desktop session or the application is ending: a close request.
+    // Exit, its key and the toolbar's exit button: a close request.
+    void exit();
+    // The application is ending: a close request; what it cannot save is
+    // kept in a file of its own.
     void applicationShutdown();
-    // The session manager asks for unsaved work; without its leave to
-    // interact nothing is asked and Modified stays as it is.
-    void commitSessionData(bool interactionAllowed);
+    // The session manager asks for unsaved work. With its leave to interact
+    // this is a close request, and false when the frame stays open; without
+    // it nothing is asked, Modified stays, and the work is kept in a file of
+    // its own.
+    bool commitSessionData(bool interactionAllowed);
 
 protected:
     bool event(QEvent *event) override;
@@ -76,7 +81,7 @@ private:
     void postCommand(QAction *action, void (Main::*command)());
     void setDatabaseOpen(bool open);
     void fillRecentFiles();
-    void runCloseSteps();
+    bool runCloseSteps(); // false: the frame stays open
 
     DocumentState &m_doc;
     BrowserStarter m_browserStarter;
@@ -84,6 +89,7 @@ private:
     bool m_databaseOpen = false;
     bool m_opened = false;
     bool m_closed = false;
+    bool m_closing = false;
 
     QMdiArea *m_mdiArea = nullptr;
     QToolBar *m_toolBar = nullptr;

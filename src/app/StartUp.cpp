@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "app/Main.h"
+#include "files/UnsavedWork.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Cleanup.h"
 #include "platform/Limits.h"
@@ -96,10 +97,19 @@ int RunCorvane(int argc, char **argv)
     Main frame(doc);
     InstallBrowserStarter(frame);
     QApplication::setWindowIcon(frame.windowIcon());
+    // Ended from outside (the session's end, kill): what is not saved is kept
+    // for the next start, in a file of its own or else in the working file.
+    DeferSignalsToEventLoop([&doc](int) {
+        if (doc.modified && KeepUnsavedWork(doc).isEmpty())
+            KeepOnSignal(doc.workFileName);
+    });
     frame.open();
     const QString file = FileToOpen(QCoreApplication::arguments().mid(1));
-    if (!file.isEmpty())
-        QTimer::singleShot(0, &frame, [&frame, file] { frame.openFile(file); });
+    QTimer::singleShot(0, &frame, [&frame, file] {
+        ReportKeptWork();
+        if (!file.isEmpty())
+            frame.openFile(file);
+    });
     return app.exec();
 }
 

@@ -3,19 +3,27 @@
 #include "categories/CatListWindow.h"
 #include "widgets/DialogUnits.h"
 
+#include <QPointer>
+
 namespace corvane {
 
 std::uint8_t CatList(DocumentState &doc, std::uint8_t result, int x, int y, QWidget *parent)
 {
-    CatListWindow window(doc, result, parent);
+    // On the heap, so that an owner that goes meanwhile cannot free it under
+    // its own loop (see UpRecord).
+    const QPointer<CatListWindow> window = new CatListWindow(doc, result, parent);
     QPoint topLeft(x, y);
     if (parent) {
         const DialogUnits du(parent->font());
         topLeft = parent->mapToGlobal(QPoint(du.toPixelsX(x), du.toPixelsY(y)));
     }
-    window.move(topLeft);
-    window.exec();
-    return window.result();
+    window->move(topLeft);
+    window->exec();
+    if (!window)
+        return result;
+    const std::uint8_t answer = window->result();
+    delete window.data();
+    return answer;
 }
 
 } // namespace corvane

@@ -1,14 +1,19 @@
 #include "categories/DBHSetup.h"
 
 #include "categories/DBHSetupDialog.h"
+#include <QPointer>
 
 namespace corvane {
 
 bool DBHSetup(DocumentState &doc, QWidget *parent)
 {
-    DBHSetupDialog dialog(doc, parent);
-    dialog.exec();
-    return dialog.confirmed();
+    // On the heap, so that an owner that goes meanwhile cannot free it under
+    // its own loop (see UpRecord).
+    const QPointer<DBHSetupDialog> dialog = new DBHSetupDialog(doc, parent);
+    dialog->exec();
+    const bool confirmed = dialog && dialog->confirmed();
+    delete dialog.data();
+    return confirmed;
 }
 
 } // namespace corvane

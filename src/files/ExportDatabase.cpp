@@ -50,16 +50,19 @@ bool ExportDatabase(DocumentState &doc, bool saveAs)
     return result.written;
 }
 
-void AskToSaveBeforeClose(DocumentState &doc)
+bool AskToSaveBeforeClose(DocumentState &doc)
 {
     if (!doc.modified)
-        return;
+        return true;
     const MsgButton answer = ShowMessage(QStringLiteral("Question"), MsgIcon::Question,
                                          QStringLiteral("Do you want to save this pdb database?"),
                                          MsgYes | MsgNo, MsgYes);
-    if (answer == MsgYes)
-        ExportDatabase(doc, false);
-    doc.modified = false;
+    if (answer == MsgNo) {
+        doc.modified = false;
+        return true;
+    }
+    // The export clears Modified once the file is written.
+    return answer == MsgYes && ExportDatabase(doc, false);
 }
 
 } // namespace corvane

@@ -16,9 +16,10 @@ bool ExportDatabase(DocumentState &doc, bool saveAs);
 // Each notice in its own box, in order.
 void ShowExportNotices(const std::vector<ExportNotice> &notices, const std::string &fileName);
 
-// The question of a close while the document is modified: Yes saves. Either
-// answer clears Modified, so the question comes once; a failed save is
-// reported and the close goes on.
-void AskToSaveBeforeClose(DocumentState &doc);
+// The question of a close while the document is modified: Yes saves, No
+// clears Modified, so the question comes once. True when the close may go
+// on; false when the save did not write the file (reported) or no answer
+// came, and the database must stay open so that nothing is lost.
+bool AskToSaveBeforeClose(DocumentState &doc);
 
 } // namespace corvane

@@ -5,6 +5,10 @@
 #include "platform/ProgramEnd.h"
 #include "store/DocumentState.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -145,8 +149,10 @@ MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject)
         return MsgCancel;
 
     const std::string text = Expand(row->pattern, errorText, RemoveTrailingBlanks(subject));
-    const MsgButton answer = ShowMessage(QString::fromLatin1(row->caption), row->icon,
-                                         FromAnsi(text), row->buttons, row->defaultButton);
+    // Escape on the key question rebuilds, as Yes does.
+    const MsgButton answer =
+        ShowMessage(QString::fromLatin1(row->caption), row->icon, FromAnsi(text), row->buttons,
+                    row->defaultButton, row->ending == Ending::OnNo ? MsgYes : MsgNone);
     switch (row->ending) {
     case Ending::Always:
         HaltProgram(*row);
@@ -262,6 +268,22 @@ void SaveFileError(DocumentState &doc)
         error.osText.resize(kSavedTextWidth);
     doc.savedFileError = std::move(error);
     doc.work.rollback();
+}
+
+void ReportWorkFileLeft(const Work &work)
+{
+    const StoreError &error = work.lastError();
+    if (error.number != kErrFileSystem || error.osNumber == EWOULDBLOCK)
+        return;
+    const QString path =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(work.fileName()))).absoluteFilePath();
+    ShowMessage(QStringLiteral("Warning"), MsgIcon::Warning,
+                QStringLiteral("The working file could not be removed:\n%1\n%2 (%3)\n"
+                               "It still holds the records of the database that was open; "
+                               "you may delete it.")
+                    .arg(path, QString::fromLocal8Bit(error.osText))
+                    .arg(error.osNumber),
+                MsgOk, MsgOk);
 }
 
 } // namespace corvane

@@ -7,6 +7,7 @@
 namespace corvane {
 
 struct DocumentState;
+class Work;
 
 enum WarningCode : int {
     WarnInvalidFile = 1,
@@ -44,5 +45,9 @@ enum UpdateResult : int { kUpdateDone = 0, kUpdateFailed = 1, kUpdateChangedElse
 int UpdateWorkRecord(DocumentState &doc);
 int DeleteWorkRecord(DocumentState &doc); // 0 deleted, 1 failed
 void SaveFileError(DocumentState &doc);
+
+// After a close whose remove() of the working file failed: where the file
+// stays and why, unless it was already gone or is another program's.
+void ReportWorkFileLeft(const Work &work);
 
 } // namespace corvane

@@ -1,5 +1,8 @@
 #include "platform/Cleanup.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -7,6 +10,7 @@
 #include <string_view>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +29,11 @@ struct Slot {
 
 Slot g_slots[kSlots];
 
-void OnSignal(int signal)
+std::atomic<int> g_deferWrite{-1}; // the pipe to the event loop, if any
+std::atomic<bool> g_deferPending{false};
+
+void RemoveNamed()
 {
-    const int saved = errno;
     // Files first, so that a folder that held them can go afterwards.
     for (int pass = 0; pass < 2; ++pass) {
         for (Slot &slot : g_slots) {
@@ -42,6 +48,22 @@ void OnSignal(int signal)
                 ::rmdir(slot.path);
         }
     }
+}
+
+void OnSignal(int signal)
+{
+    const int saved = errno;
+    // The event loop gets one chance; a second signal while it has not yet
+    // answered ends the program at once.
+    const int pipe = g_deferWrite.load();
+    if (pipe >= 0 && !g_deferPending.exchange(true)) {
+        const unsigned char number = static_cast<unsigned char>(signal);
+        if (::write(pipe, &number, 1) == 1) {
+            errno = saved;
+            return;
+        }
+    }
+    RemoveNamed();
     errno = saved;
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -60,6 +82,33 @@ void InstallCleanupOnSignals()
         sigemptyset(&action.sa_mask);
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+void DeferSignalsToEventLoop(std::function<void(int)> handler)
+{
+    int fds[2];
+    if (QCoreApplication::instance() == nullptr || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier =
+        new QSocketNotifier(fds[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [notifier, fd = fds[0], handler = std::move(handler)] {
+                         unsigned char number = 0;
+                         if (::read(fd, &number, 1) != 1)
+                             return;
+                         notifier->setEnabled(false);
+                         if (handler)
+                             handler(number);
+                         EndBySignal(number);
+                     });
+    g_deferWrite.store(fds[1]);
+}
+
+void EndBySignal(int signal)
+{
+    RemoveNamed();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 void RemoveOnSignal(const std::string &path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace corvane {
@@ -9,6 +10,12 @@ namespace corvane {
 // On SIGINT, SIGTERM or SIGHUP they are removed (files before folders, in
 // the order they were named), then the program ends as the signal ends it.
 void InstallCleanupOnSignals();
+// For a program with an event loop: the first such signal is handed to the
+// loop, which runs the handler (keeping what must not be lost) and then
+// EndBySignal; a second one before that ends the program at once.
+void DeferSignalsToEventLoop(std::function<void(int signal)> handler);
+// Removes the named files and ends the program as the signal ends it.
+void EndBySignal(int signal);
 void RemoveOnSignal(const std::string &path);
 void KeepOnSignal(const std::string &path); // no longer to be removed
 

@@ -27,12 +27,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QShortcut>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTreeView>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +50,30 @@ const QString kListFormatKey = QStringLiteral("RListFormat");
 constexpr int kDesignWidths[2] = {85, 65};
 constexpr int kDisplayWidth = 120;
 constexpr std::int64_t kRecordLimit = 2000;
+
+// The category filter. "Edit Categories..." is a command that only a
+// deliberate choice from the opened list runs: the wheel and the keys that
+// step through the closed box stop at the last filter.
+class FilterBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    bool stepping() const { return m_stepping; }
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        const QScopedValueRollback step(m_stepping, true);
+        QComboBox::wheelEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const QScopedValueRollback step(m_stepping, true);
+        QComboBox::keyPressEvent(event);
+    }
+
+private:
+    bool m_stepping = false;
+};
 
 QString EscapeMnemonic(QString text)
 {
@@ -100,7 +127,7 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, QWidget *parent)
 
     m_customize = AddCommandButton(m_content, QStringLiteral("Custo&mize"), "customizeButton",
                                    QStringLiteral("Customize database (Alt-M)"));
-    m_categories = new QComboBox(m_content);
+    m_categories = new FilterBox(m_content);
     m_categories->setObjectName(QStringLiteral("categoryBox"));
     m_categories->setToolTip(QStringLiteral("Categories (Alt-C)"));
     m_new = AddCommandButton(m_content, QStringLiteral("New"), "newButton",
@@ -116,13 +143,9 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, QWidget *parent)
     SetWindowKey(m_edit, QKeySequence(Qt::Key_Return));
     SetWindowKey(m_edit, QKeySequence(Qt::Key_Enter));
     SetWindowKey(m_delete, QKeySequence(Qt::Key_Delete));
-    auto *findKey = new QShortcut(QKeySequence::Find, m_content);
-    findKey->setContext(Qt::WindowShortcut);
-    connect(findKey, &QShortcut::activated, this, &BrowseRecordWindow::showFindBar);
-    auto *categoryKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_C), m_content);
-    categoryKey->setContext(Qt::WindowShortcut);
-    connect(categoryKey, &QShortcut::activated, this,
-            [this] { m_categories->setFocus(Qt::ShortcutFocusReason); });
+    AddWindowKey(m_content, QKeySequence::Find, [this] { showFindBar(); });
+    AddWindowKey(m_content, QKeySequence(Qt::ALT | Qt::Key_C),
+                 [this] { m_categories->setFocus(Qt::ShortcutFocusReason); });
 
     connect(m_customize, &QPushButton::clicked, this, &BrowseRecordWindow::customize);
     connect(m_new, &QPushButton::clicked, this, &BrowseRecordWindow::newRecord);
@@ -175,6 +198,7 @@ bool BrowseRecordWindow::start(QMdiArea *area)
         return false;
     }
 
+    m_workCreated = true;
     m_doc.installToolPath = ReadInstallToolPath();
 
     if (m_doc.workOpenCount == 0) {
@@ -255,11 +279,20 @@ void BrowseRecordWindow::chooseCategory(int index)
 {
     if (index < 0 || index >= int(m_choices.size()))
         return;
+    if (m_choices[std::size_t(index)].code == kCategoryEditEntry &&
+        static_cast<FilterBox *>(m_categories)->stepping()) {
+        selectFilterRow();
+        return;
+    }
     if (m_choices[std::size_t(index)].code == kCategoryEditEntry) {
         const DialogUnits du(m_content->font());
         const int x = du.fromPixelsX(m_categories->x()) - 2;
         const int y = du.fromPixelsY(m_categories->y()) + 8;
-        m_categoryEditorResult = CatList(m_doc, m_categoryEditorResult, x, y, m_content);
+        const QPointer<BrowseRecordWindow> alive(this);
+        const std::uint8_t result = CatList(m_doc, m_categoryEditorResult, x, y, m_content);
+        if (!alive)
+            return;
+        m_categoryEditorResult = result;
         buildCategoryChoices();
         if (m_categoryEditorResult == kCategoryUnfiled)
             m_filterRow = int(m_choices.size()) - 1;
@@ -393,7 +426,10 @@ void BrowseRecordWindow::newRecord()
     m_doc.work.clearBuffer();
     m_doc.newRecordCategory = m_currentCategory;
     m_doc.requestCode = kRequestInsert;
+    const QPointer<BrowseRecordWindow> alive(this);
     UpRecord(m_doc, this);
+    if (!alive)
+        return;
     update();
     if (m_doc.responseCode == kResponseCompleted) {
         const WorkRecord &record = m_doc.work.buffer();
@@ -413,7 +449,10 @@ void BrowseRecordWindow::editRecord()
     if (row < 0 || !m_doc.work.reget(m_rows->at(row).position))
         return;
     m_doc.requestCode = kRequestChange;
+    const QPointer<BrowseRecordWindow> alive(this);
     UpRecord(m_doc, this);
+    if (!alive)
+        return;
     update();
     if (m_doc.responseCode == kResponseCompleted) {
         m_rows->removeAt(row);
@@ -434,7 +473,10 @@ void BrowseRecordWindow::deleteRecord()
     if (row < 0 || !m_doc.work.reget(m_rows->at(row).position))
         return;
     m_doc.requestCode = kRequestDelete;
+    const QPointer<BrowseRecordWindow> alive(this);
     UpRecord(m_doc, this);
+    if (!alive)
+        return;
     update();
     if (m_doc.responseCode == kResponseCompleted) {
         m_rows->removeAt(row);
@@ -445,7 +487,8 @@ void BrowseRecordWindow::deleteRecord()
 
 void BrowseRecordWindow::customize()
 {
-    if (!DBHSetup(m_doc, this))
+    const QPointer<BrowseRecordWindow> alive(this);
+    if (!DBHSetup(m_doc, this) || !alive)
         return;
     showLabels();
     // The labels changed; the list keeps its order.
@@ -507,8 +550,22 @@ void BrowseRecordWindow::layOut()
 
 void BrowseRecordWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_closed)
-        AskToSaveBeforeClose(m_doc);
+    if (!m_closed) {
+        // A close that arrives while a window of ours runs its own loop on
+        // top (a key faster than that window activated) would delete this
+        // window and its store under it; a second close waits for the first.
+        if (m_closing || ModalWindowOpen()) {
+            event->ignore();
+            return;
+        }
+        m_closing = true;
+        const bool mayClose = AskToSaveBeforeClose(m_doc);
+        m_closing = false;
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
+    }
     runCloseSteps();
     QMdiSubWindow::closeEvent(event);
 }
@@ -527,8 +584,9 @@ void BrowseRecordWindow::runCloseSteps()
         WriteProfileString(kSection, kListFormatKey, listFormat(), kSettingsFile);
         SaveWindowPlacement(this, kSection, kSettingsFile);
     }
-    if (m_doc.workOpenCount == 0)
-        m_doc.work.remove();
+    // Only a file this browser made is its to remove and report.
+    if (m_doc.workOpenCount == 0 && !m_doc.work.remove() && m_workCreated)
+        ReportWorkFileLeft(m_doc.work);
     PostFrameEvent(m_doc.frameThread, kBrowserClosed);
     m_doc.browserThread = 0;
 }

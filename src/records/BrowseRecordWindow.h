@@ -95,8 +95,10 @@ private:
     std::uint8_t m_categoryEditorResult = 0;
 
     bool m_storeHeld = false;
+    bool m_workCreated = false;
     bool m_windowOpened = false;
     bool m_closed = false;
+    bool m_closing = false; // the save question of a close is up
     bool m_focusGiven = false;
 };
 

@@ -1,12 +1,13 @@
 #include "records/FindBar.h"
 
+#include "widgets/WindowKeys.h"
+
 #include "records/BrowseRecordWindow.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 
 namespace corvane {
 
@@ -27,12 +28,10 @@ FindBar::FindBar(BrowseRecordWindow *browser) : QDialog(browser, Qt::Tool), m_br
     connect(m_text, &QLineEdit::returnPressed, this, [this] { findNext(true); });
     // On the browser: a tool window's keys count as its parent window's, so
     // these work from either, and a second pair here would make them clash.
-    auto *next = new QShortcut(QKeySequence(Qt::Key_F3), browser);
-    next->setContext(Qt::WindowShortcut);
-    connect(next, &QShortcut::activated, this, [this] { findNext(true); });
-    auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), browser);
-    previous->setContext(Qt::WindowShortcut);
-    connect(previous, &QShortcut::activated, this, [this] { findNext(false); });
+    AddWindowKey(
+        browser, QKeySequence(Qt::Key_F3), [this] { findNext(true); }, this);
+    AddWindowKey(
+        browser, QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { findNext(false); }, this);
 }
 
 QString FindBar::text() const

@@ -2,13 +2,18 @@
 
 #include "records/UpRecordForm.h"
 
+#include <QPointer>
+
 namespace corvane {
 
 void UpRecord(DocumentState &doc, QWidget *parent)
 {
-    // The form's close steps run as it goes: ResponseCode is set then.
-    UpRecordForm form(doc, parent);
-    form.exec();
+    // Made and deleted here rather than on the stack: should the window that
+    // owns it go while its loop runs, Qt deletes it with that window. Its
+    // close steps (ResponseCode) run in its destructor either way.
+    const QPointer<UpRecordForm> form = new UpRecordForm(doc, parent);
+    form->exec();
+    delete form.data();
 }
 
 } // namespace corvane

@@ -36,19 +36,22 @@ QMessageBox::Icon ToQt(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
-// Escape and the close box answer Cancel whatever buttons the box shows;
-// QMessageBox would otherwise pick No or the only button.
+// Escape and the close box give the request's escape answer, or nothing at
+// all; QMessageBox would otherwise pick No or the only button.
 class Box : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
-    bool cancelled = false;
+    Box(QMessageBox::Icon icon, const QString &title, const QString &text, MsgButton escape,
+        QWidget *parent)
+        : QMessageBox(icon, title, text, QMessageBox::NoButton, parent), m_escape(escape)
+    {
+    }
+    MsgButton escaped = MsgNone;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-            cancelled = true;
-            done(0);
+            escape();
             return;
         }
         QMessageBox::keyPressEvent(event);
@@ -61,15 +64,27 @@ protected:
             QMessageBox::closeEvent(event);
             return;
         }
-        cancelled = true;
-        event->accept();
+        event->ignore();
+        escape();
+    }
+
+private:
+    void escape()
+    {
+        if (m_escape == MsgNone) {
+            QApplication::beep();
+            return;
+        }
+        escaped = m_escape;
         done(0);
     }
+
+    MsgButton m_escape;
 };
 
 MsgButton ShowQtBox(const MessageRequest &request)
 {
-    Box box(ToQt(request.icon), request.caption, request.text, QMessageBox::NoButton,
+    Box box(ToQt(request.icon), request.caption, request.text, request.escapeAnswer(),
             QApplication::activeWindow());
     struct Choice {
         MsgButton button;
@@ -95,8 +110,8 @@ MsgButton ShowQtBox(const MessageRequest &request)
     }
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
-    if (box.cancelled || !clicked)
-        return MsgCancel;
+    if (box.escaped != MsgNone || !clicked)
+        return box.escaped != MsgNone ? box.escaped : MsgCancel;
     for (const auto &[button, answer] : added) {
         if (button == clicked)
             return answer;
@@ -106,10 +121,22 @@ MsgButton ShowQtBox(const MessageRequest &request)
 
 } // namespace
 
-MsgButton ShowMessage(const QString &caption, MsgIcon icon, const QString &text, int buttons,
-                      MsgButton defaultButton)
+MsgButton MessageRequest::escapeAnswer() const
 {
-    MessageRequest request{caption, icon, text, buttons, defaultButton};
+    if (buttons & MsgCancel)
+        return MsgCancel;
+    if (escapeButton != MsgNone)
+        return escapeButton;
+    // A box of OK alone is only read; Escape closes it.
+    if (!(buttons & (MsgYes | MsgNo)))
+        return MsgCancel;
+    return MsgNone;
+}
+
+MsgButton ShowMessage(const QString &caption, MsgIcon icon, const QString &text, int buttons,
+                      MsgButton defaultButton, MsgButton escapeButton)
+{
+    MessageRequest request{caption, icon, text, buttons, defaultButton, escapeButton};
     const NormalCursor arrow;
     if (Answerer())
         return Answerer()(request);

@@ -1,10 +1,132 @@
 #include "widgets/WindowKeys.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 
+#include <vector>
+
 namespace corvane {
+
+namespace {
+
+class CommandButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // The mnemonic: Qt would animate a press and click 100 ms later,
+        // by when another window may have opened.
+        if (event->type() == QEvent::Shortcut) {
+            if (WindowMayAct(this) && isEnabled() && isVisible())
+                click();
+            return true;
+        }
+        return QPushButton::event(event);
+    }
+};
+
+class GuardedKey : public QShortcut {
+public:
+    GuardedKey(const QKeySequence &key, QWidget *owner, const QWidget *alsoFrom)
+        : QShortcut(key, owner), m_owner(owner), m_alsoFrom(alsoFrom)
+    {
+        setContext(Qt::WindowShortcut);
+    }
+    bool mayAct() const { return m_owner && WindowMayAct(m_owner, m_alsoFrom.data()); }
+
+private:
+    QPointer<QWidget> m_owner;
+    QPointer<const QWidget> m_alsoFrom;
+};
+
+// A refused key must not be swallowed by its shortcut: it belongs to the
+// focused control (the find field's Return, a drop-down's Return), so the
+// shortcut is overridden before Qt matches it.
+class KeyGuard : public QObject {
+public:
+    std::vector<QPointer<GuardedKey>> keys;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && !event->isAccepted())
+            overrideRefused(static_cast<QKeyEvent *>(event));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void overrideRefused(QKeyEvent *event)
+    {
+        // Qt matches the keypad's keys also without their modifier.
+        const QKeySequence pressed(
+            QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+        bool matched = false;
+        std::erase_if(keys, [](const QPointer<GuardedKey> &key) { return key.isNull(); });
+        for (const QPointer<GuardedKey> &key : keys) {
+            if (!key->isEnabled() || key->key() != pressed)
+                continue;
+            auto *owner = qobject_cast<QWidget *>(key->parent());
+            if (!owner || !owner->isVisible())
+                continue;
+            if (key->mayAct())
+                return;
+            matched = true;
+        }
+        if (matched)
+            event->accept();
+    }
+};
+
+KeyGuard *Guard()
+{
+    static QPointer<KeyGuard> guard;
+    if (!guard && QCoreApplication::instance()) {
+        guard = new KeyGuard;
+        guard->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(guard);
+    }
+    return guard;
+}
+
+} // namespace
+
+bool ModalWindowOpen()
+{
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+bool WindowMayAct(const QWidget *widget, const QWidget *alsoFrom)
+{
+    if (!widget || QApplication::activePopupWidget() != nullptr)
+        return false;
+    const QWidget *window = widget->window();
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != window)
+        return false;
+    const QWidget *active = QApplication::activeWindow();
+    return active == window || (alsoFrom != nullptr && active == alsoFrom->window());
+}
+
+QShortcut *AddWindowKey(QWidget *owner, const QKeySequence &key, std::function<void()> action,
+                        const QWidget *alsoFrom)
+{
+    auto *shortcut = new GuardedKey(key, owner, alsoFrom);
+    QObject::connect(shortcut, &QShortcut::activated, owner,
+                     [shortcut, action = std::move(action)] {
+                         if (shortcut->mayAct())
+                             action();
+                     });
+    if (KeyGuard *guard = Guard())
+        guard->keys.emplace_back(shortcut);
+    return shortcut;
+}
 
 void SetWindowKey(QAbstractButton *button, const QKeySequence &key)
 {
@@ -13,9 +135,7 @@ void SetWindowKey(QAbstractButton *button, const QKeySequence &key)
     // Owned by the button, so the key follows it into whatever window it is
     // placed in, and Qt ignores the key while the button is hidden or
     // disabled or its MDI child window is not the active one.
-    auto *shortcut = new QShortcut(key, button);
-    shortcut->setContext(Qt::WindowShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+    AddWindowKey(button, key, [button] {
         if (button->isEnabled() && button->isVisible())
             button->click();
     });
@@ -35,7 +155,7 @@ void MakeCommandButton(QAbstractButton *button)
 QPushButton *AddCommandButton(QWidget *parent, const QString &text, const char *objectName,
                               const QString &toolTip)
 {
-    auto *button = new QPushButton(text, parent);
+    auto *button = new CommandButton(text, parent);
     button->setObjectName(QLatin1String(objectName));
     button->setToolTip(toolTip);
     MakeCommandButton(button);

@@ -144,7 +144,7 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusAndCommandsInOrder)
 
     EXPECT_EQ(ActionTexts(find<QMenu>("fileMenu")),
               (std::vector<QString>{"New...\tCtrl-N", "Open...\tCtrl-O", "-", "Save\tCtrl-S",
-                                    "Save &as...", "Recent Files", "Export...", "Import CSV...",
+                                    "Save &as...", "Recent Files", "Export...", "Import...",
                                     "Save and install\tCtrl-I", "-", "E&xit\tAlt-F4"}));
     EXPECT_EQ(ActionTexts(find<QMenu>("editMenu")),
               (std::vector<QString>{"Cut&\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
@@ -400,7 +400,9 @@ void PrintTo(const CloseCase &c, std::ostream *out)
 
 class FrameCloseTest : public FrameTest, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(FrameCloseTest, AsksOnlyWhileModifiedAndAlwaysEnds)
+// A close whose save did not write the file keeps the frame and the
+// database open: nothing is lost without an explicit No.
+TEST_P(FrameCloseTest, AsksOnlyWhileModifiedAndEndsUnlessTheSaveFailed)
 {
     const CloseCase &c = GetParam();
     doc.modified = c.modified;
@@ -412,8 +414,10 @@ TEST_P(FrameCloseTest, AsksOnlyWhileModifiedAndAlwaysEnds)
 
     Trigger(frame.get(), "fileExit");
 
-    EXPECT_FALSE(frame->isVisible());
-    EXPECT_FALSE(doc.modified);
+    const bool asked = c.modified && c.answer == MsgYes;
+    const bool ends = !asked || c.chooseFile;
+    EXPECT_EQ(frame->isVisible(), !ends);
+    EXPECT_EQ(doc.modified, !ends);
     const std::vector<MessageRequest> &boxes = messages.boxes();
     if (!c.modified) {
         EXPECT_TRUE(boxes.empty());
@@ -425,7 +429,6 @@ TEST_P(FrameCloseTest, AsksOnlyWhileModifiedAndAlwaysEnds)
         EXPECT_EQ(boxes[0].buttons, MsgYes | MsgNo);
         EXPECT_EQ(boxes[0].defaultButton, MsgYes);
     }
-    const bool asked = c.modified && c.answer == MsgYes;
     EXPECT_EQ(dialogs.requests().size(), asked ? 1u : 0u);
     EXPECT_EQ(QFile::exists(target), asked && c.chooseFile);
     if (asked && !c.chooseFile)
@@ -433,6 +436,10 @@ TEST_P(FrameCloseTest, AsksOnlyWhileModifiedAndAlwaysEnds)
     else
         EXPECT_EQ(boxes.size(), c.modified ? 1u : 0u);
 
+    if (!ends) {
+        EXPECT_EQ(aboutWindows().size(), 1u);
+        return;
+    }
     // Placement saved, child windows closed with the frame.
     EXPECT_FALSE(ReadProfileString("Main", "Width", QString(), kSettingsFile).isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return aboutWindows().empty(); }));

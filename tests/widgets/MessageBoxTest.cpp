@@ -1,9 +1,9 @@
 #include "widgets/MessageBox.h"
 
-#include "widgets/BusyCursor.h"
-#include "widgets/FileDialogs.h"
 #include "support/ModalWindow.h"
 #include "support/TestSupport.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/FileDialogs.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -122,26 +122,41 @@ TEST(MessageBox, ButtonsStayInTheirOrderOnEveryDesktop)
     }
 }
 
-TEST(MessageBox, EscapeAndCloseAnswerCancel)
+// A box of Yes and No waits for one of them: Escape or the close box must
+// not answer No for the person and drop unsaved work.
+TEST(MessageBox, EscapeAndTheCloseBoxAnswerOnlyWhereTheBoxGivesThemAnAnswer)
 {
     const struct {
         const char *what;
         int buttons;
+        MsgButton escape;
         bool close;
+        MsgButton answer; // MsgNone: the box stays open
     } cases[] = {
-        {"Escape, Yes and No", MsgYes | MsgNo, false},
-        {"Escape, OK only", MsgOk, false},
-        {"close box, Yes and No", MsgYes | MsgNo, true},
-        {"close box, OK and Yes", MsgOk | MsgYes, true},
+        {"Escape, Yes and No", MsgYes | MsgNo, MsgNone, false, MsgNone},
+        {"close box, Yes and No", MsgYes | MsgNo, MsgNone, true, MsgNone},
+        {"Escape, Yes, No and Cancel", MsgYes | MsgNo | MsgCancel, MsgNone, false, MsgCancel},
+        {"close box, Yes, No and Cancel", MsgYes | MsgNo | MsgCancel, MsgNone, true, MsgCancel},
+        {"Escape, OK only", MsgOk, MsgNone, false, MsgCancel},
+        {"Escape, Yes and No, Escape means Yes", MsgYes | MsgNo, MsgYes, false, MsgYes},
+        {"close box, Yes and No, Escape means Yes", MsgYes | MsgNo, MsgYes, true, MsgYes},
     };
     for (const auto &c : cases) {
+        bool stayedOpen = false;
         const auto driver = OnBox([&](QMessageBox *box) {
             if (c.close)
                 box->close();
             else
                 QTest::keyClick(box, Qt::Key_Escape);
+            QApplication::processEvents();
+            stayedOpen = box->isVisible();
+            if (stayedOpen)
+                box->findChild<QPushButton *>(QStringLiteral("noButton"))->click();
         });
-        EXPECT_EQ(ShowMessage("", MsgIcon::Warning, "x", c.buttons, MsgYes), MsgCancel) << c.what;
+        const MsgButton answer =
+            ShowMessage("", MsgIcon::Warning, "x", c.buttons, MsgYes, c.escape);
+        EXPECT_EQ(stayedOpen, c.answer == MsgNone) << c.what;
+        EXPECT_EQ(answer, c.answer == MsgNone ? MsgNo : c.answer) << c.what;
     }
 }
 
