@@ -35,8 +35,10 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
@@ -1104,6 +1106,150 @@ TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)
     settle();
     EXPECT_EQ(messages.boxes().size(), 1u); // the delete question
 }
+
+} // namespace
+} // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Closes, and notes, every modal window that comes up over the first one:
+// a nested window would otherwise block the test inside the key press.
+class NestedModalWatch {
+public:
+    NestedModalWatch()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!m_first) {
+                m_first = modal;
+                return;
+            }
+            if (modal && modal != m_first) {
+                m_nested << QString::fromLatin1(modal->metaObject()->className());
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            }
+        });
+        m_timer.start();
+    }
+    const QStringList &nested() const { return m_nested; }
+
+private:
+    QTimer m_timer;
+    QPointer<QWidget> m_first;
+    QStringList m_nested;
+};
+
+struct KeyRace {
+    const char *name;
+    const char *opener;   // what opens the first window: a browser button, or "editCategories"
+    const char *target;   // "list", "catList", or a call: "frameClose", "openFile"
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+void PrintTo(const KeyRace &race, std::ostream *out)
+{
+    *out << race.name;
+}
+
+class KeyRaceTest : public BrowseRecordTest, public ::testing::WithParamInterface<KeyRace> {};
+
+// A key that arrives while a window of the program is open but before it
+// has activated (the window system still sends it to the window below)
+// must not run that window's commands: no second window, the store and the
+// list agree, the browser lives on.
+TEST_P(KeyRaceTest, KeysFasterThanAWindowActivatesDoNothingBelowIt)
+{
+    const KeyRace &race = GetParam();
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    const QPointer<BrowseRecordWindow> window = browser();
+    std::int64_t before = 0;
+    ASSERT_TRUE(doc.work.count(&before));
+    selectRow(0);
+
+    bool ran = false;
+    NestedModalWatch watch;
+    ModalDriver driver([&](QWidget &first) {
+        if (std::string_view(race.target) == "catList") {
+            // The category editor's own key, while its EditCat is not yet
+            // active: New inside New.
+            const ModalDriver editCat([&](QWidget &dialog) {
+                first.activateWindow();
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return QApplication::activeWindow() == &first; }, 1000));
+                QTest::keyClick(first.findChild<QListWidget *>(), race.key, race.modifiers);
+                ran = true;
+                qobject_cast<QDialog *>(&dialog)->reject();
+            });
+            QTest::keyClick(first.findChild<QListWidget *>(), Qt::Key_Insert);
+        } else if (std::string_view(race.target) == "frameClose") {
+            // The window system's close of the frame, or its Alt+F4.
+            frame->close();
+            ran = true;
+        } else if (std::string_view(race.target) == "openFile") {
+            // A drop or a Recent File: the database would be closed under it.
+            frame->openFile(path("list.pdb"));
+            ran = true;
+        } else {
+            frame->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return QApplication::activeWindow() == frame.get(); }, 1000));
+            QTest::keyClick(list(), race.key, race.modifiers);
+            ran = true;
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), &first);
+        qobject_cast<QDialog *>(&first)->reject();
+    });
+    if (std::string_view(race.opener) == "editCategories")
+        filter(QStringLiteral("Edit Categories..."));
+    else
+        button(race.opener)->click();
+
+    EXPECT_TRUE(ran);
+    settle();
+    EXPECT_TRUE(watch.nested().isEmpty()) << watch.nested().join(u' ').toStdString();
+    ASSERT_FALSE(window.isNull()) << "the browser was closed under its window";
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(ReadFile(path("list.pdb")).toStdString(),
+              test::BuildPdb(test::SampleHeader(), test::SampleAppInfo(), SampleRecords()))
+        << "the file was saved";
+    std::int64_t after = 0;
+    ASSERT_TRUE(doc.work.count(&after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(rows().size(), int(before));
+    EXPECT_EQ(window->sortOrder(), 1);
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && qobject_cast<const FindBar *>(w)) << "find window shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyRaceTest,
+    ::testing::Values(
+        KeyRace{"InsertUnderNew", "newButton", "list", Qt::Key_Insert, Qt::NoModifier},
+        KeyRace{"InsertUnderEdit", "editButton", "list", Qt::Key_Insert, Qt::NoModifier},
+        KeyRace{"ReturnUnderEdit", "editButton", "list", Qt::Key_Return, Qt::NoModifier},
+        KeyRace{"DeleteUnderEdit", "editButton", "list", Qt::Key_Delete, Qt::NoModifier},
+        KeyRace{"CustomizeUnderNew", "newButton", "list", Qt::Key_M, Qt::AltModifier},
+        KeyRace{"SortUnderNew", "newButton", "list", Qt::Key_S, Qt::AltModifier},
+        KeyRace{"FindUnderNew", "newButton", "list", Qt::Key_F, Qt::ControlModifier},
+        KeyRace{"CloseBrowserUnderEdit", "editButton", "list", Qt::Key_W, Qt::ControlModifier},
+        KeyRace{"CloseBrowserUnderCustomize", "customizeButton", "list", Qt::Key_W,
+                Qt::ControlModifier},
+        KeyRace{"CloseFrameUnderEdit", "editButton", "frameClose", Qt::Key_unknown,
+                Qt::NoModifier},
+        KeyRace{"OpenAFileUnderEdit", "editButton", "openFile", Qt::Key_unknown, Qt::NoModifier},
+        KeyRace{"InsertUnderCustomize", "customizeButton", "list", Qt::Key_Insert,
+                Qt::NoModifier},
+        KeyRace{"InsertUnderTheCategoryEditor", "editCategories", "list", Qt::Key_Insert,
+                Qt::NoModifier},
+        KeyRace{"NewCategoryUnderEditCat", "editCategories", "catList", Qt::Key_Insert,
+                Qt::NoModifier}),
+    [](const ::testing::TestParamInfo<KeyRace> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace corvane
