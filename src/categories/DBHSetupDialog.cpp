@@ -75,10 +75,9 @@ DBHSetupDialog::DBHSetupDialog(DocumentState &doc, QWidget *parent)
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(field.objectName));
         edit->setFont(listFont);
-        edit->setValidator(new AnsiFieldValidator(field.width, edit));
-        edit->setText(FromAnsi(values[i]));
+        SetAnsiField(edit, field.width);
+        ShowStoredText(edit, FromAnsi(values[i]));
         du.place(edit, 28, field.y, 120, 10);
-        RefuseWithBeep(edit);
         m_edits[i] = edit;
     }
     QWidget::setTabOrder(m_edits[0], m_edits[1]);
@@ -100,6 +99,10 @@ void DBHSetupDialog::okay()
 {
     std::array<std::string, 3> bytes;
     for (std::size_t i = 0; i < m_edits.size(); ++i) {
+        QString name = QString::fromLatin1(kFields[i].label);
+        name.chop(1); // the colon
+        if (!ConfirmStorable(m_edits[i], name))
+            return;
         if (!ToAnsi(m_edits[i]->text(), &bytes[i]) || bytes[i].size() > kFields[i].width) {
             QApplication::beep();
             m_edits[i]->setFocus(Qt::OtherFocusReason);

@@ -43,7 +43,7 @@ EditCatDialog::EditCatDialog(DocumentState &doc, const QString &name, QWidget *p
     m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
     m_nameEdit->setFont(ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle));
     SetAnsiField(m_nameEdit, kCategoryLabelWidth);
-    m_nameEdit->setText(name.left(int(kCategoryLabelWidth)));
+    ShowStoredText(m_nameEdit, name.left(int(kCategoryLabelWidth)));
     du.place(m_nameEdit, 4, 14, 83, 10);
 
     QPushButton *okay = AddCommandButton(this, QStringLiteral("OK"), "okButton",
@@ -80,6 +80,8 @@ void EditCatDialog::showEvent(QShowEvent *event)
 
 void EditCatDialog::okay()
 {
+    if (!ConfirmStorable(m_nameEdit, QStringLiteral("Category name")))
+        return;
     std::string bytes;
     // A name of blanks only would be stored as a free slot: the entry would
     // show while its code stayed free and was handed out again.

@@ -73,4 +73,9 @@ bool IsAnsiRepresentable(const QString &text)
     return true;
 }
 
+bool IsAnsiCharacter(char32_t c)
+{
+    return c <= 0xFFFF && ToByte(char16_t(c)) >= 0;
+}
+
 } // namespace corvane

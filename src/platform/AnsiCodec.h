@@ -20,5 +20,7 @@ std::string ToAnsiLossy(const QString &text);
 
 // True when every character of the text can be held.
 bool IsAnsiRepresentable(const QString &text);
+// The same for one character (a code point, not a UTF-16 unit).
+bool IsAnsiCharacter(char32_t c);
 
 } // namespace corvane

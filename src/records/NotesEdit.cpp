@@ -1,6 +1,6 @@
 #include "records/NotesEdit.h"
 
-#include "platform/AnsiCodec.h"
+#include "platform/StorableText.h"
 #include "rows/NoteText.h"
 
 #include <QApplication>
@@ -11,12 +11,46 @@
 
 namespace corvane {
 
+namespace {
+
+// Line breaks of any kind become the box's own.
+QString WithBoxLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// Whether the text box inserts the key's text: the rule of Qt's text
+// controls, so that nothing it inserts goes unchecked.
+bool TypesText(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isHighSurrogate() ||
+           c == QLatin1Char('\t');
+}
+
+} // namespace
+
 NotesEdit::NotesEdit(std::size_t capacity, QWidget *parent)
     : QPlainTextEdit(parent), m_capacity(capacity)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(true);
+    connect(this, &NotesEdit::inputRejected, this, [this] {
+        QApplication::beep();
+        viewport()->update();
+        setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QString NotesEdit::text() const
@@ -24,7 +58,7 @@ QString NotesEdit::text() const
     // toPlainText() would turn no-break spaces into blanks.
     QString raw = document()->toRawText();
     for (QChar &c : raw) {
-        if (IsEditorLineBreak(c))
+        if (IsNoteLineBreak(c.unicode()))
             c = QLatin1Char('\n');
     }
     return raw;
@@ -33,35 +67,47 @@ QString NotesEdit::text() const
 void NotesEdit::setText(const QString &text)
 {
     setPlainText(text);
+    m_stored = this->text();
     moveCursor(QTextCursor::Start);
 }
 
 bool NotesEdit::accepts(const QString &insert)
 {
+    const QString selected = textCursor().selectedText();
     const qsizetype length = document()->characterCount() - 1;
-    const qsizetype selected = textCursor().selectedText().size();
-    bool ok = std::size_t(length - selected + insert.size()) <= m_capacity;
-    for (qsizetype i = 0; ok && i < insert.size(); ++i) {
-        const QChar c = insert.at(i);
-        ok = IsEditorLineBreak(c) || c == QChar(kLoneCarriageReturn) ||
-             IsAnsiRepresentable(QString(c));
-    }
-    if (!ok) {
-        QApplication::beep();
-        viewport()->update();
-        setFocus(Qt::OtherFocusReason);
-    }
+    // Each character the box takes is one stored byte.
+    const bool ok = std::size_t(length - selected.size() + insert.size()) <= m_capacity &&
+                    !FirstAddedUnstorable(insert, selected, TextKind::Note);
+    if (!ok)
+        emit inputRejected();
     return ok;
+}
+
+void NotesEdit::insertText(QString text)
+{
+    text = WithBoxLineBreaks(std::move(text));
+    if (!accepts(text))
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void NotesEdit::keyPressEvent(QKeyEvent *event)
 {
+    const QString text = event->text();
+    if ((event->key() == Qt::Key_unknown || event->key() == 0) && !text.isEmpty()) {
+        if (!isReadOnly())
+            insertText(text);
+        event->accept();
+        return;
+    }
     QString insert;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         insert = QStringLiteral("\n");
-    else if (!event->text().isEmpty() && event->text().at(0).isPrint() &&
-             !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))
-        insert = event->text();
+    else if (TypesText(event))
+        insert = text;
     if (!insert.isEmpty() && !accepts(insert))
         return;
     QPlainTextEdit::keyPressEvent(event);
@@ -69,9 +115,13 @@ void NotesEdit::keyPressEvent(QKeyEvent *event)
 
 void NotesEdit::inputMethodEvent(QInputMethodEvent *event)
 {
-    if (!event->commitString().isEmpty() && !accepts(event->commitString())) {
-        event->accept();
-        return;
+    if (!event->commitString().isEmpty()) {
+        const QString commit = WithBoxLineBreaks(event->commitString());
+        if (!accepts(commit)) {
+            event->accept();
+            return;
+        }
+        event->setCommitString(commit, event->replacementStart(), event->replacementLength());
     }
     QPlainTextEdit::inputMethodEvent(event);
 }
@@ -83,16 +133,8 @@ bool NotesEdit::canInsertFromMimeData(const QMimeData *source) const
 
 void NotesEdit::insertFromMimeData(const QMimeData *source)
 {
-    if (!source->hasText())
-        return;
-    QString text = source->text();
-    // Pasted line breaks of any kind become the box's own.
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (!accepts(text))
-        return;
-    textCursor().insertText(text);
-    ensureCursorVisible();
+    if (source->hasText())
+        insertText(source->text());
 }
 
 } // namespace corvane

@@ -6,8 +6,9 @@
 
 namespace corvane {
 
-// The notes box: takes no more than the stored note can hold and nothing
-// that Windows-1252 cannot hold; a refused input beeps and keeps the text.
+// The notes box: takes no more than the stored note can hold and no
+// character that a note cannot hold; a refused input beeps and keeps the
+// text.
 class NotesEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -15,7 +16,14 @@ public:
 
     // The text with its line breaks as '\n'.
     QString text() const;
+    // Shows a note as read from the store; what it holds stays editable
+    // around, although no input may add a character a note cannot hold.
     void setText(const QString &text);
+    const QString &storedText() const { return m_stored; }
+
+signals:
+    // After the beep; the box holds its text as before.
+    void inputRejected();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -24,10 +32,14 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    // True when the insert, in place of the selection, fits; beeps otherwise.
+    // True when the insert, in place of the selection, fits and adds no
+    // character a note cannot hold; refuses it otherwise.
     bool accepts(const QString &insert);
+    // Text without a key: a paste, a drop, a key that carries text only.
+    void insertText(QString text);
 
     std::size_t m_capacity;
+    QString m_stored;
 };
 
 } // namespace corvane

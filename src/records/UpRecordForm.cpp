@@ -4,6 +4,7 @@
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
+#include "platform/StorableText.h"
 #include "records/NotesEdit.h"
 #include "rows/NoteText.h"
 #include "store/DocumentState.h"
@@ -49,6 +50,12 @@ QLabel *AddLabel(QWidget *parent, const QString &text, const char *objectName)
     label->setObjectName(QLatin1String(objectName));
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
+}
+
+// A field as the form names it: by its label, which may be empty.
+QString FieldName(const QLabel *label, const char *fallback)
+{
+    return label->text().trimmed().isEmpty() ? QString::fromLatin1(fallback) : label->text();
 }
 
 } // namespace
@@ -165,8 +172,8 @@ void UpRecordForm::showRecord()
             selected = int(i);
     }
     m_category->setCurrentIndex(selected);
-    m_field1->setText(FromAnsi(record.field1));
-    m_field2->setText(FromAnsi(record.field2));
+    ShowStoredText(m_field1, FromAnsi(record.field1));
+    ShowStoredText(m_field2, FromAnsi(record.field2));
     // The box holds the whole display form, so no character of a long note
     // is lost; its limit is the stored form's.
     m_notes->setText(DisplayToEditor(NotesToDisplay(record.notes)));
@@ -174,11 +181,18 @@ void UpRecordForm::showRecord()
 
 void UpRecordForm::okay()
 {
+    // The boxes refuse what an input adds and the store cannot hold; what
+    // came in some other way is named here.
+    if (!ConfirmStorable(m_field1, FieldName(m_field1Label, "Field 1")) ||
+        !ConfirmStorable(m_field2, FieldName(m_field2Label, "Field 2")) ||
+        !ConfirmStorable(m_notes, TextKind::Note, m_notes->text(), m_notes->storedText(),
+                         QStringLiteral("Notes")))
+        return;
     WorkRecord &record = m_doc.work.buffer();
     std::string field1;
     std::string field2;
     std::string display;
-    // The boxes refuse what Windows-1252 cannot hold, so these succeed.
+    // What the store gave and the checks above let pass is Windows-1252.
     if (!ToAnsi(m_field1->text(), &field1) || !ToAnsi(m_field2->text(), &field2) ||
         !EditorToDisplay(m_notes->text(), &display)) {
         QApplication::beep();

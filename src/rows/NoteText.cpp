@@ -28,11 +28,6 @@ std::string NotesToStore(std::string_view display)
     return stored;
 }
 
-bool IsEditorLineBreak(QChar c)
-{
-    return c == QLatin1Char('\n') || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-}
-
 QString DisplayToEditor(std::string_view display)
 {
     QString text;
@@ -71,7 +66,7 @@ bool EditorToDisplay(const QString &text, std::string *display)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const bool lineBreak = IsEditorLineBreak(c);
+        const bool lineBreak = IsNoteLineBreak(c.unicode());
         if (!lineBreak && c != QChar(kLoneCarriageReturn))
             continue;
         if (!flush(i))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StorableText.h"
+
 #include <QString>
 
 #include <string>
@@ -16,13 +18,11 @@ std::string NotesToDisplay(std::string_view stored);
 std::string NotesToStore(std::string_view display);
 
 // The text box has one kind of line break, so the display form's line break
-// (CR LF) is its line break and a lone CR is shown as a visible symbol. The
-// box then holds exactly as many characters as the stored note has bytes.
-inline constexpr char16_t kLoneCarriageReturn = u'\u240D';
+// (CR LF) is its line break and a lone CR is shown as a visible symbol
+// (kLoneCarriageReturn). The box then holds exactly as many characters as
+// the stored note has bytes.
 QString DisplayToEditor(std::string_view display);
 // False when the text holds a character that Windows-1252 cannot hold.
 bool EditorToDisplay(const QString &text, std::string *display);
-// What the editor may hold besides Windows-1252 characters.
-bool IsEditorLineBreak(QChar c);
 
 } // namespace corvane

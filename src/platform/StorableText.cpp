@@ -1,0 +1,87 @@
+#include "platform/StorableText.h"
+
+#include "platform/AnsiCodec.h"
+
+#include <map>
+
+namespace corvane {
+
+namespace {
+
+// Calls visit(index, code point) for each character; a lone surrogate is a
+// character of its own.
+template <class Visit> void ForEachCharacter(const QString &text, Visit visit)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype start = i;
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+        if (!visit(start, c))
+            return;
+    }
+}
+
+bool IsControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+bool IsLineBreak(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || IsNoteLineBreak(c);
+}
+
+} // namespace
+
+bool IsNoteLineBreak(char32_t c)
+{
+    return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+bool IsStorable(char32_t c, TextKind kind)
+{
+    if (kind == TextKind::Note && (IsNoteLineBreak(c) || c == kLoneCarriageReturn))
+        return true;
+    // The codec maps five bytes to C1 controls; they are controls all the same.
+    return !IsControl(c) && IsAnsiCharacter(c);
+}
+
+std::optional<Unstorable> FirstAddedUnstorable(const QString &text, const QString &before,
+                                               TextKind kind)
+{
+    std::map<char32_t, qsizetype> held;
+    ForEachCharacter(before, [&](qsizetype, char32_t c) {
+        if (!IsStorable(c, kind))
+            ++held[c];
+        return true;
+    });
+    std::optional<Unstorable> added;
+    ForEachCharacter(text, [&](qsizetype index, char32_t c) {
+        if (IsStorable(c, kind))
+            return true;
+        const auto it = held.find(c);
+        if (it != held.end() && it->second > 0) {
+            --it->second;
+            return true;
+        }
+        added = Unstorable{index, c};
+        return false;
+    });
+    return added;
+}
+
+QString CharacterName(char32_t c)
+{
+    const char *what = "a character Windows-1252 does not have";
+    if (IsLineBreak(c))
+        what = "a line break";
+    else if (IsControl(c))
+        what = "a control character";
+    else if (QChar::category(c) == QChar::Other_Format)
+        what = "an invisible formatting character";
+    const QString code = QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+    return QStringLiteral("U+%1 (%2)").arg(code, QLatin1String(what));
+}
+
+} // namespace corvane

@@ -1,0 +1,333 @@
+// Every entry control of a stored text, typed into, pasted into and given an
+// input method's text, with what its window then stores.
+
+#include "categories/CatList.h"
+#include "categories/CatListWindow.h"
+#include "categories/DBHSetup.h"
+#include "categories/DBHSetupDialog.h"
+#include "categories/EditCatDialog.h"
+#include "pdb/PdbFormat.h"
+#include "platform/AnsiCodec.h"
+#include "records/NotesEdit.h"
+#include "records/UpRecord.h"
+#include "records/UpRecordForm.h"
+#include "support/RecordFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+#include <string>
+#include <tuple>
+
+namespace corvane {
+namespace {
+
+using test::As;
+using test::ModalDriver;
+
+enum class Control { Field1, Notes, CategoryName, DatabaseName, FieldLabel };
+enum class Way { Typed, Pasted, Committed };
+
+const char *const kControlNames[] = {"Field1", "Notes", "CategoryName", "DatabaseName",
+                                     "FieldLabel"};
+const char *const kWayNames[] = {"Typed", "Pasted", "Committed"};
+
+// A text as a failure message shows it.
+std::string Shown(const QString &text)
+{
+    return test::Escaped(text.toStdString());
+}
+
+// The box's text, shown.
+std::string TextOf(QWidget &box)
+{
+    if (auto *notes = qobject_cast<NotesEdit *>(&box))
+        return Shown(notes->text());
+    return Shown(qobject_cast<QLineEdit *>(&box)->text());
+}
+
+QString SelectedText(QWidget &box)
+{
+    if (auto *notes = qobject_cast<NotesEdit *>(&box))
+        return notes->textCursor().selectedText();
+    return qobject_cast<QLineEdit *>(&box)->selectedText();
+}
+
+// Puts a text into the box past its input checks, as Undo may.
+void SetUnchecked(QWidget &box, const QString &text)
+{
+    if (auto *notes = qobject_cast<NotesEdit *>(&box))
+        notes->setPlainText(text);
+    else
+        qobject_cast<QLineEdit *>(&box)->setText(text);
+}
+
+void Paste(QWidget &box, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    ASSERT_EQ(QGuiApplication::clipboard()->text(), text);
+    if (auto *notes = qobject_cast<NotesEdit *>(&box))
+        notes->paste();
+    else
+        qobject_cast<QLineEdit *>(&box)->paste();
+}
+
+void Enter(QWidget &box, Way way, const QString &text)
+{
+    switch (way) {
+    case Way::Typed:
+        // One key that carries the whole text, as a key without a key code
+        // of its own does.
+        QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, text, Qt::NoModifier);
+        break;
+    case Way::Pasted:
+        Paste(box, text);
+        break;
+    case Way::Committed: {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(&box, &commit);
+        break;
+    }
+    }
+}
+
+void PressOkay(QWidget &window)
+{
+    auto *okay = window.findChild<QPushButton *>(QStringLiteral("okayButton"));
+    if (!okay)
+        okay = window.findChild<QPushButton *>(QStringLiteral("okButton"));
+    ASSERT_NE(okay, nullptr);
+    okay->click();
+}
+
+class EntryTest : public test::RecordTest {
+protected:
+    // Opens the control's window on a text read from the file, lets edit
+    // work on the focused control, presses Okay and returns what the window
+    // stored.
+    std::string run(Control control, const std::string &stored,
+                    const std::function<void(QWidget &)> &edit)
+    {
+        auto drive = [&](QWidget &window, const char *name) {
+            auto *box = window.findChild<QWidget *>(QLatin1String(name));
+            ASSERT_NE(box, nullptr) << name;
+            box->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }));
+            edit(*box);
+            PressOkay(window);
+        };
+        switch (control) {
+        case Control::Field1:
+        case Control::Notes: {
+            const bool notes = control == Control::Notes;
+            const std::int64_t position =
+                notes ? addRecord(2, "", "", stored) : addRecord(2, stored);
+            select(position);
+            doc.requestCode = kRequestChange;
+            {
+                ModalDriver driver(As<UpRecordForm>(
+                    [&](UpRecordForm &form) { drive(form, notes ? "notesEdit" : "field1Edit"); }));
+                UpRecord(doc);
+            }
+            EXPECT_EQ(doc.responseCode, kResponseCompleted);
+            select(position);
+            return notes ? doc.work.buffer().notes : doc.work.buffer().field1;
+        }
+        case Control::CategoryName: {
+            doc.appInfoBlock.setCategoryLabel(3, stored);
+            {
+                ModalDriver driver(As<CatListWindow>([&](CatListWindow &window) {
+                    auto *list = window.findChild<QListWidget *>(QStringLiteral("categoryList"));
+                    const auto found = list->findItems(FromAnsi(stored), Qt::MatchExactly);
+                    ASSERT_EQ(found.size(), 1);
+                    list->setCurrentItem(found.first());
+                    {
+                        ModalDriver name(As<EditCatDialog>(
+                            [&](EditCatDialog &dialog) { drive(dialog, "nameEdit"); }));
+                        window.findChild<QPushButton *>(QStringLiteral("renameButton"))->click();
+                    }
+                    PressOkay(window);
+                }));
+                CatList(doc, 0, 10, 20);
+            }
+            EXPECT_EQ(doc.responseCode, kResponseCompleted);
+            return doc.appInfoBlock.categoryLabel(3);
+        }
+        case Control::DatabaseName:
+        case Control::FieldLabel: {
+            const bool name = control == Control::DatabaseName;
+            if (name)
+                SetDatabaseName(doc.dbHeader, stored);
+            else
+                doc.appInfoBlock.setFieldLabel1(stored);
+            bool confirmed = false;
+            {
+                ModalDriver driver(As<DBHSetupDialog>([&](DBHSetupDialog &dialog) {
+                    drive(dialog, name ? "nameEdit" : "field1Edit");
+                }));
+                confirmed = DBHSetup(doc);
+            }
+            EXPECT_TRUE(confirmed);
+            return name ? DatabaseName(doc.dbHeader) : doc.appInfoBlock.fieldLabel1();
+        }
+        }
+        return {};
+    }
+};
+
+struct InputCase {
+    const char *what;
+    QString input;
+    // The bytes stored for it in a one-line text and in a note; nullptr:
+    // refused at input.
+    const char *inLine;
+    const char *inNote;
+};
+
+const InputCase kInputCases[] = {
+    {"Nul", QString(QChar(0)), nullptr, nullptr},
+    {"TextAroundNul", QStringLiteral("before") + QChar(0) + QStringLiteral("after"), nullptr,
+     nullptr},
+    {"C0Control", QStringLiteral("\u0001"), nullptr, nullptr},
+    {"Tab", QStringLiteral("\t"), nullptr, nullptr},
+    {"Delete", QStringLiteral("\u007F"), nullptr, nullptr},
+    {"C1ControlOfTheCodec", QStringLiteral("\u0081"), nullptr, nullptr},
+    {"CarriageReturn", QStringLiteral("\r"), nullptr, "\n"},
+    {"LineFeed", QStringLiteral("\n"), nullptr, "\n"},
+    {"CrLf", QStringLiteral("\r\n"), nullptr, "\n"},
+    {"LineSeparator", QStringLiteral("\u2028"), nullptr, "\n"},
+    {"LoneCarriageReturnSymbol", QStringLiteral("\u240D"), nullptr, "\r"},
+    {"Emoji", QStringLiteral("\U0001F600"), nullptr, nullptr},
+    {"ZeroWidthSpace", QStringLiteral("\u200B"), nullptr, nullptr},
+    {"RightToLeftOverride", QStringLiteral("\u202E"), nullptr, nullptr},
+    {"ByteOrderMark", QStringLiteral("\uFEFF"), nullptr, nullptr},
+    {"EAcute", QStringLiteral("\u00E9"), "\xE9", "\xE9"},
+    {"Euro", QStringLiteral("\u20AC"), "\x80", "\x80"},
+    {"Outside1252", QStringLiteral("\u0100"), nullptr, nullptr},
+};
+
+class EntryInputTest : public EntryTest,
+                       public ::testing::WithParamInterface<std::tuple<Control, Way>> {};
+
+TEST_P(EntryInputTest, RefusesWhatTheStoredTextCannotHoldAndStoresTheRest)
+{
+    const auto [control, way] = GetParam();
+    for (const InputCase &c : kInputCases) {
+        SCOPED_TRACE(c.what);
+        const char *taken = control == Control::Notes ? c.inNote : c.inLine;
+        const std::string stored = run(control, "ab", [&](QWidget &box) {
+            QTest::keyClick(&box, Qt::Key_Home);
+            QTest::keyClick(&box, Qt::Key_Right);
+            QSignalSpy refusals(&box, SIGNAL(inputRejected()));
+            Enter(box, way, c.input);
+            if (!taken) {
+                EXPECT_EQ(TextOf(box), Shown(QStringLiteral("ab")));
+                EXPECT_TRUE(box.hasFocus());
+                // A line edit takes a key that carries a control character
+                // for a command and drops it unheard; any other refusal beeps.
+                if (way != Way::Typed) {
+                    EXPECT_EQ(refusals.count(), 1);
+                }
+            }
+        });
+        EXPECT_EQ(test::Escaped(stored),
+                  test::Escaped(taken ? "a" + std::string(taken) + "b" : "ab"));
+        EXPECT_TRUE(messages.boxes().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryControl, EntryInputTest,
+    ::testing::Combine(::testing::Values(Control::Field1, Control::Notes, Control::CategoryName,
+                                         Control::DatabaseName, Control::FieldLabel),
+                       ::testing::Values(Way::Typed, Way::Pasted, Way::Committed)),
+    [](const ::testing::TestParamInfo<std::tuple<Control, Way>> &info) {
+        return std::string(kControlNames[int(std::get<0>(info.param))]) +
+               kWayNames[int(std::get<1>(info.param))];
+    });
+
+class EntryControlTest : public EntryTest, public ::testing::WithParamInterface<Control> {};
+
+TEST_P(EntryControlTest, AControlCharacterReadFromTheFileStaysEditableAndIsStoredBack)
+{
+    const std::string stored = run(GetParam(), "x\x01y", [&](QWidget &box) {
+        EXPECT_EQ(TextOf(box), Shown(QStringLiteral("x\u0001y")));
+        QTest::keyClick(&box, Qt::Key_End);
+        QTest::keyClicks(&box, QStringLiteral("z"));
+        QTest::keyClick(&box, Qt::Key_Home);
+        QTest::keyClick(&box, Qt::Key_Delete);
+        QTest::keyClicks(&box, QStringLiteral("w"));
+        EXPECT_EQ(TextOf(box), Shown(QStringLiteral("w\u0001yz")));
+        // The one it holds does not let in another.
+        Paste(box, QStringLiteral("\u0001"));
+        EXPECT_EQ(TextOf(box), Shown(QStringLiteral("w\u0001yz")));
+    });
+    EXPECT_EQ(test::Escaped(stored), test::Escaped("w\x01yz"));
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+struct OkayCase {
+    Control control;
+    QString held; // in place of "ab"'s b
+    const char *message;
+};
+
+class EntryOkayTest : public EntryTest, public ::testing::WithParamInterface<OkayCase> {};
+
+TEST_P(EntryOkayTest, OkayNamesACharacterTheStoredTextCannotHoldAndFocusesIt)
+{
+    const OkayCase &c = GetParam();
+    const std::string stored = run(c.control, "ab", [&](QWidget &box) {
+        SetUnchecked(box, QStringLiteral("a") + c.held + QStringLiteral("b"));
+        PressOkay(*box.window());
+        ASSERT_EQ(messages.boxes().size(), 1u);
+        EXPECT_EQ(messages.boxes()[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(messages.boxes()[0].caption, box.window()->windowTitle());
+        EXPECT_EQ(messages.boxes()[0].text.toStdString(), c.message);
+        EXPECT_TRUE(box.window()->isVisible());
+        EXPECT_TRUE(box.hasFocus());
+        EXPECT_EQ(Shown(SelectedText(box)), Shown(c.held));
+        QTest::keyClick(&box, Qt::Key_Backspace);
+    });
+    EXPECT_EQ(stored, "ab");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryControl, EntryOkayTest,
+    ::testing::Values(
+        OkayCase{Control::Field1, QStringLiteral("\n"),
+                 "The text of \"Title\" holds U+000A (a line break) at character 2, which the "
+                 "database cannot store.\r\nRemove it and try again."},
+        OkayCase{Control::Notes, QStringLiteral("\U0001F600"),
+                 "The text of \"Notes\" holds U+1F600 (a character Windows-1252 does not have) at "
+                 "character 2, which the database cannot store.\r\nRemove it and try again."},
+        OkayCase{Control::CategoryName, QString(QChar(0)),
+                 "The text of \"Category name\" holds U+0000 (a control character) at character "
+                 "2, which the database cannot store.\r\nRemove it and try again."},
+        OkayCase{Control::DatabaseName, QStringLiteral("\u202E"),
+                 "The text of \"Name\" holds U+202E (an invisible formatting character) at "
+                 "character 2, which the database cannot store.\r\nRemove it and try again."},
+        OkayCase{Control::FieldLabel, QStringLiteral("\u0081"),
+                 "The text of \"Field 1\" holds U+0081 (a control character) at character 2, "
+                 "which the database cannot store.\r\nRemove it and try again."}),
+    [](const ::testing::TestParamInfo<OkayCase> &info) {
+        return std::string(kControlNames[int(info.param.control)]);
+    });
+
+INSTANTIATE_TEST_SUITE_P(EveryControl, EntryControlTest,
+                         ::testing::Values(Control::Field1, Control::Notes, Control::CategoryName,
+                                           Control::DatabaseName, Control::FieldLabel),
+                         [](const ::testing::TestParamInfo<Control> &info) {
+                             return std::string(kControlNames[int(info.param)]);
+                         });
+
+} // namespace
+} // namespace corvane
