@@ -29,7 +29,10 @@ const char kUsage[] = "Usage: corvane-cli export FILE.pdb [--format csv|json] [-
                       "\n"
                       "  --format csv   (default) RFC 4180, CR LF line ends, a header row of\n"
                       "                 \"Category\", the two field labels and \"Note\"\n"
-                      "  --format json  also the header and AppInfo values of the database\n"
+                      "  --format json  also the header and AppInfo values of the database and\n"
+                      "                 each record's category code; import reads it back\n"
+                      "                 as a faithful copy, which CSV is not (see import\n"
+                      "                 --help)\n"
                       "  -o, --output OUT   the file to write (default: standard output)";
 
 } // namespace
@@ -53,8 +56,8 @@ int RunExport(const QStringList &arguments)
     public:
         Writing(TextFormat format, ResultFile *file)
             : text(format, file ? RecordsText::Sink([file](const char *data, std::size_t size) {
-                                      file->write(data, size);
-                                  })
+                       file->write(data, size);
+                   })
                                 : RecordsText::Sink())
         {
         }

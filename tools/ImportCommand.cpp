@@ -1,7 +1,7 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
-#include "exchange/CsvDatabase.h"
+#include "exchange/JsonDatabase.h"
 
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
@@ -17,24 +17,41 @@ namespace corvane::cli {
 namespace {
 
 const char kUsage[] =
-    "Usage: corvane-cli import IN.csv -o FILE.pdb [--name NAME] [--field1 LABEL]\n"
+    "Usage: corvane-cli import IN.csv|IN.json -o FILE.pdb [--name NAME] [--field1 LABEL]\n"
     "                          [--field2 LABEL]\n"
     "\n"
-    "Builds a new List database from a UTF-8 CSV file with the header row that\n"
-    "export writes (\"Category\", the two field labels, \"Note\") and saves it.\n"
-    "Categories are created in the order they first appear; an empty category\n"
-    "or \"Unfiled\" files a record under Unfiled. \"(category K)\", K from 1 to\n"
-    "15, files it in slot K without a name, as export writes a record of a slot\n"
-    "that has no name; named categories take the other slots (a category that\n"
-    "is really named so comes back as that slot without a name). In a note, CR LF\n"
-    "and a lone CR become LF; the category, the first and second field, the\n"
-    "labels and the name hold one line each. Nothing is written when a row is\n"
-    "refused.\n"
+    "Builds a new List database from a CSV or JSON file that export writes and\n"
+    "saves it. The file is JSON when its first character (after blanks and line\n"
+    "breaks) is \"{\", else CSV, whatever its name. Nothing is written when a row,\n"
+    "a record or a value is refused.\n"
+    "\n"
+    "JSON (export --format json) gives back a copy of the exported database: its\n"
+    "name, the field labels, the labels of category slots 1 to 15 by position,\n"
+    "and every record with its texts and its category slot, Unfiled or none\n"
+    "(\"categoryCode\", else \"categoryIndex\"; the \"category\" name is not read).\n"
+    "Every value is checked: texts must fit their fields in Windows-1252 and hold\n"
+    "no control characters, apart from line breaks in a note, which are kept as\n"
+    "they are.\n"
+    "\n"
+    "CSV is UTF-8 with the header row that export writes (\"Category\", the two\n"
+    "field labels, \"Note\"). It names categories, it does not number them, so it\n"
+    "cannot carry the slots: two categories of the same name become one, a\n"
+    "category without records and a category named \"Unfiled\" are lost, and a\n"
+    "record without a category comes back in Unfiled. Use JSON for a faithful\n"
+    "copy. Categories are created in the order they first appear; an empty\n"
+    "category or \"Unfiled\" files a record under Unfiled. \"(category K)\", K from\n"
+    "1 to 15, files it in slot K without a name, as export writes a record of a\n"
+    "slot that has no name; named categories take the other slots (a category\n"
+    "that is really named so comes back as that slot without a name). In a note,\n"
+    "CR LF and a lone CR become LF; the category, the first and second field, the\n"
+    "labels and the name hold one line each. No field may hold a NUL or another\n"
+    "control character.\n"
     "\n"
     "  -o, --output FILE.pdb   the database to write (required)\n"
-    "  --name NAME             the database name (default: New database)\n"
-    "  --field1 LABEL          the first field's label (default: from the header)\n"
-    "  --field2 LABEL          the second field's label (default: from the header)";
+    "  --name NAME             the database name (default: from a JSON file, else\n"
+    "                          New database)\n"
+    "  --field1 LABEL          the first field's label (default: from the file)\n"
+    "  --field2 LABEL          the second field's label (default: from the file)";
 
 } // namespace
 
@@ -64,9 +81,9 @@ int RunImport(const QStringList &arguments)
             given.insert(option, args.options.value(option));
     }
     CsvDatabase database;
-    CsvRefusal refusal;
-    if (!ReadCsvDatabase(in.readAll(), given, &database, &refusal)) {
-        PrintError(refusal.text(inPath));
+    QString refusal;
+    if (!ReadImportText(in.readAll(), given, inPath, &database, &refusal)) {
+        PrintError(refusal);
         return kExitFailure;
     }
 

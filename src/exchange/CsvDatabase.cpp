@@ -1,6 +1,7 @@
 #include "exchange/CsvDatabase.h"
 
 #include "exchange/CsvReader.h"
+#include "exchange/ImportFields.h"
 #include "exchange/RecordsText.h"
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
@@ -20,23 +21,12 @@ QString Text(const std::string &bytes)
     return FromAnsi(bytes);
 }
 
-constexpr int kMostRecords = 32767;
 constexpr int kColumns = 4;
 
 // Everything the import refuses, said in one place.
-enum class Refusal {
-    NotUtf8,
-    Header,
-    Columns,
-    TooLong,
-    NotAnsi,
-    Nul,
-    LineBreak,
-    Categories,
-    Records
-};
+enum class Refusal { NotUtf8, Header, Columns, Categories, Records };
 
-QString RefusalText(Refusal refusal, const QString &what = {}, qsizetype a = 0, qsizetype b = 0)
+QString RefusalText(Refusal refusal, const QString &what = {}, qsizetype count = 0)
 {
     switch (refusal) {
     case Refusal::NotUtf8:
@@ -47,19 +37,7 @@ QString RefusalText(Refusal refusal, const QString &what = {}, qsizetype a = 0, 
     case Refusal::Columns:
         return QStringLiteral("A row needs 4 fields (category, first field, second field, note); "
                               "this one has %1.")
-            .arg(a);
-    case Refusal::TooLong:
-        return QStringLiteral("The %1 is %2 bytes long in Windows-1252; it holds at most %3.")
-            .arg(what)
-            .arg(a)
-            .arg(b);
-    case Refusal::NotAnsi:
-        return QStringLiteral("The %1 holds the character U+%2, which Windows-1252 cannot hold.")
-            .arg(what, QStringLiteral("%1").arg(a, 4, 16, QLatin1Char('0')).toUpper());
-    case Refusal::Nul:
-        return QStringLiteral("The %1 holds a NUL character.").arg(what);
-    case Refusal::LineBreak:
-        return QStringLiteral("The %1 holds a line break; it holds one line only.").arg(what);
+            .arg(count);
     case Refusal::Categories:
         return QStringLiteral("The category \"%1\" is one too many: a database holds at most 15 "
                               "named categories.")
@@ -68,44 +46,6 @@ QString RefusalText(Refusal refusal, const QString &what = {}, qsizetype a = 0, 
         return QStringLiteral("A database holds at most 32767 records; this row is one too many.");
     }
     return QString();
-}
-
-enum class Lines { One, Many };
-
-// The text as Windows-1252 bytes that fit capacity; else the refusal.
-bool ToField(const QString &text, const QString &what, std::size_t capacity, std::string *bytes,
-             QString *refusal, Lines lines = Lines::One)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-        const QString one = text.mid(i, pair ? 2 : 1);
-        if (!IsAnsiRepresentable(one)) {
-            const char32_t code =
-                pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
-            *refusal = RefusalText(Refusal::NotAnsi, what, qsizetype(code));
-            return false;
-        }
-        if (pair)
-            ++i;
-    }
-    if (text.contains(QChar(0))) {
-        *refusal = RefusalText(Refusal::Nul, what);
-        return false;
-    }
-    if (lines == Lines::One &&
-        (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))) {
-        *refusal = RefusalText(Refusal::LineBreak, what);
-        return false;
-    }
-    std::string converted;
-    ToAnsi(text, &converted);
-    if (converted.size() > capacity) {
-        *refusal =
-            RefusalText(Refusal::TooLong, what, qsizetype(converted.size()), qsizetype(capacity));
-        return false;
-    }
-    *bytes = std::move(converted);
-    return true;
 }
 
 // UTF-8 without a byte order mark; a line that is not valid UTF-8 is
@@ -252,7 +192,7 @@ bool ReadCsvDatabase(const QByteArray &bytes, const QMap<QString, QString> &opti
         const CsvRow &row = rows[r];
         if (row.fields.size() != kColumns)
             return refused(row.line, {}, RefusalText(Refusal::Columns, {}, row.fields.size()));
-        if (records.size() == std::size_t(kMostRecords))
+        if (records.size() == std::size_t(kMostImportRecords))
             return refused(row.line, {}, RefusalText(Refusal::Records));
         WorkRecord record;
         std::string category;

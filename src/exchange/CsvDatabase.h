@@ -13,8 +13,9 @@
 
 namespace corvane {
 
-// A new database as a CSV file describes it: the header row that export
-// writes ("Category", the two labels, "Note") and a row per record.
+// A new database as an import file describes it: a CSV file with the header
+// row that export writes ("Category", the two labels, "Note") and a row per
+// record, or the JSON that export writes (JsonDatabase.h).
 struct CsvDatabase {
     std::string name;
     std::string labels[2];

@@ -124,8 +124,12 @@ void RecordsText::start(const DbHeader &header, const AppInfoBlock &info,
         } else {
             lead += "{\n            \"category\": ";
             AppendJsonString(lead, category);
+            // A foreign code goes to Unfiled, as the file's writer files it.
+            const auto index = CategoryIndexFromCode(std::uint8_t(code));
+            lead += ",\n            \"categoryCode\": ";
+            lead += std::to_string(code == kCategoryNone ? code : CategoryCodeFromIndex(index));
             lead += ",\n            \"categoryIndex\": ";
-            lead += std::to_string(CategoryIndexFromCode(std::uint8_t(code)));
+            lead += std::to_string(index);
             lead += ",\n            \"field1\": ";
         }
         m_leads[std::size_t(code)].assign(lead.data(), lead.size());

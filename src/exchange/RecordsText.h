@@ -26,7 +26,9 @@ enum class TextFormat { Csv, Json };
 // The records of a database as text, the way corvane-cli export and the
 // window's Export write them: CSV (RFC 4180, UTF-8, a header row of
 // "Category", the two labels and "Note") or JSON with the header and the
-// AppInfo values. With a sink the text goes out in pieces as it grows;
+// AppInfo values, whose records carry their category code as well as the
+// file's category index, so that a record without a category (code 0) is
+// told from one in Unfiled. With a sink the text goes out in pieces as it grows;
 // without one all of it stays in text().
 class RecordsText {
 public:

@@ -1,6 +1,6 @@
 #include "files/ImportText.h"
 
-#include "exchange/CsvDatabase.h"
+#include "exchange/JsonDatabase.h"
 #include "store/DocumentState.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
@@ -17,9 +17,11 @@ std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
 {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Open;
-    request.title = QStringLiteral("Import CSV");
-    request.filterName = QStringLiteral("CSV file");
-    request.filterPattern = QStringLiteral("*.csv");
+    request.title = QStringLiteral("Import");
+    request.filterName = QStringLiteral("CSV or JSON files");
+    request.filterPattern = QStringLiteral("*.csv *.json");
+    request.moreFilters = {QStringLiteral("CSV files (*.csv)"),
+                           QStringLiteral("JSON files (*.json)")};
     request.allFilesToo = true;
     QString path;
     if (!AskFileName(request, &path))
@@ -32,9 +34,9 @@ std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
         return {};
     }
     auto database = std::make_shared<CsvDatabase>();
-    CsvRefusal refusal;
-    if (!ReadCsvDatabase(file.readAll(), {}, database.get(), &refusal)) {
-        ShowMessage(QString(), MsgIcon::Warning, refusal.text(path), MsgOk, MsgOk);
+    QString refusal;
+    if (!ReadImportText(file.readAll(), {}, path, database.get(), &refusal)) {
+        ShowMessage(QString(), MsgIcon::Warning, refusal, MsgOk, MsgOk);
         return {};
     }
     const QPointer<QWidget> owner(parent);
@@ -49,7 +51,7 @@ std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
         QProgressDialog progress(QStringLiteral("Importing the records..."),
                                  QStringLiteral("Cancel"), 0, count, owner.data());
         progress.setObjectName(QStringLiteral("importProgress"));
-        progress.setWindowTitle(QStringLiteral("Import CSV"));
+        progress.setWindowTitle(QStringLiteral("Import"));
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(0);
         progress.setAutoReset(false);

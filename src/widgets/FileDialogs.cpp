@@ -24,6 +24,8 @@ bool AskFileName(const FileDialogRequest &request, QString *path)
         return Answerer()(request, path);
 
     QString filter = QStringLiteral("%1 (%2)").arg(request.filterName, request.filterPattern);
+    for (const QString &more : request.moreFilters)
+        filter += QStringLiteral(";;") + more;
     if (request.allFilesToo)
         filter += QStringLiteral(";;All files (*)");
     QFileDialog::Options options;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -11,6 +12,7 @@ struct FileDialogRequest {
     QString title;
     QString filterName;       // e.g. "pdb file"
     QString filterPattern;    // e.g. "*.pdb"
+    QStringList moreFilters;  // offered after it, e.g. "JSON files (*.json)"
     bool allFilesToo = false; // also offers "All files (*)"
     QString presetPath;       // file name field at first
     bool confirmOverwrite = false;

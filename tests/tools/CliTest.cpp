@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"import", "--help"},
                   0,
                   true,
-                  "Usage: corvane-cli import IN.csv -o FILE.pdb [--name NAME] [--field1 LABEL]"},
+                  "Usage: corvane-cli import IN.csv|IN.json -o FILE.pdb [--name NAME]"},
         UsageCase{"RewriteHelp",
                   {"rewrite", "--help"},
                   0,
@@ -272,6 +272,8 @@ TEST_F(CliTest, ExportWritesJsonWithHeaderAndAppInfo)
     EXPECT_EQ(records[1].toObject()["category"].toString(), "Unfiled");
     EXPECT_EQ(records[3].toObject()["category"].toString(), "Fiction");
     EXPECT_EQ(records[3].toObject()["categoryIndex"].toInt(), 1);
+    EXPECT_EQ(records[3].toObject()["categoryCode"].toInt(), 2);
+    EXPECT_EQ(records[1].toObject()["categoryCode"].toInt(), 98);
 }
 
 // The records are written by hand: the text must be what QJsonDocument
@@ -783,6 +785,18 @@ INSTANTIATE_TEST_SUITE_P(
                     17,
                     "The category \"c16\" is one too many: a database holds at most 15 named "
                     "categories."},
+        // A store text ends at a NUL; the other control characters are refused
+        // with it, in a note too, which may hold line breaks only.
+        RefusalCase{"ControlCharacterInTheCategory",
+                    kHead + kRow + "Fic\x7ftion,a,,\r\n",
+                    {},
+                    3,
+                    "The category name holds the control character U+007F."},
+        RefusalCase{"ControlCharacterInANote",
+                    kHead + ",a,,\"one\r\ntwo\tthree\"\r\n",
+                    {},
+                    2,
+                    "The note holds the control character U+0009."},
         RefusalCase{"LineBreakInTheCategory",
                     kHead + kRow + "\"Fic\ntion\",a,,\r\n",
                     {},
@@ -909,6 +923,294 @@ TEST_F(CliTest, ImportTakesAtMost32767Records)
                   ":32769: A database holds at most 32767 records; this row is one too many.\n");
     EXPECT_FALSE(exists("toomany.pdb"));
 }
+
+// --- import of JSON ---
+
+// The parts of a file that make the database, as its bytes: the name, the
+// 16 category labels and the two field labels, and each record's list
+// attributes and texts.
+struct DatabaseBytes {
+    std::string name;
+    std::string labels;
+    std::vector<std::pair<int, RecordTexts>> records;
+    bool operator==(const DatabaseBytes &) const = default;
+};
+
+void PrintTo(const DatabaseBytes &d, std::ostream *os)
+{
+    *os << Escaped(d.name) << " | " << Escaped(d.labels);
+    for (const auto &[attributes, texts] : d.records)
+        *os << "\n  " << attributes << ": " << Escaped(texts.field1) << " | "
+            << Escaped(texts.field2) << " | " << Escaped(texts.notes);
+}
+
+DatabaseBytes DatabaseOf(const QByteArray &file)
+{
+    const std::string pdb = file.toStdString();
+    DatabaseBytes d;
+    if (pdb.size() < kHeaderSize)
+        return d;
+    const DbHeader header = DecodeHeader(std::span<const std::uint8_t, kHeaderSize>(
+        reinterpret_cast<const std::uint8_t *>(pdb.data()), kHeaderSize));
+    d.name = pdb.substr(0, kNameWidth);
+    d.labels = pdb.substr(header.appInfoOffset + AppInfoBlock::kLabelsOffset, 16 * 16) +
+               pdb.substr(header.appInfoOffset + AppInfoBlock::kFieldLabel1Offset, 32);
+    for (std::size_t i = 0; i < std::size_t(header.recordCount); ++i) {
+        const std::size_t from = Get32(pdb, EntryOffset(i));
+        const std::size_t to =
+            i + 1 < std::size_t(header.recordCount) ? Get32(pdb, EntryOffset(i + 1)) : pdb.size();
+        d.records.emplace_back(
+            std::uint8_t(pdb[EntryOffset(i) + 4]),
+            DecodeRecordData(reinterpret_cast<const std::uint8_t *>(pdb.data()) + from, to - from));
+    }
+    return d;
+}
+
+// What CSV cannot carry: categories by slot, whatever their names, with or
+// without records; texts at the widths of their fields in Windows-1252.
+TEST_F(CliTest, ImportOfTheJsonExportGivesBackTheSameDatabase)
+{
+    AppInfoBlock info = SampleAppInfo();
+    info.setCategoryLabel(1, "Books");
+    info.setCategoryLabel(2, "Books");
+    info.setCategoryLabel(3, "Unfiled");
+    info.setCategoryLabel(5, "No records");
+    info.setCategoryLabel(14, std::string(16, 'w')); // the whole width, no NUL
+    info.setCategoryLabel(15, "Last \x80");
+    const QString file = write(
+        "slots.pdb",
+        Bytes(BuildPdb(SampleHeader(), info,
+                       {Record(2, {"Second Books", "", ""}), Record(1, {"First Books", "", ""}),
+                        Record(3, {"Named Unfiled", "", ""}), Record(0, {"Unfiled", "", ""}),
+                        Record(4, {"Nameless slot", "", ""}),
+                        Record(15, {std::string(120, '\xe9'), std::string(121, '\x80'),
+                                    std::string(4095, 'n') + "\r"}),
+                        Record(14, {"", "", "CR LF\r\nstays\rso"})})));
+    const CliRun exported = cli({"export", file, "--format", "json", "-o", path("slots.json")});
+    ASSERT_EQ(exported.status, 0) << exported.err.toStdString();
+
+    const CliRun imported = cli({"import", path("slots.json"), "-o", path("again.pdb")});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_EQ(imported.err, QByteArray());
+    const DatabaseBytes before = DatabaseOf(read("slots.pdb"));
+    ASSERT_EQ(before.records.size(), 7u);
+    EXPECT_EQ(DatabaseOf(read("again.pdb")), before);
+
+    // The options still take the place of the file's values.
+    ASSERT_EQ(cli({"import", path("slots.json"), "-o", path("named.pdb"), "--name", "Other",
+                   "--field2", "Writer"})
+                  .status,
+              0);
+    EXPECT_TRUE(cli({"info", path("named.pdb")})
+                    .out.startsWith("Name: Other\nField 1: Title\nField 2: Writer\n"));
+}
+
+// A small import file that each refusal case breaks in one place. Its
+// second record has no categoryCode, as an older export wrote them.
+QJsonObject GoodJson()
+{
+    return QJsonObject{
+        {"header", QJsonObject{{"name", "List"}}},
+        {"appInfo",
+         QJsonObject{{"fieldLabel1", "A"},
+                     {"fieldLabel2", "B"},
+                     {"categories", QJsonArray{QJsonObject{{"index", 0}, {"label", "Unfiled"}},
+                                               QJsonObject{{"index", 1}, {"label", "Work"}}}}}},
+        {"records",
+         QJsonArray{
+             QJsonObject{{"categoryCode", 2},
+                         {"categoryIndex", 1},
+                         {"field1", "a"},
+                         {"field2", "b"},
+                         {"note", "c"}},
+             QJsonObject{{"categoryIndex", 0}, {"field1", "x"}, {"field2", ""}, {"note", ""}}}}};
+}
+
+TEST_F(CliTest, ImportOfJsonWithoutCategoryCodesFilesByIndex)
+{
+    const QString json = write("in.json", QJsonDocument(GoodJson()).toJson());
+    const CliRun run = cli({"import", json, "-o", path("out.pdb")});
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(cli({"info", path("out.pdb")}).out,
+              Utf8("Name: List\nField 1: A\nField 2: B\nCategories:\n  Unfiled: 1\n  Work: 1\n"
+                   "Records: 2\n"));
+}
+
+// GoodJson with one member changed, in the top object, "header", "appInfo",
+// or entry i of "categories" or "records"; Undefined removes it.
+QByteArray Changed(const char *within, qsizetype i, const char *member, const QJsonValue &value)
+{
+    const auto change = [&](QJsonObject object) {
+        if (value.isUndefined())
+            object.remove(member);
+        else
+            object[member] = value;
+        return object;
+    };
+    QJsonObject json = GoodJson();
+    const QString place = QString::fromLatin1(within);
+    QJsonObject info = json["appInfo"].toObject();
+    if (place.isEmpty()) {
+        json = change(json);
+    } else if (place == "header" || place == "appInfo") {
+        json[place] = change(json[place].toObject());
+    } else if (place == "categories") {
+        QJsonArray categories = info["categories"].toArray();
+        categories[i] = change(categories[i].toObject());
+        info["categories"] = categories;
+        json["appInfo"] = info;
+    } else {
+        QJsonArray records = json["records"].toArray();
+        records[i] = change(records[i].toObject());
+        json["records"] = records;
+    }
+    return QJsonDocument(json).toJson();
+}
+
+QByteArray ManyRecords(int count)
+{
+    QJsonObject json = GoodJson();
+    QJsonArray records;
+    for (int i = 0; i < count; ++i)
+        records.append(
+            QJsonObject{{"categoryIndex", 0}, {"field1", ""}, {"field2", ""}, {"note", ""}});
+    json["records"] = records;
+    return QJsonDocument(json).toJson(QJsonDocument::Compact);
+}
+
+struct JsonRefusalCase {
+    const char *what;
+    QByteArray json;
+    const char *error; // after "in.json: ", or all of it for an option's
+    QStringList options;
+};
+
+void PrintTo(const JsonRefusalCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class CliJsonRefusalTest : public CliTest, public ::testing::WithParamInterface<JsonRefusalCase> {};
+
+TEST_P(CliJsonRefusalTest, RefusesWithTheRecordAndMemberAndWritesNothing)
+{
+    const JsonRefusalCase &c = GetParam();
+    const QString json = write("in.json", c.json);
+    const CliRun run = cli(QStringList{"import", json, "-o", path("out.pdb")} + c.options);
+    EXPECT_EQ(run.status, 1);
+    const QString error = QString::fromUtf8(c.error);
+    EXPECT_EQ(QString::fromUtf8(run.err),
+              (c.options.isEmpty() ? json + ": " + error : error) + "\n");
+    EXPECT_EQ(run.out, QByteArray());
+    EXPECT_FALSE(exists("out.pdb"));
+}
+
+const QJsonValue kRemoved(QJsonValue::Undefined);
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CliJsonRefusalTest,
+    ::testing::Values(
+        JsonRefusalCase{"NotJson",
+                        "{\n  \"header\": {\"name\": \"List\"},\n  \"records\": [1 2]\n}\n",
+                        "line 3, column 18 (byte offset 49): The text is not valid JSON: missing "
+                        "value separator.",
+                        {}},
+        JsonRefusalCase{"MemberMissing",
+                        Changed("", 0, "records", kRemoved),
+                        "records: The member is missing.",
+                        {}},
+        JsonRefusalCase{"NotAnObject",
+                        Changed("", 0, "header", "List"),
+                        "header: The value must be an object, not a string.",
+                        {}},
+        JsonRefusalCase{"NotAString",
+                        Changed("records", 1, "field1", 5),
+                        "record 2, field1: The value must be a string, not a number.",
+                        {}},
+        JsonRefusalCase{"NameTooLong",
+                        Changed("header", 0, "name", QString(33, 'n')),
+                        "header.name: The name is 33 bytes long in Windows-1252; it holds at "
+                        "most 32.",
+                        {}},
+        JsonRefusalCase{"LabelTooLong",
+                        Changed("appInfo", 0, "fieldLabel2", QString(17, 'l')),
+                        "appInfo.fieldLabel2: The second field label is 17 bytes long in "
+                        "Windows-1252; it holds at most 16.",
+                        {}},
+        JsonRefusalCase{"CategoryLabelTooLong",
+                        Changed("categories", 1, "label", QString(17, 'c')),
+                        "appInfo.categories entry 2, label: The category label is 17 bytes long "
+                        "in Windows-1252; it holds at most 16.",
+                        {}},
+        // Counted in Windows-1252 bytes, not in UTF-8.
+        JsonRefusalCase{"FirstFieldTooLong",
+                        Changed("records", 0, "field1", QString(121, u'\xe9')),
+                        "record 1, field1: The first field is 121 bytes long in Windows-1252; it "
+                        "holds at most 120.",
+                        {}},
+        JsonRefusalCase{"SecondFieldTooLong",
+                        Changed("records", 0, "field2", QString(122, QChar(0x20AC))),
+                        "record 1, field2: The second field is 122 bytes long in Windows-1252; "
+                        "it holds at most 121.",
+                        {}},
+        JsonRefusalCase{"NoteTooLong",
+                        Changed("records", 1, "note", QString(4097, 'n')),
+                        "record 2, note: The note is 4097 bytes long in Windows-1252; it holds "
+                        "at most 4096.",
+                        {}},
+        JsonRefusalCase{"NotWindows1252",
+                        Changed("records", 0, "note", QString(QChar(0x263A))),
+                        "record 1, note: The note holds the character U+263A, which "
+                        "Windows-1252 cannot hold.",
+                        {}},
+        JsonRefusalCase{"Nul",
+                        Changed("records", 1, "field2", QString::fromUtf8("a\0b", 3)),
+                        "record 2, field2: The second field holds a NUL character.",
+                        {}},
+        JsonRefusalCase{"ControlCharacter",
+                        Changed("header", 0, "name", "Li\x07st"),
+                        "header.name: The name holds the control character U+0007.",
+                        {}},
+        JsonRefusalCase{"LineBreakInALabel",
+                        Changed("categories", 1, "label", "Wo\nrk"),
+                        "appInfo.categories entry 2, label: The category label holds a line "
+                        "break; it holds one line only.",
+                        {}},
+        JsonRefusalCase{"CategoryIndexOutOfRange",
+                        Changed("records", 1, "categoryIndex", 16),
+                        "record 2, categoryIndex: The value must be a whole number from 0 to 15, "
+                        "not 16.",
+                        {}},
+        JsonRefusalCase{"CategoryIndexNotWhole",
+                        Changed("categories", 1, "index", 1.5),
+                        "appInfo.categories entry 2, index: The value must be a whole number "
+                        "from 0 to 15, not 1.5.",
+                        {}},
+        JsonRefusalCase{"CategoryIndexTwice",
+                        Changed("categories", 1, "index", 0),
+                        "appInfo.categories entry 2, index: The category index 0 is given twice: "
+                        "also in entry 1.",
+                        {}},
+        JsonRefusalCase{"NoCategoryCode",
+                        Changed("records", 0, "categoryCode", 1),
+                        "record 1, categoryCode: The value must be a category code: 0 (no "
+                        "category), 98 (Unfiled) or 2 to 16 (slots 1 to 15), not 1.",
+                        {}},
+        JsonRefusalCase{"CategoryCodeOfAnotherSlot",
+                        Changed("records", 0, "categoryCode", 98),
+                        "record 1, categoryCode: The category code 98 is one of category index "
+                        "0, but the categoryIndex is 1.",
+                        {}},
+        JsonRefusalCase{"TooManyRecords",
+                        ManyRecords(32768),
+                        "record 32768: A database holds at most 32767 records; this record is "
+                        "one too many.",
+                        {}},
+        JsonRefusalCase{"NameOptionTooLong",
+                        QJsonDocument(GoodJson()).toJson(),
+                        "--name: The name is 33 bytes long in Windows-1252; it holds at most 32.",
+                        {"--name", QString(33, 'n')}}),
+    [](const ::testing::TestParamInfo<JsonRefusalCase> &info) { return info.param.what; });
 
 // --- rewrite ---
 

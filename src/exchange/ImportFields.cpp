@@ -1,0 +1,67 @@
+#include "exchange/ImportFields.h"
+
+#include "platform/AnsiCodec.h"
+
+namespace corvane {
+
+namespace {
+
+QString CodePoint(char32_t code)
+{
+    return QStringLiteral("U+%1").arg(qulonglong(code), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+bool ToField(const QString &text, const QString &what, std::size_t capacity, std::string *bytes,
+             QString *refusal, Lines lines)
+{
+    // One test of the whole text first: most texts pass it.
+    const bool ansi = IsAnsiRepresentable(text);
+    for (qsizetype i = 0; !ansi && i < text.size(); ++i) {
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (!IsAnsiRepresentable(text.mid(i, pair ? 2 : 1))) {
+            const char32_t code =
+                pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
+            *refusal = QStringLiteral("The %1 holds the character %2, which Windows-1252 cannot "
+                                      "hold.")
+                           .arg(what, CodePoint(code));
+            return false;
+        }
+        if (pair)
+            ++i;
+    }
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code >= 0x20 && code != 0x7F)
+            continue;
+        if (code == 0) {
+            *refusal = QStringLiteral("The %1 holds a NUL character.").arg(what);
+            return false;
+        }
+        if (code == '\n' || code == '\r') {
+            if (lines == Lines::Many)
+                continue;
+            *refusal =
+                QStringLiteral("The %1 holds a line break; it holds one line only.").arg(what);
+            return false;
+        }
+        *refusal =
+            QStringLiteral("The %1 holds the control character %2.").arg(what, CodePoint(code));
+        return false;
+    }
+    std::string converted;
+    ToAnsi(text, &converted);
+    if (converted.size() > capacity) {
+        *refusal = QStringLiteral("The %1 is %2 bytes long in Windows-1252; it holds at most %3.")
+                       .arg(what)
+                       .arg(converted.size())
+                       .arg(capacity);
+        return false;
+    }
+    *bytes = std::move(converted);
+    return true;
+}
+
+} // namespace corvane

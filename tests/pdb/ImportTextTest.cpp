@@ -1,0 +1,95 @@
+#include "PdbTestSupport.h"
+
+#include "files/ExportText.h"
+#include "files/ImportDatabase.h"
+#include "files/ImportText.h"
+
+namespace corvane::test {
+namespace {
+
+// The window's Export and Import as File > Export... and Import... run them,
+// on a real store.
+class ImportTextTest : public PdbTest {
+protected:
+    // Starts a new database from the file, as the frame does after Import.
+    bool importText(const QString &file)
+    {
+        dialogs.choose(file);
+        doc.fillNewDatabase = PrepareCsvImport();
+        if (!doc.fillNewDatabase)
+            return false;
+        resetStore();
+        return ImportDatabase(doc, true, {});
+    }
+};
+
+std::string Labels(const AppInfoBlock &info)
+{
+    const auto *bytes = reinterpret_cast<const char *>(info.bytes.data());
+    return std::string(bytes + AppInfoBlock::kLabelsOffset, 16 * 16) +
+           std::string(bytes + AppInfoBlock::kFieldLabel1Offset, 32);
+}
+
+// Only the store tells a record without a category (0) from one in Unfiled
+// (98): the file's writer files both under index 0.
+TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
+{
+    ASSERT_TRUE(newDatabase("Shelf"));
+    AppInfoBlock &info = doc.appInfoBlock;
+    info.setFieldLabel1("Title");
+    info.setFieldLabel2("Author");
+    info.setCategoryLabel(1, "Books");
+    info.setCategoryLabel(2, "Books");
+    info.setCategoryLabel(3, "Unfiled");
+    info.setCategoryLabel(5, "No records");
+    info.setCategoryLabel(15, "Last");
+    addRecord(kCategoryNone, "No category", "", "");
+    addRecord(kCategoryUnfiled, "Unfiled", "", "");
+    addRecord(16, "Slot 15", "\x80", "two\nlines");
+    addRecord(4, "Named Unfiled", "", "");
+    addRecord(3, "Second Books", "", "");
+    addRecord(2, "First Books", "", "");
+    addRecord(5, "Nameless slot", "", "");
+    const std::string name(doc.dbHeader.name.data(), kNameWidth);
+    const std::string labels = Labels(info);
+    const std::vector<WorkRecord> before = records();
+
+    dialogs.choose(path("shelf.json"));
+    ASSERT_TRUE(ExportText(doc, nullptr));
+    doc.modified = false;
+    ASSERT_TRUE(importText(path("shelf.json")));
+
+    EXPECT_TRUE(messages.boxes().empty());
+    EXPECT_EQ(std::string(doc.dbHeader.name.data(), kNameWidth), name);
+    EXPECT_EQ(Labels(doc.appInfoBlock), labels);
+    const std::vector<WorkRecord> after = records();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(before[i].field1);
+        EXPECT_EQ(int(after[i].catNr), int(before[i].catNr));
+        EXPECT_EQ(after[i].field1, before[i].field1);
+        EXPECT_EQ(after[i].field2, before[i].field2);
+        EXPECT_EQ(after[i].notes, before[i].notes);
+    }
+    EXPECT_TRUE(doc.modified);
+
+    // The dialog offers both kinds of file, together and one by one.
+    ASSERT_EQ(dialogs.requests().size(), 2u);
+    const FileDialogRequest &request = dialogs.requests().back();
+    EXPECT_EQ(request.filterName, "CSV or JSON files");
+    EXPECT_EQ(request.filterPattern, "*.csv *.json");
+    EXPECT_EQ(request.moreFilters, QStringList({"CSV files (*.csv)", "JSON files (*.json)"}));
+}
+
+TEST_F(ImportTextTest, ARefusedJsonFileSaysWhereAndStartsNothing)
+{
+    WriteBytes(path("bad.json"),
+               "{\"header\": {\"name\": \"x\"}, \"appInfo\": {}, \"records\": []}");
+    EXPECT_FALSE(importText(path("bad.json")));
+    EXPECT_EQ(
+        messages.texts(),
+        std::vector<QString>{path("bad.json") + ": appInfo.fieldLabel1: The member is missing."});
+}
+
+} // namespace
+} // namespace corvane::test
