@@ -5,8 +5,11 @@
 #include "app/StartUp.h"
 #include "categories/CatListWindow.h"
 #include "categories/DBHSetupDialog.h"
+#include "files/UnsavedWork.h"
+#include "pdb/ListFile.h"
 #include "pdb/PdbFormat.h"
 #include "platform/Limits.h"
+#include "platform/PathText.h"
 #include "platform/Profile.h"
 #include "records/BrowseRecordWindow.h"
 #include "records/FindBar.h"
@@ -22,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -33,15 +37,16 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -1144,10 +1149,194 @@ private:
     QStringList m_nested;
 };
 
+// A close whose save did not write the file keeps the database open with
+// its changes; only an explicit No lets them go.
+TEST_F(BrowseRecordTest, AFailedSaveAtCloseKeepsTheDatabaseOpen)
+{
+    const struct {
+        const char *what;
+        bool newDatabase;
+        QString target; // empty: the save dialog is cancelled
+    } cases[] = {
+        {"save dialog cancelled", true, QString()},
+        {"folder gone", true, QStringLiteral("gone/saved.pdb")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(startNew(QStringLiteral("Groceries")), nullptr);
+        const auto form = onForm([&](UpRecordForm &f) {
+            typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("milk"));
+            okay(f);
+        });
+        button("newButton")->click();
+        ASSERT_TRUE(doc.modified);
+        messages.answer(MsgYes);
+        if (c.target.isEmpty())
+            dialogs.cancel();
+        else
+            dialogs.choose(path(c.target));
+        browser()->close();
+        settle();
+        ASSERT_NE(browser(), nullptr) << "the browser closed without saving";
+        EXPECT_EQ(messages.texts().back(), QStringLiteral("Saving pdb file failed."));
+        EXPECT_TRUE(doc.modified);
+        EXPECT_TRUE(QFile::exists(path("arbeit.tps")));
+        EXPECT_EQ(rows(), QStringList{QStringLiteral("milk|")});
+        std::int64_t count = 0;
+        ASSERT_TRUE(doc.work.count(&count));
+        EXPECT_EQ(count, 1);
+
+        // The person can then say No.
+        messages.answer(MsgNo);
+        browser()->close();
+        settle();
+        EXPECT_EQ(browser(), nullptr);
+        EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
+    }
+}
+
+TEST_F(BrowseRecordTest, AWorkingFileThatCannotBeRemovedIsReported)
+{
+    const QString folder = path(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    // A read-only folder; for root, whom permissions do not stop, an
+    // immutable one.
+    auto writable = [&] {
+        QFile probe(folder + QStringLiteral("/probe"));
+        const bool opened = probe.open(QIODevice::WriteOnly);
+        probe.remove();
+        return opened;
+    };
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    bool immutable = false;
+    if (writable())
+        immutable =
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+    auto restore = [&] {
+        if (immutable)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir::setCurrent(path(QString()));
+    };
+    if (writable()) {
+        restore();
+        GTEST_SKIP() << "no folder here can be made unwritable";
+    }
+    const std::size_t before = messages.boxes().size();
+    browser()->close();
+    settle();
+    restore();
+    EXPECT_EQ(browser(), nullptr);
+    ASSERT_EQ(messages.boxes().size(), before + 1);
+    EXPECT_TRUE(messages.boxes().back().text.contains(folder + QStringLiteral("/arbeit.tps")))
+        << messages.boxes().back().text.toStdString();
+    EXPECT_TRUE(messages.boxes().back().text.startsWith(
+        QStringLiteral("The working file could not be removed:")));
+}
+
+// Return that closes the opened filter list chooses the filter only; the
+// browser's Edit key must not also run.
+TEST_F(BrowseRecordTest, ReturnInTheOpenedFilterListChoosesTheFilterOnly)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    NestedModalWatch watch;
+    press(Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return categories()->hasFocus(); }));
+    categories()->showPopup();
+    QAbstractItemView *view = categories()->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }));
+    view->setCurrentIndex(view->model()->index(categories()->findText("Unfiled"), 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(categories()->currentText(), QStringLiteral("Unfiled"));
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_TRUE(watch.nested().isEmpty()) << watch.nested().join(u' ').toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Return and Insert in the find field are the field's own: Return finds
+// the next match, neither opens a record form.
+TEST_F(BrowseRecordTest, TheFindFieldsKeysAreItsOwn)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    list()->setFocus();
+    press(Qt::Key_F, Qt::ControlModifier);
+    auto *bar = browser()->findChild<FindBar *>();
+    ASSERT_NE(bar, nullptr);
+    auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+    NestedModalWatch watch;
+    QTest::keyClicks(field, QStringLiteral("dune"));
+    EXPECT_EQ(rows().at(selected()), "Dune|Anderson");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(rows().at(selected()), "Dune|Herbert");
+    QTest::keyClick(field, Qt::Key_Insert);
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    settle();
+    EXPECT_EQ(rows().at(selected()), "Dune|Anderson");
+    EXPECT_TRUE(watch.nested().isEmpty()) << watch.nested().join(u' ').toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Stepping through the closed filter stops at the last filter: only a
+// deliberate choice from the opened list runs the category editor.
+TEST_F(BrowseRecordTest, TheWheelAndArrowsNeverChooseEditCategories)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    NestedModalWatch watch;
+    filter(QStringLiteral("Unfiled"));
+    const QPoint centre = categories()->rect().center();
+    QWheelEvent down(centre, categories()->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    for (int turn = 0; turn < 3; ++turn)
+        QApplication::sendEvent(categories(), &down);
+    categories()->setFocus();
+    QTest::keyClick(categories(), Qt::Key_Down);
+    QTest::keyClick(categories(), Qt::Key_End);
+    settle();
+    EXPECT_EQ(categories()->currentText(), QStringLiteral("Unfiled"));
+    EXPECT_EQ(rows().size(), 2);
+    EXPECT_TRUE(watch.nested().isEmpty()) << watch.nested().join(u' ').toStdString();
+}
+
+// The session ends and nobody can be asked: the unsaved database goes to a
+// file of its own in the settings folder, and the next start says where.
+TEST_F(BrowseRecordTest, UnsavedWorkIsKeptWhenTheSessionEndsUnasked)
+{
+    const QString source = writePdb(SampleRecords());
+    ASSERT_NE(open(source), nullptr);
+    const auto form = onForm([&](UpRecordForm &f) {
+        typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Walden"));
+        okay(f);
+    });
+    button("newButton")->click();
+    ASSERT_TRUE(doc.modified);
+
+    EXPECT_TRUE(frame->commitSessionData(false));
+    EXPECT_TRUE(messages.boxes().empty());
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(PathFromBytes(doc.pdbFileName), source);
+    const QString kept = ReadProfileString("Global", "UnsavedWork", QString(), kSettingsFile);
+    ASSERT_FALSE(kept.isEmpty());
+    EXPECT_TRUE(kept.startsWith(QFileInfo(ProfilePath(kSettingsFile)).absolutePath()));
+    ListContents contents;
+    ASSERT_TRUE(ReadListFile(PathToBytes(kept), &contents).loaded);
+    EXPECT_EQ(contents.records.size(), SampleRecords().size() + 1);
+    EXPECT_EQ(contents.records.back().field1, "Walden");
+
+    ReportKeptWork();
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_TRUE(messages.boxes()[0].text.contains(kept)) << messages.boxes()[0].text.toStdString();
+    ReportKeptWork(); // once only
+    EXPECT_EQ(messages.boxes().size(), 1u);
+}
+
 struct KeyRace {
     const char *name;
-    const char *opener;   // what opens the first window: a browser button, or "editCategories"
-    const char *target;   // "list", "catList", or a call: "frameClose", "openFile"
+    const char *opener; // what opens the first window: a browser button, or "editCategories"
+    const char *target; // "list", "catList", or a call: "frameClose", "openFile"
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
 };
@@ -1180,8 +1369,8 @@ TEST_P(KeyRaceTest, KeysFasterThanAWindowActivatesDoNothingBelowIt)
             // active: New inside New.
             const ModalDriver editCat([&](QWidget &dialog) {
                 first.activateWindow();
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] { return QApplication::activeWindow() == &first; }, 1000));
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&] { return QApplication::activeWindow() == &first; }, 1000));
                 QTest::keyClick(first.findChild<QListWidget *>(), race.key, race.modifiers);
                 ran = true;
                 qobject_cast<QDialog *>(&dialog)->reject();
@@ -1197,8 +1386,8 @@ TEST_P(KeyRaceTest, KeysFasterThanAWindowActivatesDoNothingBelowIt)
             ran = true;
         } else {
             frame->activateWindow();
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return QApplication::activeWindow() == frame.get(); }, 1000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == frame.get(); }, 1000));
             QTest::keyClick(list(), race.key, race.modifiers);
             ran = true;
         }
@@ -1240,11 +1429,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRace{"CloseBrowserUnderEdit", "editButton", "list", Qt::Key_W, Qt::ControlModifier},
         KeyRace{"CloseBrowserUnderCustomize", "customizeButton", "list", Qt::Key_W,
                 Qt::ControlModifier},
-        KeyRace{"CloseFrameUnderEdit", "editButton", "frameClose", Qt::Key_unknown,
-                Qt::NoModifier},
+        KeyRace{"CloseFrameUnderEdit", "editButton", "frameClose", Qt::Key_unknown, Qt::NoModifier},
         KeyRace{"OpenAFileUnderEdit", "editButton", "openFile", Qt::Key_unknown, Qt::NoModifier},
-        KeyRace{"InsertUnderCustomize", "customizeButton", "list", Qt::Key_Insert,
-                Qt::NoModifier},
+        KeyRace{"InsertUnderCustomize", "customizeButton", "list", Qt::Key_Insert, Qt::NoModifier},
         KeyRace{"InsertUnderTheCategoryEditor", "editCategories", "list", Qt::Key_Insert,
                 Qt::NoModifier},
         KeyRace{"NewCategoryUnderEditCat", "editCategories", "catList", Qt::Key_Insert,

@@ -644,6 +644,20 @@ TEST_F(FrameTest, EveryAboutOpensAnotherWindowAndAClickClosesOnlyThatOne)
     }
 }
 
+// The window has no close box, so the keyboard must close it.
+TEST_F(FrameTest, TheInformationWindowClosesOnEscapeAndEnter)
+{
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(int(key));
+        Trigger(frame.get(), "about");
+        ASSERT_EQ(aboutWindows().size(), 1u);
+        QPointer<AboutWindow> window = aboutWindows().front();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window && window->hasFocus(); }));
+        QTest::keyClick(window.data(), key);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }));
+    }
+}
+
 TEST_F(FrameTest, SetupShowsTheStoredLocationWithoutADatabase)
 {
     doc.installToolPath = "/opt/handheld/instapp.exe";
