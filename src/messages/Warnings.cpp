@@ -286,4 +286,23 @@ void ReportWorkFileLeft(const Work &work)
                 MsgOk, MsgOk);
 }
 
+bool AskToRecoverWorkFile(const Work &work)
+{
+    const LeftStore left = work.probeLeft();
+    if (left.state != LeftStore::State::Store || left.records <= 0)
+        return false;
+    const QString path =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(work.fileName()))).absoluteFilePath();
+    const MsgButton answer =
+        ShowMessage(QStringLiteral("Recover unsaved work"), MsgIcon::Question,
+                    QStringLiteral("The working file %1 holds %2 records of a database that was "
+                                   "not closed: Corvane ended without saving it.\n"
+                                   "Do you want to recover it? Yes opens those records as an "
+                                   "unsaved database; No discards them.")
+                        .arg(path)
+                        .arg(left.records),
+                    MsgYes | MsgNo, MsgYes);
+    return answer == MsgYes;
+}
+
 } // namespace corvane

@@ -46,6 +46,12 @@ int UpdateWorkRecord(DocumentState &doc);
 int DeleteWorkRecord(DocumentState &doc); // 0 deleted, 1 failed
 void SaveFileError(DocumentState &doc);
 
+// Before the working file is replaced: when a run that ended without
+// closing (a crash, kill -9, a power cut) left a store with records that no
+// running Corvane holds, asks whether to take it over. True for Yes; only
+// an explicit answer decides.
+bool AskToRecoverWorkFile(const Work &work);
+
 // After a close whose remove() of the working file failed: where the file
 // stays and why, unless it was already gone or is another program's.
 void ReportWorkFileLeft(const Work &work);

@@ -6,6 +6,7 @@
 #include "categories/DBHSetup.h"
 #include "files/ExportDatabase.h"
 #include "files/ImportDatabase.h"
+#include "files/RecoverDatabase.h"
 #include "messages/Warnings.h"
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
@@ -187,7 +188,9 @@ bool BrowseRecordWindow::start(QMdiArea *area)
     m_doc.workFileName = "arbeit.tps";
     Work &work = m_doc.work;
     work.setFileName(m_doc.workFileName);
-    if (!work.create()) {
+    // What a run that never closed left behind is not replaced unasked.
+    const bool recover = AskToRecoverWorkFile(work);
+    if (!(recover ? work.adopt() : work.create())) {
         const StoreError &error = work.lastError();
         const bool system = error.number == kErrFileSystem;
         const std::string text =
@@ -210,8 +213,10 @@ bool BrowseRecordWindow::start(QMdiArea *area)
     ++m_doc.workOpenCount;
     m_storeHeld = true;
 
-    if (!ImportDatabase(m_doc, m_doc.newDatabaseFlag,
-                        [area](DocumentState &doc) { return DBHSetup(doc, area); })) {
+    if (recover) {
+        RecoverDatabase(m_doc);
+    } else if (!ImportDatabase(m_doc, m_doc.newDatabaseFlag,
+                               [area](DocumentState &doc) { return DBHSetup(doc, area); })) {
         runCloseSteps();
         return false;
     }
@@ -293,6 +298,7 @@ void BrowseRecordWindow::chooseCategory(int index)
         if (!alive)
             return;
         m_categoryEditorResult = result;
+        KeepDocument(m_doc);
         buildCategoryChoices();
         if (m_categoryEditorResult == kCategoryUnfiled)
             m_filterRow = int(m_choices.size()) - 1;
@@ -490,6 +496,7 @@ void BrowseRecordWindow::customize()
     const QPointer<BrowseRecordWindow> alive(this);
     if (!DBHSetup(m_doc, this) || !alive)
         return;
+    KeepDocument(m_doc);
     showLabels();
     // The labels changed; the list keeps its order.
     showSortOrder();
