@@ -1,5 +1,6 @@
 #include "files/ExportDatabase.h"
 
+#include "files/RecoverDatabase.h"
 #include "store/DocumentState.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
@@ -41,6 +42,9 @@ bool ExportDatabase(DocumentState &doc, bool saveAs)
 {
     std::optional<BusyCursor> busy(std::in_place);
     const ExportResult result = SaveListFile(doc, saveAs, AskSaveTarget);
+    // The save changes the header and the AppInfo block, and may have taken
+    // another file name, whether or not it was written.
+    KeepDocument(doc);
     ShowExportNotices(result.notices, doc.pdbFileName);
     busy.reset();
     // Also after a cancelled file dialog: nothing was saved.

@@ -1,5 +1,6 @@
 #include "files/ImportDatabase.h"
 
+#include "files/RecoverDatabase.h"
 #include "pdb/ListFile.h"
 #include "pdb/PdbFormat.h"
 #include "store/DocumentState.h"
@@ -34,7 +35,9 @@ void ShowImportNotices(const std::vector<ImportNotice> &notices, const std::stri
         ShowMessage(QString(), MsgIcon::None, NoticeText(notice, fileName), MsgOk, MsgOk);
 }
 
-bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog)
+namespace {
+
+bool LoadDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog)
 {
     doc.dbHeader = DbHeader();
     doc.appInfoBlock = AppInfoBlock();
@@ -70,6 +73,18 @@ bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &set
     const ImportResult result = LoadListFile(doc);
     ShowImportNotices(result.notices, doc.pdbFileName);
     return result.loaded;
+}
+
+} // namespace
+
+bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog)
+{
+    const bool loaded = LoadDatabase(doc, newDatabase, setupDialog);
+    // From here a crash leaves a store that gives the whole database back. A
+    // store that cannot keep it fails the edits too, and says so there.
+    if (loaded)
+        KeepDocument(doc);
+    return loaded;
 }
 
 } // namespace corvane

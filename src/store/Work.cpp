@@ -5,11 +5,14 @@
 #include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -53,6 +56,12 @@ struct KeyDefinition {
 };
 constexpr KeyDefinition kKeys[] = {{"offset_key", kOffsetKeySql}, {"cat_key", kCatKeySql}};
 
+// The rest of the document, in one row. Stores made before it have no such
+// table and are still ours: they get it with their first kept document.
+constexpr const char *kDocumentSql =
+    "CREATE TABLE document (id INTEGER PRIMARY KEY CHECK (id = 1), "
+    "header BLOB NOT NULL, appinfo BLOB NOT NULL, filename BLOB NOT NULL)";
+
 #define WORK_COLUMNS "pos, \"offset\", recsize, catnr, field1, field2, notes, version"
 
 // Each read seeks past the key of the record read before, so records changed
@@ -80,6 +89,8 @@ constexpr const char *kStmtSql[] = {
     "SELECT pos, catnr, field1, field2 FROM work WHERE catnr <> 0 AND catnr = ?1 ORDER BY pos",
     "SELECT " WORK_COLUMNS " FROM work ORDER BY pos",
     "SELECT " WORK_COLUMNS " FROM work ORDER BY \"offset\", pos",
+    "INSERT OR REPLACE INTO document (id, header, appinfo, filename) VALUES (1, ?1, ?2, ?3)",
+    "SELECT header, appinfo, filename FROM document WHERE id = 1",
 };
 
 #undef WORK_COLUMNS
@@ -102,13 +113,14 @@ constexpr std::int64_t kBeforeAnyOffset =
 
 const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
-// The store is scratch: made anew at every start, deleted at every close and
-// never recovered, so no commit waits for the disk (a system crash may cost
-// the file) and freed space is not wiped. The rollback journal stays, so a
-// batch still rolls back and a program crash halfway leaves other connections
-// an intact file. The cache holds a whole store of 32,767 records with notes:
-// a batch that outgrows it spills into the file before its end, locking every
-// other connection out until then.
+// The store is made anew at every start and deleted at every close; only a
+// program that ends without closing it leaves it behind, to be taken over.
+// No commit waits for the disk (a system crash may cost the file) and freed
+// space is not wiped. The rollback journal stays, so a batch still rolls back
+// and a program killed halfway leaves a file that its journal makes whole
+// again. The cache holds a whole store of 32,767 records with notes: a batch
+// that outgrows it spills into the file before its end, locking every other
+// connection out until then.
 constexpr const char *kScratchSettings =
     "PRAGMA synchronous = OFF; PRAGMA secure_delete = OFF; PRAGMA cache_size = -65536";
 
@@ -119,7 +131,8 @@ int MakeLayout(sqlite3 *db)
     if (rc == SQLITE_OK) {
         const std::string sql = "BEGIN; PRAGMA application_id = " + std::to_string(kApplicationId) +
                                 "; PRAGMA user_version = " + std::to_string(kLayoutVersion) + "; " +
-                                kTableSql + "; " + kOffsetKeySql + "; " + kCatKeySql + "; COMMIT;";
+                                kTableSql + "; " + kOffsetKeySql + "; " + kCatKeySql + "; " +
+                                kDocumentSql + "; COMMIT;";
         rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
     return rc;
@@ -180,6 +193,16 @@ template <typename Visit> int StepRows(sqlite3_stmt *stmt, const Visit &visitRow
 void BindText(sqlite3_stmt *stmt, int index, const std::string &text)
 {
     sqlite3_bind_blob(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+// A column's bytes as they are stored, none cut.
+std::string ColumnBytes(sqlite3_stmt *stmt, int column)
+{
+    const void *data = sqlite3_column_blob(stmt, column);
+    const int size = sqlite3_column_bytes(stmt, column);
+    if (data == nullptr || size <= 0)
+        return {};
+    return std::string(static_cast<const char *>(data), std::size_t(size));
 }
 
 // The record's six columns from parameter first on, its texts cut to their
@@ -243,18 +266,21 @@ LayoutCheck ReadPragmaInt(sqlite3 *db, const char *sql, int *value)
     return {};
 }
 
-// Whether the object of that type and name on table "work" has exactly the
-// definition given.
-LayoutCheck HasDefinition(sqlite3 *db, const char *type, const char *name, const char *sql,
-                          bool *matches)
+// Whether the object of that type and name on the table has exactly the
+// definition given, and whether there is one at all.
+LayoutCheck HasDefinition(sqlite3 *db, const char *type, const char *name, const char *table,
+                          const char *sql, bool *matches, bool *found = nullptr)
 {
     Statement stmt(db, "SELECT sql FROM sqlite_schema WHERE type = ?1 AND name = ?2 "
-                       "AND tbl_name = 'work'");
+                       "AND tbl_name = ?3");
     if (stmt.prepareResult() != SQLITE_OK)
         return {kErrNone, stmt.prepareResult()};
     sqlite3_bind_text(stmt.get(), 1, type, -1, SQLITE_STATIC);
     sqlite3_bind_text(stmt.get(), 2, name, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt.get(), 3, table, -1, SQLITE_STATIC);
     const int rc = sqlite3_step(stmt.get());
+    if (found != nullptr)
+        *found = rc == SQLITE_ROW;
     if (rc == SQLITE_DONE) {
         *matches = false;
         return {};
@@ -279,8 +305,15 @@ LayoutCheck CheckLayout(sqlite3 *db)
     if (applicationId != kApplicationId || version != kLayoutVersion)
         return {kErrInvalidLayout, SQLITE_OK};
     bool matches = false;
-    check = HasDefinition(db, "table", "work", kTableSql, &matches);
-    if (check.rc == SQLITE_OK && !matches)
+    check = HasDefinition(db, "table", "work", "work", kTableSql, &matches);
+    if (check.rc != SQLITE_OK || !matches) {
+        if (check.rc == SQLITE_OK)
+            check.number = kErrInvalidLayout;
+        return check;
+    }
+    bool found = false;
+    check = HasDefinition(db, "table", "document", "document", kDocumentSql, &matches, &found);
+    if (check.rc == SQLITE_OK && found && !matches)
         check.number = kErrInvalidLayout;
     return check;
 }
@@ -290,7 +323,7 @@ LayoutCheck CheckKeys(sqlite3 *db)
 {
     for (const KeyDefinition &key : kKeys) {
         bool matches = false;
-        const LayoutCheck check = HasDefinition(db, "index", key.name, key.sql, &matches);
+        const LayoutCheck check = HasDefinition(db, "index", key.name, "work", key.sql, &matches);
         if (check.rc != SQLITE_OK)
             return check;
         if (!matches)
@@ -306,6 +339,94 @@ LayoutCheck CheckKeys(sqlite3 *db)
     if (result == nullptr || std::string(reinterpret_cast<const char *>(result)) != "ok")
         return {kErrKeysDamaged, SQLITE_OK};
     return {};
+}
+
+// An SQLite file in rollback journal mode, as every store is. Nothing else is
+// handed to SQLite, which would make an index file beside a WAL database.
+bool LooksLikeStore(int fd)
+{
+    unsigned char head[100] = {};
+    if (::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head))
+        return false;
+    return std::memcmp(head, "SQLite format 3", 16) == 0 && head[18] == 1 && head[19] == 1;
+}
+
+enum class Examined { Store, NotOurs, Busy, NeedsCopy };
+
+// The file opened for reading only, which neither plays a journal back nor
+// rebuilds keys: where the file needs either, a copy must be opened instead.
+Examined ExamineReadOnly(const std::string &fileName, std::int64_t *records)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(fileName.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    LayoutCheck check;
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kOperationBusyMs);
+        rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        check = CheckLayout(db);
+        if (check.rc == SQLITE_OK && check.number == kErrNone)
+            check = CheckKeys(db);
+        rc = check.rc;
+    }
+    if (rc == SQLITE_OK && check.number == kErrNone) {
+        Statement stmt(db, "SELECT count(*) FROM work");
+        rc = stmt.prepareResult();
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_ROW) {
+            *records = sqlite3_column_int64(stmt.get(), 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_close_v2(db);
+    if (rc == SQLITE_READONLY_ROLLBACK)
+        return Examined::NeedsCopy; // a hot journal
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return Examined::Busy;
+    if (check.number == kErrKeysDamaged || (rc & 0xff) == SQLITE_CORRUPT)
+        return Examined::NeedsCopy;
+    return rc == SQLITE_OK && check.number == kErrNone ? Examined::Store : Examined::NotOurs;
+}
+
+// A copy of the file and its journal, in a folder of its own, opened as the
+// next open opens the file: the journal played back, damaged keys rebuilt.
+LeftStore ExamineCopy(const std::string &fileName)
+{
+    LeftStore left;
+    left.state = LeftStore::State::NotOurs;
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        return left;
+    const QString copy = folder.filePath(QStringLiteral("arbeit.tps"));
+    const std::string copyName = QFile::encodeName(copy).toStdString();
+    const std::string paths[] = {copyName, copyName + "-journal",
+                                 QFile::encodeName(folder.path()).toStdString()};
+    for (const std::string &path : paths)
+        RemoveOnSignal(path);
+    const QString original = QFile::decodeName(QByteArray::fromStdString(fileName));
+    const QString journal = original + QStringLiteral("-journal");
+    // The copy must be writable to play the journal back, whatever the
+    // original's permissions.
+    bool copied = QFile::copy(original, copy) &&
+                  QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    if (copied && QFile::exists(journal))
+        copied = QFile::copy(journal, copy + QStringLiteral("-journal"));
+    if (copied) {
+        Work work;
+        work.setFileName(copyName);
+        bool opened = work.open();
+        if (!opened && work.lastError().number == kErrKeysDamaged)
+            opened = work.rebuildKeys() && work.open();
+        if (opened && work.count(&left.records))
+            left.state = LeftStore::State::Store;
+        work.close();
+    }
+    for (const std::string &path : paths)
+        KeepOnSignal(path);
+    return left;
 }
 
 } // namespace
@@ -329,6 +450,8 @@ const char *StoreErrorText(int number)
         return "Data File Is Damaged";
     case kErrNotOpen:
         return "File Not Open";
+    case kErrNoDocument:
+        return "No Document Kept";
     case kErrKeysDamaged:
         return "Key File Must Be Rebuilt";
     case kErrInvalidLayout:
@@ -546,6 +669,75 @@ bool Work::create()
         return false;
     }
     sqlite3_close_v2(db);
+    ok();
+    return true;
+}
+
+LeftStore Work::probeLeft() const
+{
+    LeftStore left;
+    if (inMemory())
+        return left;
+    const int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        left.state = errno == ENOENT || errno == ENOTDIR ? LeftStore::State::Absent
+                                                         : LeftStore::State::NotOurs;
+        return left;
+    }
+    left.state = LeftStore::State::NotOurs;
+    struct stat info {};
+    const bool isFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    // Locked for the probe only, so that no other Corvane starts on it meanwhile.
+    if (isFile && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        left.state = LeftStore::State::Held;
+    } else if (isFile && LooksLikeStore(fd)) {
+        switch (ExamineReadOnly(m_fileName, &left.records)) {
+        case Examined::Store:
+            left.state = LeftStore::State::Store;
+            break;
+        case Examined::Busy:
+            left.state = LeftStore::State::Held;
+            break;
+        case Examined::NeedsCopy:
+            left = ExamineCopy(m_fileName);
+            break;
+        case Examined::NotOurs:
+            break;
+        }
+    }
+    // Only after SQLite has closed the file: closing any descriptor of it
+    // drops the process's record locks on it.
+    ::close(fd);
+    if (left.state != LeftStore::State::Store)
+        left.records = 0;
+    return left;
+}
+
+bool Work::adopt()
+{
+    if (m_db != nullptr)
+        return fail(kErrStillOpen);
+    if (inMemory())
+        return fail(kErrFileNotFound); // nothing outlives an in-memory store
+    releaseLock();
+    const int fd = ::open(m_fileName.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? fail(kErrFileNotFound) : failOs(errno);
+    struct stat info {};
+    const int statErr = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (statErr != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failOs(statErr != 0 ? statErr : EINVAL); // no file to keep records in
+    }
+    // A store that another Corvane holds is not taken from under it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failOs(err);
+    }
+    m_lockFd = fd;
+    RemoveOnSignal(m_fileName);
+    RemoveOnSignal(m_fileName + "-journal");
     ok();
     return true;
 }
@@ -1060,6 +1252,76 @@ bool Work::count(std::int64_t *records)
         return failSqlite(m_db, rc);
     if (records != nullptr)
         *records = value;
+    ok();
+    return true;
+}
+
+bool Work::hasDocumentTable(bool *exists)
+{
+    bool matches = false;
+    const LayoutCheck check =
+        HasDefinition(m_db, "table", "document", "document", kDocumentSql, &matches, exists);
+    return check.rc == SQLITE_OK || failSqlite(m_db, check.rc);
+}
+
+bool Work::keepDocument(const KeptDocument &document)
+{
+    if (!requireOpen())
+        return false;
+    // A step of its own inside a batch or outside one: a failure undoes this
+    // keep alone, a store made before the table included.
+    if (!exec("SAVEPOINT keep_document"))
+        return false;
+    bool exists = false;
+    bool kept = hasDocumentTable(&exists) && (exists || exec(kDocumentSql));
+    if (kept) {
+        sqlite3_stmt *stmt = statement(StmtKeepDocument);
+        kept = stmt != nullptr;
+        if (kept) {
+            BindText(stmt, 1, document.header);
+            BindText(stmt, 2, document.appInfo);
+            BindText(stmt, 3, document.fileName);
+            const int rc = sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+            kept = rc == SQLITE_DONE || failSqlite(m_db, rc);
+        }
+    }
+    if (kept)
+        kept = exec("RELEASE keep_document");
+    if (!kept) {
+        const StoreError error = m_error;
+        sqlite3_exec(m_db, "ROLLBACK TO keep_document; RELEASE keep_document", nullptr, nullptr,
+                     nullptr);
+        m_error = error;
+        return false;
+    }
+    ok();
+    return true;
+}
+
+bool Work::readDocument(KeptDocument *document)
+{
+    if (!requireOpen())
+        return false;
+    bool exists = false;
+    if (!hasDocumentTable(&exists))
+        return false;
+    if (!exists)
+        return fail(kErrNoDocument);
+    sqlite3_stmt *stmt = statement(StmtReadDocument);
+    if (stmt == nullptr)
+        return false;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW && document != nullptr) {
+        document->header = ColumnBytes(stmt, 0);
+        document->appInfo = ColumnBytes(stmt, 1);
+        document->fileName = ColumnBytes(stmt, 2);
+    }
+    sqlite3_reset(stmt);
+    if (rc == SQLITE_DONE)
+        return fail(kErrNoDocument);
+    if (rc != SQLITE_ROW)
+        return failSqlite(m_db, rc);
     ok();
     return true;
 }

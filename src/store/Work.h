@@ -40,6 +40,7 @@ enum StoreErrorNumber : int {
     kErrRecordNotFound = 35, // no record at that position or key position
     kErrDataDamaged = 36,    // the database reports damaged pages
     kErrNotOpen = 37,
+    kErrNoDocument = 38,    // readDocument on a store that was given none
     kErrBatchActive = 56,   // begin batch inside a batch
     kErrStillOpen = 63,     // create or remove while the store is open
     kErrUnknownOption = 80, // send option with an option we do not know
@@ -66,6 +67,28 @@ struct KeyPosition {
     std::int64_t position = 0;
 };
 
+// The rest of the document beside the records, as the caller's bytes: the
+// store keeps them as they are given and knows nothing of their layout.
+struct KeptDocument {
+    std::string header;   // the header image
+    std::string appInfo;  // the AppInfo image
+    std::string fileName; // the PDB file's name
+
+    bool operator==(const KeptDocument &) const = default;
+};
+
+// What a working file left behind by an earlier run holds.
+struct LeftStore {
+    enum class State {
+        Absent,  // no file of that name
+        Held,    // a running store holds it (another Corvane's, or this one's)
+        NotOurs, // not a store of ours, or it cannot be read
+        Store,   // a store of ours holding `records` records
+    };
+    State state = State::Absent;
+    std::int64_t records = 0;
+};
+
 // The working store "Work" on an SQLite file. Every operation returns true
 // on success; on failure lastError() tells why.
 //
@@ -89,6 +112,15 @@ public:
     // An empty file, replacing one of that name unless another store holds
     // it; the new file stays locked until remove().
     bool create();
+    // What a file of this name left behind holds, the records as the next
+    // open would give them. Changes nothing: a journal is not played back
+    // (a copy of the file is opened where one must be) and no lock outlasts
+    // the call.
+    LeftStore probeLeft() const;
+    // Takes the file left behind over as create() would make a new one, but
+    // with its records and its journal, which the next open plays back.
+    // Refused while another store holds it.
+    bool adopt();
     bool open(); // read and write, shared
     bool close();
     bool isOpen() const { return m_db != nullptr; }
@@ -101,7 +133,7 @@ public:
     bool inBatch() const;
     void rollback(); // drops whatever a batch holds pending; keeps lastError()
 
-    bool add();    // the buffer as a new record; it becomes the current record
+    bool add(); // the buffer as a new record; it becomes the current record
     // Many new records, as add() would give them, but inserted in groups;
     // inside a batch on an empty store the keys are built once, at the end.
     // Queued records go in when a group is full, at finishQueue() and before
@@ -112,6 +144,12 @@ public:
     bool update(); // the buffer over the current record
     bool erase();  // deletes the current record
     bool count(std::int64_t *records);
+
+    // The one kept document, replaced by each keep; in a batch it is kept
+    // or dropped with the batch. readDocument fails with kErrNoDocument
+    // where none was kept (a store made before stores kept one included).
+    bool keepDocument(const KeptDocument &document);
+    bool readDocument(KeptDocument *document);
 
     bool setStorageOrder();     // read from the start in storage order
     bool setOffsetKeyOrder();   // read from the start in WOR:OFFSET_KEY order
@@ -161,6 +199,8 @@ private:
         StmtRowsCategory,
         StmtRecordsStorage,
         StmtRecordsOffset,
+        StmtKeepDocument,
+        StmtReadDocument,
         StmtCountOfStmts
     };
     enum class Order { None, Storage, OffsetKey, CategoryKey };
@@ -174,6 +214,7 @@ private:
     bool insertQueued();
     sqlite3_stmt *statement(Stmt which);
     bool exec(const char *sql);
+    bool hasDocumentTable(bool *exists);
     bool readOne(sqlite3_stmt *stmt, bool *found);
     void restoreCurrent();
     void closeDb();

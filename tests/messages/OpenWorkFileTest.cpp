@@ -416,6 +416,49 @@ TEST_F(OpenWorkFileTest, CreateAndOpenReplacesALeftOverFileSilently)
     EXPECT_TRUE(m_doc.work.add());
 }
 
+// A store taken over from a run that ended without removing it opens as a
+// store left open does: as it is, or after the offer to rebuild its keys.
+TEST_F(OpenWorkFileTest, AStoreTakenOverOpensWithItsRecordsAfterTheUsualChecks)
+{
+    struct Case {
+        const char *name;
+        const char *sql;
+        std::vector<QString> captions;
+    };
+    const Case cases[] = {
+        {"as made", nullptr, {}},
+        {"of the layout before the document", "DROP TABLE document", {}},
+        {"with damaged keys", "DROP INDEX cat_key", {QStringLiteral("Invalid Key")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove("arbeit.tps");
+        makeStore(3);
+        if (c.sql != nullptr) {
+            OtherConnection other("arbeit.tps");
+            ASSERT_TRUE(other.exec(c.sql));
+        }
+        ScriptedMessages messages;
+        DocumentState doc;
+        ASSERT_TRUE(doc.work.adopt()) << doc.work.lastError().text;
+
+        EXPECT_TRUE(OpenWorkFile(doc));
+
+        std::vector<QString> captions;
+        for (const MessageRequest &box : messages.boxes())
+            captions.push_back(box.caption);
+        EXPECT_EQ(captions, c.captions);
+        EXPECT_FALSE(m_ends.ended());
+        std::vector<std::string> fields;
+        ASSERT_TRUE(doc.work.setOffsetKeyOrder());
+        while (doc.work.next())
+            fields.push_back(doc.work.buffer().field1);
+        EXPECT_EQ(fields, (std::vector<std::string>{"record 2", "record 1", "record 0"}));
+        doc.work.close();
+        doc.work.remove();
+    }
+}
+
 TEST_F(OpenWorkFileTest, CreateFailureShowsTheOsErrorAndEnds)
 {
     m_doc.workFileName = "nosuchdir/arbeit.tps";

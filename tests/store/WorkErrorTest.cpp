@@ -229,6 +229,10 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"TableMissing", true, "DROP TABLE work", {}},
         ForeignCase{"OtherApplication", true, "PRAGMA application_id = 1", {}},
         ForeignCase{"OtherLayoutVersion", true, "PRAGMA user_version = 2", {}},
+        ForeignCase{"DocumentTableOfAnotherLayout",
+                    true,
+                    "DROP TABLE document; CREATE TABLE document (id INTEGER PRIMARY KEY, header)",
+                    {}},
         ForeignCase{"NotSqlite", false, {}, QByteArray("Not a database.\r\n").repeated(200)},
         ForeignCase{"EmptyFile", false, {}, {}}),
     [](const ::testing::TestParamInfo<ForeignCase> &info) { return std::string(info.param.name); });

@@ -1,0 +1,70 @@
+#include "files/RecoverDatabase.h"
+
+#include "pdb/ListFile.h"
+#include "pdb/PdbFormat.h"
+#include "store/DocumentState.h"
+
+#include <cstring>
+#include <span>
+
+namespace corvane {
+
+namespace {
+
+// The longest path the system takes; nothing longer was ever a file name.
+constexpr std::size_t kMostFileNameBytes = 4095;
+
+// The checks of the import: a header of another kind of file would be
+// written back into the saved file.
+bool ListHeader(const std::string &bytes, DbHeader *header)
+{
+    if (bytes.size() != kHeaderSize)
+        return false;
+    const auto *data = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    const DbHeader decoded =
+        DecodeHeader(std::span<const std::uint8_t, kHeaderSize>(data, kHeaderSize));
+    if (std::memcmp(decoded.type.data(), "DATA", 4) != 0 ||
+        std::memcmp(decoded.creator.data(), "LSdb", 4) != 0)
+        return false;
+    *header = decoded;
+    return true;
+}
+
+} // namespace
+
+bool KeepDocument(DocumentState &doc)
+{
+    const auto header = EncodeHeader(doc.dbHeader);
+    KeptDocument kept;
+    kept.header.assign(reinterpret_cast<const char *>(header.data()), header.size());
+    kept.appInfo.assign(reinterpret_cast<const char *>(doc.appInfoBlock.bytes.data()),
+                        doc.appInfoBlock.bytes.size());
+    kept.fileName = doc.pdbFileName;
+    return doc.work.keepDocument(kept);
+}
+
+bool RecoverDatabase(DocumentState &doc)
+{
+    doc.dbHeader = DbHeader();
+    doc.appInfoBlock = AppInfoBlock();
+    doc.pdbFileName.clear();
+    doc.pdbFileSize = 0;
+    doc.pdbFileOpen = false;
+    FillNewDatabase(doc);
+
+    KeptDocument kept;
+    if (doc.work.readDocument(&kept)) {
+        ListHeader(kept.header, &doc.dbHeader);
+        if (kept.appInfo.size() == kAppInfoSize)
+            std::memcpy(doc.appInfoBlock.bytes.data(), kept.appInfo.data(), kAppInfoSize);
+        if (kept.fileName.size() <= kMostFileNameBytes &&
+            kept.fileName.find('\0') == std::string::npos)
+            doc.pdbFileName = kept.fileName;
+    }
+    doc.modified = true;
+
+    std::int64_t records = 0;
+    return doc.work.count(&records) && records > 0;
+}
+
+} // namespace corvane
