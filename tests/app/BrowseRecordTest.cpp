@@ -49,6 +49,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <span>
@@ -1331,6 +1332,67 @@ TEST_F(BrowseRecordTest, UnsavedWorkIsKeptWhenTheSessionEndsUnasked)
     EXPECT_TRUE(messages.boxes()[0].text.contains(kept)) << messages.boxes()[0].text.toStdString();
     ReportKeptWork(); // once only
     EXPECT_EQ(messages.boxes().size(), 1u);
+}
+
+// The child of the crash test: opens the list in the folder it is given,
+// adds a record through the form, says so, and waits to be killed.
+TEST_F(BrowseRecordTest, DISABLED_CrashChildEditsAndWaits)
+{
+    const QString folder = qEnvironmentVariable("CORVANE_CRASH_FOLDER");
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    ASSERT_NE(open(folder + QStringLiteral("/list.pdb")), nullptr);
+    const auto form = onForm([&](UpRecordForm &f) {
+        typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Walden"));
+        typeInto(in<QLineEdit>(f, "field2Edit"), QStringLiteral("Thoreau"));
+        okay(f);
+    });
+    button("newButton")->click();
+    ASSERT_TRUE(doc.modified);
+    WriteFile(folder + QStringLiteral("/ready"), "ready");
+    QTest::qWait(60000);
+}
+
+// A program killed after an unsaved change leaves the change in its working
+// file; the next start in that folder offers it back, and Yes opens it as
+// an unsaved database of the same file.
+TEST_F(BrowseRecordTest, AChangeThatACrashLeftComesBack)
+{
+    const QString file = writePdb(SampleRecords());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_CRASH_FOLDER"), dir());
+    child.setProcessEnvironment(env);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=BrowseRecordTest.DISABLED_CrashChildEditsAndWaits")});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("ready")); }, 20000))
+        << child.readAllStandardOutput().toStdString();
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_TRUE(QFile::exists(path("arbeit.tps")));
+
+    // No and Escape are not answers that keep it: first a box that only the
+    // scripted Yes closes.
+    messages.answer(MsgYes);
+    Trigger("fileNew");
+    BrowseRecordWindow *window = settle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(messages.boxes().empty());
+    EXPECT_EQ(messages.boxes()[0].caption, QStringLiteral("Recover unsaved work"));
+    EXPECT_EQ(messages.boxes()[0].buttons, MsgYes | MsgNo);
+    EXPECT_TRUE(messages.boxes()[0].text.contains(QString::number(SampleRecords().size() + 1)))
+        << messages.boxes()[0].text.toStdString();
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(PathFromBytes(doc.pdbFileName), file);
+    EXPECT_EQ(window->windowTitle().toStdString(), DatabaseName(test::SampleHeader()));
+    EXPECT_TRUE(rows().contains(QStringLiteral("Walden|Thoreau")));
+    EXPECT_EQ(rows().size(), int(SampleRecords().size()) + 1);
+    // The original file was never written.
+    EXPECT_EQ(ReadFile(file).toStdString(),
+              test::BuildPdb(test::SampleHeader(), test::SampleAppInfo(), SampleRecords()));
 }
 
 struct KeyRace {
