@@ -341,6 +341,20 @@ LayoutCheck CheckKeys(sqlite3 *db)
     return {};
 }
 
+// Inside one read transaction, begun here and left open for the caller:
+// the layout, then the keys. A writer holding the file shows up as a lock,
+// and the layout cannot change halfway.
+LayoutCheck BeginAndCheck(sqlite3 *db)
+{
+    const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return {kErrNone, rc};
+    LayoutCheck check = CheckLayout(db);
+    if (check.rc == SQLITE_OK && check.number == kErrNone)
+        check = CheckKeys(db);
+    return check;
+}
+
 // An SQLite file in rollback journal mode, as every store is. Nothing else is
 // handed to SQLite, which would make an index file beside a WAL database.
 bool LooksLikeStore(int fd)
@@ -363,12 +377,7 @@ Examined ExamineReadOnly(const std::string &fileName, std::int64_t *records)
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kOperationBusyMs);
-        rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    }
-    if (rc == SQLITE_OK) {
-        check = CheckLayout(db);
-        if (check.rc == SQLITE_OK && check.number == kErrNone)
-            check = CheckKeys(db);
+        check = BeginAndCheck(db);
         rc = check.rc;
     }
     if (rc == SQLITE_OK && check.number == kErrNone) {
@@ -778,16 +787,8 @@ bool Work::open()
     }
     sqlite3_busy_timeout(db, waitMs);
 
-    // One read transaction for the whole check: a writer holding the file
-    // shows up here as a lock, and the layout cannot change halfway.
-    LayoutCheck check;
-    rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) {
-        check = CheckLayout(db);
-        if (check.rc == SQLITE_OK && check.number == kErrNone)
-            check = CheckKeys(db);
-        rc = check.rc;
-    }
+    const LayoutCheck check = BeginAndCheck(db);
+    rc = check.rc;
     if (rc == SQLITE_OK && check.number == kErrNone) {
         rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
