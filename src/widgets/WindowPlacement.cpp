@@ -26,12 +26,14 @@ struct Placed {
 };
 
 // An MDI child is placed through its subwindow, measured in the area's
-// viewport; any other window is placed itself.
+// viewport; any other window is placed itself. A dialog owned by an MDI
+// child is a window of its own, not that child.
 Placed PlacedOf(QWidget *window)
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window))
         return {sub->widget() ? sub->widget() : sub, sub};
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+        sub && !window->isWindow())
         return {window, sub};
     return {window, window};
 }

@@ -468,6 +468,49 @@ TEST_F(BrowseRecordTest, EditAndDeleteActOnTheSelectedRow)
     EXPECT_EQ(rows(), QStringList({"Dune|Herbert", "Zen|Pirsig", "atlas|"}));
 }
 
+// The form is a window of its own beside the browser's subwindow: opening
+// and closing it neither moves nor restores the browser.
+TEST_F(BrowseRecordTest, TheFormKeepsItsOwnPlacementAndLeavesTheBrowsers)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    BrowseRecordWindow *sub = browser();
+    selectRow(0);
+
+    sub->move(40, 30);
+    QSize formSize; // as stored: in whole dialog units
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            f.resize(f.width() + 60, f.height() + 40);
+            const DialogUnits units(f.font());
+            formSize = QSize(units.toPixelsX(units.fromPixelsX(f.width())),
+                             units.toPixelsY(units.fromPixelsY(f.height())));
+            in<QPushButton>(f, "cancelButton")->click();
+        });
+        press(Qt::Key_Return);
+    }
+    EXPECT_EQ(sub->pos(), QPoint(40, 30));
+
+    sub->move(120, 90);
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            EXPECT_EQ(f.size(), formSize);
+            in<QPushButton>(f, "cancelButton")->click();
+        });
+        press(Qt::Key_Return);
+    }
+    EXPECT_EQ(sub->pos(), QPoint(120, 90));
+
+    sub->showMaximized();
+    {
+        const auto form = onForm([&](UpRecordForm &f) { in<QPushButton>(f, "cancelButton")->click(); });
+        press(Qt::Key_Return);
+    }
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(ReadProfileString(QStringLiteral("UpRecord"), QStringLiteral("Maximize"), QString(),
+                                QStringLiteral("corvane.ini")),
+              QStringLiteral("No"));
+}
+
 TEST_F(BrowseRecordTest, NewStopsAtTwoThousandRecordsWhateverTheFilterShows)
 {
     std::vector<test::TestRecord> records;
