@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -123,8 +124,10 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, QWidget *parent)
         if (index.isValid())
             editRecord();
     });
-    connect(header, &QHeaderView::sectionDoubleClicked, this,
-            [this](int section) { setSortOrder(section + 1); });
+    // Double-clicks are taken before Qt's own handling: only the left button
+    // counts, and on the header only over a column, a border included.
+    m_list->viewport()->installEventFilter(this);
+    header->viewport()->installEventFilter(this);
 
     m_customize = AddCommandButton(m_content, QStringLiteral("Custo&mize"), "customizeButton",
                                    QStringLiteral("Customize database (Alt-M)"));
@@ -538,6 +541,19 @@ bool BrowseRecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
         layOut();
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (watched == m_list->viewport() && mouse->button() != Qt::LeftButton)
+            return true;
+        if (watched == m_list->header()->viewport()) {
+            if (mouse->button() == Qt::LeftButton) {
+                const int column = m_list->header()->logicalIndexAt(mouse->position().toPoint());
+                if (column >= 0)
+                    setSortOrder(column + 1);
+            }
+            return true;
+        }
+    }
     return QMdiSubWindow::eventFilter(watched, event);
 }
 

@@ -511,6 +511,86 @@ TEST_F(BrowseRecordTest, TheFormKeepsItsOwnPlacementAndLeavesTheBrowsers)
               QStringLiteral("No"));
 }
 
+// Only a left double-click counts: on a row it edits, on the header it sorts
+// by the column under the pointer, a border included; anywhere else it does
+// nothing, and the sort button goes on toggling between the two columns.
+TEST_F(BrowseRecordTest, DoubleClicksCountWithTheLeftButtonOverAColumnOrRowOnly)
+{
+    enum class On { Header, Row };
+    const struct {
+        const char *name;
+        On on;
+        Qt::MouseButton button;
+        int startOrder;
+        std::function<int(QHeaderView &)> x; // in the header's or the list's viewport
+        int order;                          // afterwards
+        int forms;                          // record forms opened
+    } cases[] = {
+        {"first column", On::Header, Qt::LeftButton, kSortByField2,
+         [](QHeaderView &h) { return h.sectionViewportPosition(0) + 5; }, kSortByField1, 0},
+        {"second column", On::Header, Qt::LeftButton, kSortByField1,
+         [](QHeaderView &h) { return h.sectionViewportPosition(1) + 5; }, kSortByField2, 0},
+        {"border, first side", On::Header, Qt::LeftButton, kSortByField2,
+         [](QHeaderView &h) { return h.sectionViewportPosition(1) - 1; }, kSortByField1, 0},
+        {"border, second side", On::Header, Qt::LeftButton, kSortByField1,
+         [](QHeaderView &h) { return h.sectionViewportPosition(1) + 1; }, kSortByField2, 0},
+        {"right of the last column", On::Header, Qt::LeftButton, kSortByField1,
+         [](QHeaderView &h) { return h.sectionViewportPosition(1) + h.sectionSize(1) + 20; },
+         kSortByField1, 0},
+        {"right button on a column", On::Header, Qt::RightButton, kSortByField1,
+         [](QHeaderView &h) { return h.sectionViewportPosition(1) + 5; }, kSortByField1, 0},
+        {"left button on a row", On::Row, Qt::LeftButton, kSortByField1,
+         [](QHeaderView &) { return 10; }, kSortByField1, 1},
+        {"right button on a row", On::Row, Qt::RightButton, kSortByField1,
+         [](QHeaderView &) { return 10; }, kSortByField1, 0},
+    };
+    BrowseRecordWindow *window = open(writePdb(SampleRecords()));
+    ASSERT_NE(window, nullptr);
+    QHeaderView *header = list()->header();
+    header->resizeSection(0, 60);
+    header->resizeSection(1, 60);
+
+    int forms = 0;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *form = qobject_cast<UpRecordForm *>(QApplication::activeModalWidget())) {
+            ++forms;
+            form->reject();
+        }
+    });
+    closer.start();
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (window->sortOrder() != c.startOrder)
+            button("sortButton")->click();
+        ASSERT_EQ(window->sortOrder(), c.startOrder);
+        forms = 0;
+        if (c.on == On::Header) {
+            QTest::mouseDClick(header->viewport(), c.button, {}, QPoint(c.x(*header), header->height() / 2));
+        } else {
+            // A person's double-click: a click, then the second press.
+            const QRect first = list()->visualRect(list()->model()->index(0, 0));
+            const QPoint at(c.x(*header), first.center().y());
+            QTest::mouseClick(list()->viewport(), c.button, {}, at);
+            QTest::mouseDClick(list()->viewport(), c.button, {}, at);
+        }
+        QTest::qWait(30);
+        EXPECT_EQ(window->sortOrder(), c.order);
+        EXPECT_EQ(forms, c.forms);
+        EXPECT_EQ(header->sectionSize(0), 60);
+        EXPECT_EQ(header->sectionSize(1), 60);
+
+        // The sort button still sorts by the other column, and then back.
+        button("sortButton")->click();
+        EXPECT_EQ(window->sortOrder(), 3 - c.order);
+        EXPECT_EQ(rows().first(), c.order == kSortByField1 ? "atlas|" : "Alps|Walker");
+        button("sortButton")->click();
+        EXPECT_EQ(window->sortOrder(), c.order);
+    }
+}
+
 TEST_F(BrowseRecordTest, NewStopsAtTwoThousandRecordsWhateverTheFilterShows)
 {
     std::vector<test::TestRecord> records;
