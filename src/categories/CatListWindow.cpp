@@ -6,13 +6,15 @@
 #include "store/DocumentState.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/ListColumns.h"
 #include "widgets/ListFont.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WindowKeys.h"
 
-#include <QListWidget>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -21,6 +23,7 @@ namespace corvane {
 namespace {
 
 const QString kCaption = QStringLiteral("Edit category");
+constexpr int kColumnWidth = 64;
 
 } // namespace
 
@@ -33,12 +36,23 @@ CatListWindow::CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *p
     setFont(WindowFont());
     setSizeGripEnabled(false);
 
-    m_list = new QListWidget(this);
+    m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("categoryList"));
     m_list->setFont(ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle));
+    m_list->setColumnCount(1);
+    m_list->setHeaderHidden(true);
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setTextElideMode(Qt::ElideNone);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { renameCategory(); });
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(QHeaderView::Interactive);
+    m_list->header()->resizeSection(0, DialogUnits(font()).toPixelsX(kColumnWidth));
+    new ListColumns(m_list);
+    ListColumns::LetBordersBeDragged(m_list);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { renameCategory(); });
 
     m_okButton = AddCommandButton(this, QStringLiteral("OK"), "okButton",
                                   QStringLiteral("Close window (Enter or Escape)"));
@@ -76,9 +90,9 @@ void CatListWindow::showRows(int selected)
 {
     m_list->clear();
     for (const NamedCategory &row : m_rows)
-        m_list->addItem(FromAnsi(row.name));
-    if (selected >= 0 && selected < m_list->count())
-        m_list->setCurrentRow(selected);
+        new QTreeWidgetItem(m_list, QStringList(FromAnsi(row.name)));
+    if (selected >= 0 && selected < m_list->topLevelItemCount())
+        m_list->setCurrentItem(m_list->topLevelItem(selected));
 }
 
 void CatListWindow::placeRow(NamedCategory row)
@@ -91,7 +105,7 @@ void CatListWindow::placeRow(NamedCategory row)
 
 bool CatListWindow::selectedRow(std::size_t *index)
 {
-    const int row = m_list->currentRow();
+    const int row = m_list->currentItem() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1;
     if (row < 0 || row >= int(m_rows.size()) || m_list->selectedItems().isEmpty()) {
         ShowMessage(kCaption, MsgIcon::Warning, QStringLiteral("Select a category name!"));
         return false;

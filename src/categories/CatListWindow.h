@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class QListWidget;
+class QTreeWidget;
 class QPushButton;
 
 namespace corvane {
@@ -44,7 +44,7 @@ private:
     DocumentState &m_doc;
     std::uint8_t m_result;
     std::vector<NamedCategory> m_rows;
-    QListWidget *m_list = nullptr;
+    QTreeWidget *m_list = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_newButton = nullptr;
     QPushButton *m_renameButton = nullptr;

@@ -20,6 +20,7 @@
 #include "widgets/BusyCursor.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/ListColumns.h"
 #include "widgets/ListFont.h"
 #include "widgets/MessageBox.h"
 #include "widgets/WindowKeys.h"
@@ -115,6 +116,7 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, QWidget *parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_list->setTextElideMode(Qt::ElideNone);
+    new ListColumns(m_list);
     QHeaderView *header = m_list->header();
     header->setSectionsMovable(false);
     header->setSectionResizeMode(QHeaderView::Interactive);

@@ -19,6 +19,7 @@
 #include "support/ModalWindow.h"
 #include "support/TestPdb.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/ListColumns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +33,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -303,6 +304,8 @@ TEST_F(BrowseRecordTest, OpenListsTheRecordsSortedAndTheCategoriesByName)
     EXPECT_EQ(window->windowTitle(), "Books");
     EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Title");
     EXPECT_EQ(list()->model()->headerData(1, Qt::Horizontal).toString(), "Author");
+    // Each column's right border is drawn in the body too.
+    EXPECT_NE(dynamic_cast<ListColumns *>(list()->itemDelegate()), nullptr);
     EXPECT_EQ(choices(),
               QStringList({"All", "Art", "Fiction", "Travel", "Unfiled", "Edit Categories..."}));
     EXPECT_EQ(categories()->maxVisibleItems(), 6);
@@ -502,7 +505,8 @@ TEST_F(BrowseRecordTest, TheFormKeepsItsOwnPlacementAndLeavesTheBrowsers)
 
     sub->showMaximized();
     {
-        const auto form = onForm([&](UpRecordForm &f) { in<QPushButton>(f, "cancelButton")->click(); });
+        const auto form =
+            onForm([&](UpRecordForm &f) { in<QPushButton>(f, "cancelButton")->click(); });
         press(Qt::Key_Return);
     }
     EXPECT_TRUE(sub->isMaximized());
@@ -523,8 +527,8 @@ TEST_F(BrowseRecordTest, DoubleClicksCountWithTheLeftButtonOverAColumnOrRowOnly)
         Qt::MouseButton button;
         int startOrder;
         std::function<int(QHeaderView &)> x; // in the header's or the list's viewport
-        int order;                          // afterwards
-        int forms;                          // record forms opened
+        int order;                           // afterwards
+        int forms;                           // record forms opened
     } cases[] = {
         {"first column", On::Header, Qt::LeftButton, kSortByField2,
          [](QHeaderView &h) { return h.sectionViewportPosition(0) + 5; }, kSortByField1, 0},
@@ -568,7 +572,8 @@ TEST_F(BrowseRecordTest, DoubleClicksCountWithTheLeftButtonOverAColumnOrRowOnly)
         ASSERT_EQ(window->sortOrder(), c.startOrder);
         forms = 0;
         if (c.on == On::Header) {
-            QTest::mouseDClick(header->viewport(), c.button, {}, QPoint(c.x(*header), header->height() / 2));
+            QTest::mouseDClick(header->viewport(), c.button, {},
+                               QPoint(c.x(*header), header->height() / 2));
         } else {
             // A person's double-click: a click, then the second press.
             const QRect first = list()->visualRect(list()->model()->index(0, 0));
@@ -647,7 +652,7 @@ TEST_F(BrowseRecordTest, CategoryEditorResultLeadsToUnfiledOnceACategoryWasDelet
 
     {
         ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
-            auto *names = w.findChild<QListWidget *>(QStringLiteral("categoryList"));
+            auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
             names->setCurrentItem(
                 names->findItems(QStringLiteral("Fiction"), Qt::MatchExactly).first());
             messages.answer(MsgYes);
@@ -1161,7 +1166,7 @@ TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)
     // Categories: add, rename, delete.
     {
         ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
-            auto *names = w.findChild<QListWidget *>(QStringLiteral("categoryList"));
+            auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
             auto name = [](const QString &text) {
                 return std::make_unique<ModalDriver>(As<QDialog>([text](QDialog &d) {
                     auto *field = d.findChild<QLineEdit *>(QStringLiteral("nameEdit"));
@@ -1556,11 +1561,11 @@ TEST_P(KeyRaceTest, KeysFasterThanAWindowActivatesDoNothingBelowIt)
                 first.activateWindow();
                 EXPECT_TRUE(
                     QTest::qWaitFor([&] { return QApplication::activeWindow() == &first; }, 1000));
-                QTest::keyClick(first.findChild<QListWidget *>(), race.key, race.modifiers);
+                QTest::keyClick(first.findChild<QTreeWidget *>(), race.key, race.modifiers);
                 ran = true;
                 qobject_cast<QDialog *>(&dialog)->reject();
             });
-            QTest::keyClick(first.findChild<QListWidget *>(), Qt::Key_Insert);
+            QTest::keyClick(first.findChild<QTreeWidget *>(), Qt::Key_Insert);
         } else if (std::string_view(race.target) == "frameClose") {
             // The window system's close of the frame, or its Alt+F4.
             frame->close();

@@ -4,16 +4,19 @@
 #include "categories/EditCat.h"
 #include "categories/EditCatDialog.h"
 #include "pdb/PdbFormat.h"
-#include "widgets/DialogUnits.h"
 #include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "support/RecordFixture.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/ListColumns.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <functional>
@@ -46,15 +49,15 @@ protected:
         return CatList(doc, result, 10, 20);
     }
 
-    static QListWidget *list(QWidget &window)
+    static QTreeWidget *list(QWidget &window)
     {
-        return window.findChild<QListWidget *>(QStringLiteral("categoryList"));
+        return window.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
     }
     static QStringList names(QWidget &window)
     {
         QStringList shown;
-        for (int i = 0; i < list(window)->count(); ++i)
-            shown << list(window)->item(i)->text();
+        for (int i = 0; i < list(window)->topLevelItemCount(); ++i)
+            shown << list(window)->topLevelItem(i)->text(0);
         return shown;
     }
     static void click(QWidget &window, const char *name)
@@ -65,7 +68,7 @@ protected:
     }
     static void choose(QWidget &window, const QString &name)
     {
-        const QList<QListWidgetItem *> found = list(window)->findItems(name, Qt::MatchExactly);
+        const QList<QTreeWidgetItem *> found = list(window)->findItems(name, Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << name.toStdString();
         list(window)->setCurrentItem(found.first());
     }
@@ -100,8 +103,23 @@ TEST_F(CatListTest, ListsTheNamedCategoriesSortedAndReturnsTheGivenResult)
         EXPECT_EQ(window.windowTitle(), "Edit categories");
         // Capitals before small letters; two categories may share a name.
         EXPECT_EQ(names(window), QStringList({"Books", "Home", "Home", "Work", "Zoo", "banana"}));
-        EXPECT_EQ(list(window)->currentRow(), 0);
+        EXPECT_EQ(list(window)->indexOfTopLevelItem(list(window)->currentItem()), 0);
         EXPECT_EQ(QApplication::focusWidget(), list(window));
+        // One column of 64 units, drawn with its border, that the user sizes.
+        EXPECT_EQ(list(window)->columnCount(), 1);
+        EXPECT_EQ(list(window)->header()->sectionSize(0), DialogUnits(window.font()).toPixelsX(64));
+        EXPECT_NE(dynamic_cast<ListColumns *>(list(window)->itemDelegate()), nullptr);
+        const QPoint border(
+            list(window)->header()->sectionSize(0),
+            list(window)->visualItemRect(list(window)->topLevelItem(0)).center().y());
+        QWidget *body = list(window)->viewport();
+        QTest::mousePress(body, Qt::LeftButton, {}, border);
+        QMouseEvent move(QEvent::MouseMove, border + QPoint(30, 0), body->mapToGlobal(border),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(body, &move);
+        QTest::mouseRelease(body, Qt::LeftButton, {}, border + QPoint(30, 0));
+        EXPECT_EQ(list(window)->header()->sectionSize(0),
+                  DialogUnits(window.font()).toPixelsX(64) + 30);
         QTest::keyClick(list(window), Qt::Key_Escape);
     });
     EXPECT_EQ(result, 7);
@@ -135,7 +153,7 @@ TEST_F(CatListTest, NewTakesTheLowestFreeCodeAndStoresTheNameNulFilled)
             QTest::keyClick(list(window), Qt::Key_Insert);
             EXPECT_EQ(offered, QString());
             ASSERT_NE(list(window)->currentItem(), nullptr);
-            EXPECT_EQ(list(window)->currentItem()->text(), c.shown);
+            EXPECT_EQ(list(window)->currentItem()->text(0), c.shown);
             click(window, "okButton");
         });
         EXPECT_EQ(LabelBytes(doc, 3), c.label);
@@ -154,7 +172,7 @@ TEST_F(CatListTest, NewAfterADeleteReusesTheFreedCode)
         const auto name = answerName(QStringLiteral("Garden"));
         click(window, "newButton");
         EXPECT_EQ(names(window), QStringList({"Books", "Garden", "Work"}));
-        EXPECT_EQ(list(window)->currentItem()->text(), "Garden");
+        EXPECT_EQ(list(window)->currentItem()->text(0), "Garden");
         click(window, "okButton");
     });
     EXPECT_EQ(result, kCategoryUnfiled);
@@ -171,7 +189,7 @@ TEST_F(CatListTest, AllFifteenInUseRefusesNew)
     const AppInfoBlock before = doc.appInfoBlock;
     run(0, [&](CatListWindow &window) {
         click(window, "newButton");
-        EXPECT_EQ(list(window)->count(), 15);
+        EXPECT_EQ(list(window)->topLevelItemCount(), 15);
         click(window, "okButton");
     });
     ASSERT_EQ(messages.boxes().size(), 1u);
@@ -194,11 +212,11 @@ TEST_F(CatListTest, RenameKeepsTheCodeAndMovesTheEntryToItsPlace)
         EXPECT_TRUE(name->waitUntilDone());
         EXPECT_EQ(offered, "Work");
         EXPECT_EQ(names(window), QStringList({"Art", "Books", "Home"}));
-        EXPECT_EQ(list(window)->currentItem()->text(), "Art");
+        EXPECT_EQ(list(window)->currentItem()->text(0), "Art");
 
         // A double-click renames the entry under the pointer.
         const auto again = answerName(QStringLiteral("Novels"));
-        QListWidgetItem *books = list(window)->findItems("Books", Qt::MatchExactly).first();
+        QTreeWidgetItem *books = list(window)->findItems("Books", Qt::MatchExactly).first();
         const QPoint at = list(window)->visualItemRect(books).center();
         QTest::mouseClick(list(window)->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list(window)->viewport(), Qt::LeftButton, {}, at);
@@ -260,7 +278,7 @@ TEST_F(CatListTest, OkWithTheSameNameSetsModifiedButAnEmptyNameIsRefused)
             QTest::keyClick(field, Qt::Key_Escape);
         }));
         click(window, "newButton");
-        EXPECT_EQ(list(window)->count(), 3);
+        EXPECT_EQ(list(window)->topLevelItemCount(), 3);
         click(window, "okButton");
     });
     EXPECT_TRUE(doc.appInfoBlock.categoryFree(3));
@@ -277,7 +295,7 @@ TEST_F(CatListTest, DeleteMovesTheCategorysRecordsToUnfiledAndReturns98)
         messages.answer(MsgYes);
         click(window, "deleteButton");
         EXPECT_EQ(names(window), QStringList({"Books", "Work"}));
-        EXPECT_EQ(list(window)->currentItem()->text(), "Work");
+        EXPECT_EQ(list(window)->currentItem()->text(0), "Work");
         click(window, "okButton");
     });
     EXPECT_EQ(result, kCategoryUnfiled);
@@ -316,7 +334,7 @@ TEST_F(CatListTest, WithoutASelectionRenameAndDeleteAsk)
     for (std::size_t k : {1u, 2u, 4u})
         doc.appInfoBlock.setCategoryLabel(k, std::string());
     run(0, [&](CatListWindow &window) {
-        EXPECT_EQ(list(window)->count(), 0);
+        EXPECT_EQ(list(window)->topLevelItemCount(), 0);
         click(window, "renameButton");
         click(window, "deleteButton");
         click(window, "okButton");

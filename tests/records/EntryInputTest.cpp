@@ -17,10 +17,10 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <functional>
 #include <string>
@@ -145,7 +145,7 @@ protected:
             doc.appInfoBlock.setCategoryLabel(3, stored);
             {
                 ModalDriver driver(As<CatListWindow>([&](CatListWindow &window) {
-                    auto *list = window.findChild<QListWidget *>(QStringLiteral("categoryList"));
+                    auto *list = window.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
                     const auto found = list->findItems(FromAnsi(stored), Qt::MatchExactly);
                     ASSERT_EQ(found.size(), 1);
                     list->setCurrentItem(found.first());
