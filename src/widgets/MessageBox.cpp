@@ -84,7 +84,10 @@ private:
 
 MsgButton ShowQtBox(const MessageRequest &request)
 {
-    Box box(ToQt(request.icon), request.caption, request.text, request.escapeAnswer(),
+    // The window system is handed the program's name for an empty title; a
+    // blank is a title that shows as none.
+    const QString title = request.caption.isEmpty() ? QStringLiteral(" ") : request.caption;
+    Box box(ToQt(request.icon), title, request.text, request.escapeAnswer(),
             QApplication::activeWindow());
     struct Choice {
         MsgButton button;

@@ -15,6 +15,7 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,19 @@ TEST(MessageBox, RealBoxShowsTheRequest)
     EXPECT_EQ(icon, QMessageBox::Question);
     EXPECT_EQ(buttons.join(u' ').toStdString(), "Yes No Cancel");
     EXPECT_EQ(defaultText, "No");
+}
+
+// An empty title would reach the window system as the program's name.
+TEST(MessageBox, ABoxWithoutTitleShowsABlankOne)
+{
+    QString caption;
+    const auto driver = OnBox([&](QMessageBox *box) {
+        caption = box->windowHandle() ? box->windowHandle()->title() : QStringLiteral("none");
+        ButtonByText(box, "OK")->click();
+    });
+    ShowMessage(QString(), MsgIcon::None, "Please enter location of instapp.exe in Setup.", MsgOk);
+    EXPECT_FALSE(caption.isEmpty());
+    EXPECT_TRUE(caption.trimmed().isEmpty()) << caption.toStdString();
 }
 
 TEST(MessageBox, ButtonsStayInTheirOrderOnEveryDesktop)
