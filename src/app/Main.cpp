@@ -20,6 +20,7 @@
 #include "widgets/FontDialogs.h"
 #include "widgets/ListFont.h"
 #include "widgets/MessageBox.h"
+#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
 
@@ -249,6 +250,9 @@ void Main::buildToolBar()
     m_installButton =
         addToolButton(panel, "installButton", QStringLiteral("Install"),
                       QStringLiteral("Save and install pdb database (Ctrl-I)"), 91, 32);
+    const int installWidth = FittedWidth(du, m_installButton, 32);
+    du.place(m_installButton, 91, 1, installWidth, kButtonSize);
+    panel->setMinimumWidth(du.toPixelsX(91 + installWidth + 1));
 
     SetWindowKey(m_newButton, QKeySequence(Qt::CTRL | Qt::Key_N));
     SetWindowKey(m_openButton, QKeySequence(Qt::CTRL | Qt::Key_O));

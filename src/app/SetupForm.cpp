@@ -7,6 +7,7 @@
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FileDialogs.h"
+#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -27,7 +30,6 @@ SetupForm::SetupForm(DocumentState &doc, QWidget *parent) : QDialog(parent), m_d
     setModal(true);
     setFont(WindowFont());
     const DialogUnits du(font());
-    setFixedSize(du.toPixels(QSize(180, 37)));
 
     auto *label = new QLabel(QStringLiteral("Location of instapp.exe:"), this);
     label->setObjectName(QStringLiteral("locationLabel"));
@@ -45,25 +47,34 @@ SetupForm::SetupForm(DocumentState &doc, QWidget *parent) : QDialog(parent), m_d
         "serve as the install tool, for example a script that hands the file to the "
         "handheld's sync tool."));
 #endif
-    du.place(m_path, 3, 13, 160, 10);
 
     m_lookUp = new QPushButton(QStringLiteral("..."), this);
     m_lookUp->setObjectName(QStringLiteral("lookUp"));
     m_lookUp->setToolTip(QStringLiteral("Look up location"));
     m_lookUp->setAutoDefault(false);
     m_lookUp->setFocusPolicy(Qt::TabFocus);
-    du.place(m_lookUp, 166, 13, 10, 10);
 
     m_okay = AddCommandButton(this, QStringLiteral("Okay"), "okay",
                               QStringLiteral("Save and exit (Enter)"));
     SetWindowKey(m_okay, QKeySequence(Qt::CTRL | Qt::Key_Return));
     SetWindowKey(m_okay, QKeySequence(Qt::CTRL | Qt::Key_Enter));
-    du.place(m_okay, 3, 25, 27, 10);
 
     m_cancel = AddCommandButton(this, QStringLiteral("Cancel"), "cancel",
                                 QStringLiteral("Exit without saving (Escape)"));
     SetWindowKey(m_cancel, QKeySequence(Qt::Key_Escape));
-    du.place(m_cancel, 149, 25, 27, 10);
+    // A desktop font wider than the design's widens the window to hold the
+    // label and the buttons.
+    const int okayWidth = FittedWidth(du, m_okay, 27);
+    const int cancelWidth = FittedWidth(du, m_cancel, 27);
+    const int width =
+        std::max({180, 2 + FittedWidth(du, label, 0) + 2, 3 + okayWidth + 4 + cancelWidth + 4});
+    setFixedSize(du.toPixels(QSize(width, 37)));
+    const int lookUpWidth = FittedWidth(du, m_lookUp, 10);
+    const int lookUpX = width - 4 - lookUpWidth;
+    du.place(m_path, 3, 13, lookUpX - 6, 10);
+    du.place(m_lookUp, lookUpX, 13, lookUpWidth, 10);
+    du.place(m_okay, 3, 25, okayWidth, 10);
+    du.place(m_cancel, width - 4 - cancelWidth, 25, cancelWidth, 10);
 
     setTabOrder(m_path, m_lookUp);
 

@@ -9,6 +9,7 @@
 #include "widgets/ListColumns.h"
 #include "widgets/ListFont.h"
 #include "widgets/MessageBox.h"
+#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 
 #include <QHeaderView>
@@ -74,7 +75,7 @@ CatListWindow::CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *p
     connect(m_renameButton, &QPushButton::clicked, this, &CatListWindow::renameCategory);
     connect(m_deleteButton, &QPushButton::clicked, this, &CatListWindow::deleteCategory);
 
-    resize(DialogUnits(font()).toPixels(QSize(92, 125)));
+    resize(DialogUnits(font()).toPixels(QSize(std::max(92, layOutButtons(114) + 2), 125)));
     layOut();
     fillRows();
     m_list->setFocus(Qt::OtherFocusReason);
@@ -191,16 +192,28 @@ void CatListWindow::resizeEvent(QResizeEvent *event)
     layOut();
 }
 
+// The buttons stand in one row, each as wide as the design or its text.
+int CatListWindow::layOutButtons(int y)
+{
+    const DialogUnits du(font());
+    int x = 2;
+    const std::pair<QPushButton *, int> row[] = {
+        {m_okButton, 15}, {m_newButton, 18}, {m_renameButton, 29}, {m_deleteButton, 26}};
+    for (const auto &[button, designed] : row) {
+        const int width = FittedWidth(du, button, designed);
+        du.place(button, x, y, width, 10);
+        x += width;
+    }
+    return x;
+}
+
 void CatListWindow::layOut()
 {
     const DialogUnits du(font());
     const int w = du.fromPixelsX(width());
     const int h = du.fromPixelsY(height());
     du.place(m_list, 2, 3, w - 4, h - 17);
-    du.place(m_okButton, 2, h - 11, 15, 10);
-    du.place(m_newButton, 17, h - 11, 18, 10);
-    du.place(m_renameButton, 35, h - 11, 29, 10);
-    du.place(m_deleteButton, 64, h - 11, 26, 10);
+    layOutButtons(h - 11);
 }
 
 } // namespace corvane

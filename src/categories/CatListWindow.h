@@ -39,6 +39,7 @@ private:
     void placeRow(NamedCategory row);
     void showRows(int selected);
     bool selectedRow(std::size_t *index);
+    int layOutButtons(int y);
     void layOut();
 
     DocumentState &m_doc;

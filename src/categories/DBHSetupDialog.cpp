@@ -8,6 +8,7 @@
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
+#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <string>
 
 namespace corvane {
@@ -35,15 +37,9 @@ constexpr std::array<FieldLayout, 3> kFields{{
     {"Field 1:", 4, 15, "field1Edit", kFieldLabelWidth},
     {"Field 2:", 4, 28, "field2Edit", kFieldLabelWidth},
 }};
-
-QPushButton *AddButton(QDialog &dialog, const DialogUnits &du, const char *text,
-                       const char *objectName, const char *toolTip, int x)
-{
-    QPushButton *button = AddCommandButton(&dialog, QString::fromLatin1(text), objectName,
-                                           QString::fromLatin1(toolTip));
-    du.place(button, x, 40, 31, 10);
-    return button;
-}
+constexpr int kFieldX = 28;
+constexpr int kFieldWidth = 120;
+constexpr int kButtonWidth = 31;
 
 } // namespace
 
@@ -64,28 +60,45 @@ DBHSetupDialog::DBHSetupDialog(DocumentState &doc, QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/icons/opened.png")));
     setFont(WindowFont());
     const DialogUnits du(font());
-    setFixedSize(du.toPixels(QSize(151, 52)));
 
     const QFont listFont = ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle);
+    std::array<QLabel *, 3> labels{};
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         const FieldLayout &field = kFields[i];
-        auto *label = new QLabel(QString::fromLatin1(field.label), this);
-        du.place(label, field.labelX, field.y, 26, 10);
+        labels[i] = new QLabel(QString::fromLatin1(field.label), this);
 
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(field.objectName));
         edit->setFont(listFont);
         SetAnsiField(edit, field.width);
         ShowStoredText(edit, FromAnsi(values[i]));
-        du.place(edit, 28, field.y, 120, 10);
         m_edits[i] = edit;
     }
     QWidget::setTabOrder(m_edits[0], m_edits[1]);
     QWidget::setTabOrder(m_edits[1], m_edits[2]);
 
-    QPushButton *okay = AddButton(*this, du, "Okay", "okayButton", "Save and exit (Enter)", 28);
-    QPushButton *cancel =
-        AddButton(*this, du, "Cancel", "cancelButton", "Exit without saving (Escape)", 117);
+    QPushButton *okay = AddCommandButton(this, QStringLiteral("Okay"), "okayButton",
+                                         QStringLiteral("Save and exit (Enter)"));
+    QPushButton *cancel = AddCommandButton(this, QStringLiteral("Cancel"), "cancelButton",
+                                           QStringLiteral("Exit without saving (Escape)"));
+
+    // The fields and the window move right as far as the desktop's font
+    // makes a label wider than the design's; a wider button widens the
+    // window too.
+    int fieldX = kFieldX;
+    for (std::size_t i = 0; i < kFields.size(); ++i)
+        fieldX = std::max(fieldX, kFields[i].labelX + FittedWidth(du, labels[i], 0) + 1);
+    const int okayWidth = FittedWidth(du, okay, kButtonWidth);
+    const int cancelWidth = FittedWidth(du, cancel, kButtonWidth);
+    const int width = std::max(fieldX + kFieldWidth + 3, fieldX + okayWidth + 4 + cancelWidth + 3);
+    setFixedSize(du.toPixels(QSize(width, 52)));
+    for (std::size_t i = 0; i < kFields.size(); ++i) {
+        du.place(labels[i], kFields[i].labelX, kFields[i].y, FittedWidth(du, labels[i], 26), 10);
+        du.place(m_edits[i], fieldX, kFields[i].y, width - fieldX - 3, 10);
+    }
+    du.place(okay, fieldX, 40, okayWidth, 10);
+    du.place(cancel, width - 3 - cancelWidth, 40, cancelWidth, 10);
+
     SetWindowKey(okay, QKeySequence(Qt::Key_Return));
     SetWindowKey(okay, QKeySequence(Qt::Key_Enter)); // the keypad's Enter
     SetWindowKey(cancel, QKeySequence(Qt::Key_Escape));

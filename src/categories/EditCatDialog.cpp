@@ -8,6 +8,7 @@
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
+#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
 
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -33,7 +36,6 @@ EditCatDialog::EditCatDialog(DocumentState &doc, const QString &name, QWidget *p
     setWindowTitle(QStringLiteral("Edit category"));
     setFont(WindowFont());
     const DialogUnits du(font());
-    setFixedSize(du.toPixels(QSize(90, 40)));
 
     auto *prompt = new QLabel(QStringLiteral("Enter a new category name:"), this);
     prompt->adjustSize();
@@ -44,19 +46,26 @@ EditCatDialog::EditCatDialog(DocumentState &doc, const QString &name, QWidget *p
     m_nameEdit->setFont(ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle));
     SetAnsiField(m_nameEdit, kCategoryLabelWidth);
     ShowStoredText(m_nameEdit, name.left(int(kCategoryLabelWidth)));
-    du.place(m_nameEdit, 4, 14, 83, 10);
 
     QPushButton *okay = AddCommandButton(this, QStringLiteral("OK"), "okButton",
                                          QStringLiteral("Save and exit (Enter)"));
-    du.place(okay, 4, 27, 33, 10);
     SetWindowKey(okay, QKeySequence(Qt::Key_Return));
     SetWindowKey(okay, QKeySequence(Qt::Key_Enter));
 
     QPushButton *cancel = AddCommandButton(this, QStringLiteral("Cancel"), "cancelButton",
                                            QStringLiteral("Exit without saving (Escape)"));
-    const int textWidth = du.fromPixelsX(cancel->sizeHint().width());
-    du.place(cancel, 54, 27, textWidth, 10);
     SetWindowKey(cancel, QKeySequence(Qt::Key_Escape));
+
+    // Where the desktop's font is wider than the design's, the window grows
+    // to hold the prompt and the buttons; the field spans it.
+    const int okayWidth = FittedWidth(du, okay, 33);
+    const int cancelWidth = FittedWidth(du, cancel, 0);
+    const int cancelX = std::max(54, 4 + okayWidth + 2);
+    const int width = std::max({90, 4 + FittedWidth(du, prompt, 0) + 3, cancelX + cancelWidth + 3});
+    setFixedSize(du.toPixels(QSize(width, 40)));
+    du.place(m_nameEdit, 4, 14, width - 7, 10);
+    du.place(okay, 4, 27, okayWidth, 10);
+    du.place(cancel, cancelX, 27, cancelWidth, 10);
 
     connect(okay, &QPushButton::clicked, this, &EditCatDialog::okay);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -23,6 +23,7 @@
 #include "widgets/ListColumns.h"
 #include "widgets/ListFont.h"
 #include "widgets/MessageBox.h"
+#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
 
@@ -344,6 +345,23 @@ void BrowseRecordWindow::showSortOrder()
     const std::string label = m_sortOrder == kSortByField1 ? m_doc.appInfoBlock.fieldLabel1()
                                                            : m_doc.appInfoBlock.fieldLabel2();
     m_sort->setText(QStringLiteral("&Sort by: ") + EscapeMnemonic(FromAnsi(label)));
+    keepTextsWhole();
+}
+
+// The window may not become narrower than its rows of buttons with their
+// texts whole; one that already is grows.
+void BrowseRecordWindow::keepTextsWhole()
+{
+    const DialogUnits du(m_content->font());
+    int buttons = 2;
+    for (QPushButton *button : {m_new, m_edit, m_delete})
+        buttons += FittedWidth(du, button, 24);
+    const int narrowest = std::max(2 + FittedWidth(du, m_customize, 39) + 2 + 78 + 2,
+                                   buttons + 2 + FittedWidth(du, m_sort, 0) + 2);
+    const int pixels = du.toPixelsX(narrowest);
+    m_content->setMinimumWidth(pixels);
+    if (m_content->width() < pixels)
+        resize(width() + pixels - m_content->width(), height());
 }
 
 void BrowseRecordWindow::setSortOrder(int order)
@@ -565,12 +583,16 @@ void BrowseRecordWindow::layOut()
     const int w = du.fromPixelsX(m_content->width());
     const int h = du.fromPixelsY(m_content->height());
     du.place(m_list, 2, 14, w - 4, h - 27);
-    du.place(m_customize, 2, 2, 39, 10);
+    du.place(m_customize, 2, 2, FittedWidth(du, m_customize, 39), 10);
     du.place(m_categories, w - 80, 2, 78, 10);
-    du.place(m_new, 2, h - 11, 24, 10);
-    du.place(m_edit, 26, h - 11, 24, 10);
-    du.place(m_delete, 50, h - 11, 24, 10);
-    du.place(m_sort, 76, h - 11, w - 78, 10);
+    // A button that its text makes wider moves those after it along.
+    int x = 2;
+    for (QPushButton *button : {m_new, m_edit, m_delete}) {
+        const int width = FittedWidth(du, button, 24);
+        du.place(button, x, h - 11, width, 10);
+        x += width;
+    }
+    du.place(m_sort, x + 2, h - 11, w - x - 4, 10);
 }
 
 void BrowseRecordWindow::closeEvent(QCloseEvent *event)

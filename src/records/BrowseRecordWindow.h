@@ -73,6 +73,7 @@ private:
     void selectRow(int row);
     int selectedRow() const;
     bool applyListFormat(const QString &format);
+    void keepTextsWhole();
     void layOut();
     void runCloseSteps();
 

@@ -13,6 +13,7 @@
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
+#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
 
@@ -29,6 +30,8 @@ namespace corvane {
 namespace {
 
 const QString kSection = QStringLiteral("UpRecord");
+constexpr int kPromptsWidth = 37;
+constexpr int kButtonWidth = 30;
 
 QString TitleOf(int request)
 {
@@ -138,7 +141,7 @@ UpRecordForm::UpRecordForm(DocumentState &doc, QWidget *parent)
     showRecord();
     setWindowTitle(TitleOf(m_request));
 
-    resize(DialogUnits(font()).toPixels(QSize(184, 155)));
+    resize(designSize());
     layOut();
     m_category->setFocus(Qt::OtherFocusReason);
 }
@@ -311,21 +314,43 @@ void UpRecordForm::resizeEvent(QResizeEvent *event)
     layOut();
 }
 
+// The prompts' column is as wide as its widest prompt in the desktop's
+// font; the boxes and Okay start after it.
+int UpRecordForm::promptsWidth() const
+{
+    const DialogUnits du(font());
+    int width = kPromptsWidth;
+    for (const QLabel *label : {m_categoryLabel, m_field1Label, m_field2Label, m_notesLabel})
+        width = std::max(width, FittedWidth(du, label, kPromptsWidth));
+    return width;
+}
+
+QSize UpRecordForm::designSize() const
+{
+    const DialogUnits du(font());
+    const int grown = promptsWidth() - kPromptsWidth + FittedWidth(du, m_okay, kButtonWidth) +
+                      FittedWidth(du, m_cancel, kButtonWidth) - 2 * kButtonWidth;
+    return du.toPixels(QSize(184 + grown, 155));
+}
+
 void UpRecordForm::layOut()
 {
     const DialogUnits du(font());
     const int w = du.fromPixelsX(width());
     const int h = du.fromPixelsY(height());
-    du.place(m_category, 42, 2, w - 45, 10);
-    du.place(m_field1, 42, 15, w - 45, 10);
-    du.place(m_field2, 42, 28, w - 45, 10);
-    du.place(m_notes, 42, 41, w - 45, h - 55);
-    du.place(m_categoryLabel, 3, 2, 37, 10);
-    du.place(m_field1Label, 3, 15, 37, 10);
-    du.place(m_field2Label, 3, 28, 37, 10);
-    du.place(m_notesLabel, 3, 41, 37, 10);
-    du.place(m_okay, 42, h - 11, 30, 10);
-    du.place(m_cancel, w - 33, h - 11, 30, 10);
+    const int prompts = promptsWidth();
+    const int x = 3 + prompts + 2;
+    du.place(m_category, x, 2, w - x - 3, 10);
+    du.place(m_field1, x, 15, w - x - 3, 10);
+    du.place(m_field2, x, 28, w - x - 3, 10);
+    du.place(m_notes, x, 41, w - x - 3, h - 55);
+    du.place(m_categoryLabel, 3, 2, prompts, 10);
+    du.place(m_field1Label, 3, 15, prompts, 10);
+    du.place(m_field2Label, 3, 28, prompts, 10);
+    du.place(m_notesLabel, 3, 41, prompts, 10);
+    du.place(m_okay, x, h - 11, FittedWidth(du, m_okay, kButtonWidth), 10);
+    const int cancel = FittedWidth(du, m_cancel, kButtonWidth);
+    du.place(m_cancel, w - 3 - cancel, h - 11, cancel, 10);
 }
 
 } // namespace corvane

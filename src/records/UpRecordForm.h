@@ -45,6 +45,8 @@ private:
     // Yes on the retry question writes again, No leaves, Cancel stays.
     void writeWithRetry(const std::function<int()> &write, int retryWarning);
     void stayOpen();
+    int promptsWidth() const;
+    QSize designSize() const;
     void layOut();
 
     DocumentState &m_doc;

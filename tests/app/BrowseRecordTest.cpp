@@ -20,6 +20,7 @@
 #include "support/TestPdb.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListColumns.h"
+#include "widgets/TextFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +43,8 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -596,6 +600,131 @@ TEST_F(BrowseRecordTest, DoubleClicksCountWithTheLeftButtonOverAColumnOrRowOnly)
     }
 }
 
+// Each fixed text of a window, and each field label it shows, is shown
+// whole, inside its window, and over no other text.
+void ExpectTextsFit(QWidget &window, const std::string &where)
+{
+    std::vector<std::pair<QWidget *, QString>> texts;
+    for (QWidget *child : window.findChildren<QWidget *>()) {
+        if (!child->isVisibleTo(&window))
+            continue;
+        int needed = 0;
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(child); label && !label->wordWrap()) {
+            text = label->text();
+            needed = label->sizeHint().width();
+        } else if (auto *button = qobject_cast<QPushButton *>(child)) {
+            text = button->text();
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.rect = button->rect();
+            const QRect inside =
+                button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            needed = QFontMetrics(button->font()).size(Qt::TextShowMnemonic, text).width() +
+                     button->width() - inside.width();
+        } else if (auto *tool = qobject_cast<QToolButton *>(child)) {
+            text = tool->icon().isNull() ? tool->text() : QString();
+            needed = tool->sizeHint().width();
+        }
+        if (text.isEmpty())
+            continue;
+        const std::string name = where + " \"" + text.toStdString() + '"';
+        EXPECT_LE(needed, child->width()) << name;
+        const QRect placed(child->mapTo(&window, QPoint(0, 0)), child->size());
+        EXPECT_TRUE(window.rect().contains(placed)) << name;
+        // Places in whole units may share a rounded pixel or the margin of a
+        // line of text.
+        for (const auto &[other, otherText] : texts) {
+            const QRect otherPlaced(other->mapTo(&window, QPoint(0, 0)), other->size());
+            EXPECT_FALSE(
+                placed.adjusted(1, 2, -1, -2).intersects(otherPlaced.adjusted(1, 2, -1, -2)))
+                << name << " over \"" << otherText.toStdString() << '"';
+        }
+        texts.emplace_back(child, text);
+    }
+}
+
+TEST_F(BrowseRecordTest, EveryWindowsTextsFitTheirPlacesInTheDesktopsFont)
+{
+    AppInfoBlock info = test::SampleAppInfo();
+    info.setFieldLabel1("Sixteen characters");
+    info.setFieldLabel2("N\xe4"
+                        "chster Schritt");
+    const QString file = writePdb(SampleRecords(), info);
+    const QFont desktop = QApplication::font();
+    struct Font {
+        QString family; // empty: the desktop's own
+        int points;
+    };
+    const Font fonts[] = {{QString(), 0},
+                          {QStringLiteral("DejaVu Sans"), 10},
+                          {QStringLiteral("DejaVu Serif"), 12},
+                          {QStringLiteral("DejaVu Sans Mono"), 10},
+                          {QStringLiteral("DejaVu Sans"), 20}};
+    for (const Font &f : fonts) {
+        QFont font = desktop;
+        if (!f.family.isEmpty()) {
+            font.setFamily(f.family);
+            font.setPointSize(f.points);
+        }
+        SCOPED_TRACE(font.family().toStdString() + ' ' + std::to_string(font.pointSize()));
+        frame.reset();
+        QApplication::setFont(font);
+        frame = std::make_unique<Main>(doc);
+        InstallBrowserStarter(*frame);
+        frame->open();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        ExpectTextsFit(*frame, "frame");
+        ASSERT_NE(open(file), nullptr);
+        ExpectTextsFit(*find<QWidget>("browseContent"), "browser");
+
+        {
+            const auto form = onForm([&](UpRecordForm &f) {
+                ExpectTextsFit(f, "record form");
+                in<QPushButton>(f, "cancelButton")->click();
+            });
+            press(Qt::Key_Insert);
+        }
+        {
+            ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+                ExpectTextsFit(w, "category editor");
+                {
+                    ModalDriver name(As<QDialog>([&](QDialog &d) {
+                        ExpectTextsFit(d, "category name");
+                        d.reject();
+                    }));
+                    w.findChild<QPushButton *>(QStringLiteral("newButton"))->click();
+                }
+                w.accept();
+            }));
+            filter(QStringLiteral("Edit Categories..."));
+        }
+        {
+            ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+                ExpectTextsFit(d, "database setup");
+                d.reject();
+            }));
+            button("customizeButton")->click();
+        }
+        {
+            ModalDriver setup([&](QWidget &w) {
+                ExpectTextsFit(w, "application setup");
+                static_cast<QDialog &>(w).reject();
+            });
+            Trigger("setup");
+        }
+        Trigger("about");
+        QCoreApplication::processEvents();
+        auto *about = frame->findChild<QWidget *>(QStringLiteral("aboutContent"));
+        ASSERT_NE(about, nullptr);
+        ExpectTextsFit(*about, "about");
+        about->window()->close();
+        QCoreApplication::processEvents();
+    }
+    frame.reset();
+    QApplication::setFont(desktop);
+}
+
 TEST_F(BrowseRecordTest, NewStopsAtTwoThousandRecordsWhateverTheFilterShows)
 {
     std::vector<test::TestRecord> records;
@@ -851,10 +980,17 @@ TEST_F(BrowseRecordTest, ResizeFollowsTheEdgesAndAltCGoesToTheCategories)
     const int h = du.fromPixelsY(content->height());
     EXPECT_EQ(list()->geometry(), du.toPixels(QRect(2, 14, w - 4, h - 27)));
     EXPECT_EQ(categories()->geometry(), du.toPixels(QRect(w - 80, 2, 78, 10)));
-    EXPECT_EQ(button("customizeButton")->geometry(), du.toPixels(QRect(2, 2, 39, 10)));
-    EXPECT_EQ(button("newButton")->geometry(), du.toPixels(QRect(2, h - 11, 24, 10)));
-    EXPECT_EQ(button("deleteButton")->geometry(), du.toPixels(QRect(50, h - 11, 24, 10)));
-    EXPECT_EQ(button("sortButton")->geometry(), du.toPixels(QRect(76, h - 11, w - 78, 10)));
+    // As designed, a button wider where its text needs it, and the ones
+    // after it moved along.
+    EXPECT_EQ(button("customizeButton")->geometry(),
+              du.toPixels(QRect(2, 2, FittedWidth(du, button("customizeButton"), 39), 10)));
+    int x = 2;
+    for (const char *name : {"newButton", "editButton", "deleteButton"}) {
+        const int width = FittedWidth(du, button(name), 24);
+        EXPECT_EQ(button(name)->geometry(), du.toPixels(QRect(x, h - 11, width, 10))) << name;
+        x += width;
+    }
+    EXPECT_EQ(button("sortButton")->geometry(), du.toPixels(QRect(x + 2, h - 11, w - x - 4, 10)));
     for (const char *name :
          {"customizeButton", "newButton", "editButton", "deleteButton", "sortButton"})
         EXPECT_FALSE(button(name)->focusPolicy() & Qt::TabFocus) << name;

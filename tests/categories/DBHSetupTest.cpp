@@ -7,6 +7,7 @@
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
+#include "widgets/TextFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -145,17 +146,38 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
                   QIcon(QStringLiteral(":/icons/opened.png")).pixmap(32).toImage());
         EXPECT_FALSE(dialog.isSizeGripEnabled());
 
+        // As designed where the desktop's font lets each text fit its place;
+        // a wider label moves the fields, and a wider text widens the window.
         const DialogUnits du(dialog.font());
-        EXPECT_EQ(dialog.size(), du.toPixels(QSize(151, 52)));
-        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
-
         struct Placed {
             const char *name;
             QRect rect;
         };
-        const Placed edits[] = {{"nameEdit", {28, 2, 120, 10}},
-                                {"field1Edit", {28, 15, 120, 10}},
-                                {"field2Edit", {28, 28, 120, 10}}};
+        const Placed labels[] = {{"Name:", {3, 2, 26, 10}},
+                                 {"Field 1:", {4, 15, 26, 10}},
+                                 {"Field 2:", {4, 28, 26, 10}}};
+        const auto found = dialog.findChildren<QLabel *>();
+        int fieldX = 28;
+        for (const Placed &p : labels) {
+            const auto it = std::find_if(found.begin(), found.end(), [&](QLabel *label) {
+                return label->text() == QString::fromLatin1(p.name);
+            });
+            ASSERT_NE(it, found.end()) << p.name;
+            const int fitted = FittedWidth(du, *it, 0);
+            fieldX = std::max(fieldX, p.rect.x() + fitted + 1);
+            QRect rect = p.rect;
+            rect.setWidth(std::max(rect.width(), fitted));
+            EXPECT_EQ((*it)->geometry(), du.toPixels(rect)) << p.name;
+        }
+        const int okayWidth = FittedWidth(du, button(dialog, "okayButton"), 31);
+        const int cancelWidth = FittedWidth(du, button(dialog, "cancelButton"), 31);
+        const int width = std::max(fieldX + 123, fieldX + okayWidth + cancelWidth + 7);
+        EXPECT_EQ(dialog.size(), du.toPixels(QSize(width, 52)));
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+
+        const Placed edits[] = {{"nameEdit", {fieldX, 2, width - fieldX - 3, 10}},
+                                {"field1Edit", {fieldX, 15, width - fieldX - 3, 10}},
+                                {"field2Edit", {fieldX, 28, width - fieldX - 3, 10}}};
         for (const Placed &p : edits) {
             QLineEdit *field = edit(dialog, p.name);
             ASSERT_NE(field, nullptr);
@@ -166,18 +188,6 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
             EXPECT_TRUE(field->font().italic()) << p.name;
         }
 
-        const Placed labels[] = {{"Name:", {3, 2, 26, 10}},
-                                 {"Field 1:", {4, 15, 26, 10}},
-                                 {"Field 2:", {4, 28, 26, 10}}};
-        const auto found = dialog.findChildren<QLabel *>();
-        for (const Placed &p : labels) {
-            const auto it = std::find_if(found.begin(), found.end(), [&](QLabel *label) {
-                return label->text() == QString::fromLatin1(p.name);
-            });
-            ASSERT_NE(it, found.end()) << p.name;
-            EXPECT_EQ((*it)->geometry(), du.toPixels(p.rect)) << p.name;
-        }
-
         struct Button {
             const char *name;
             const char *text;
@@ -185,8 +195,11 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
             QRect rect;
         };
         const Button buttons[] = {
-            {"okayButton", "Okay", "Save and exit (Enter)", {28, 40, 31, 10}},
-            {"cancelButton", "Cancel", "Exit without saving (Escape)", {117, 40, 31, 10}}};
+            {"okayButton", "Okay", "Save and exit (Enter)", {fieldX, 40, okayWidth, 10}},
+            {"cancelButton",
+             "Cancel",
+             "Exit without saving (Escape)",
+             {width - 3 - cancelWidth, 40, cancelWidth, 10}}};
         for (const Button &b : buttons) {
             QPushButton *pushButton = button(dialog, b.name);
             ASSERT_NE(pushButton, nullptr);

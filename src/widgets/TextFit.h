@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+namespace corvane {
+
+class DialogUnits;
+
+// Pixels a control needs to show its fixed text uncut, frame and margins
+// included; 0 for a control without one.
+int TextWidthNeeded(const QWidget *control);
+
+// The width in dialog units to give a control designed `designed` units
+// wide: wider where the desktop's font makes its text wider than that.
+int FittedWidth(const DialogUnits &du, const QWidget *control, int designed);
+
+} // namespace corvane
