@@ -358,10 +358,11 @@ void BrowseRecordWindow::keepTextsWhole()
         buttons += FittedWidth(du, button, 24);
     const int narrowest = std::max(2 + FittedWidth(du, m_customize, 39) + 2 + 78 + 2,
                                    buttons + 2 + FittedWidth(du, m_sort, 0) + 2);
-    const int pixels = du.toPixelsX(narrowest);
-    m_content->setMinimumWidth(pixels);
-    if (m_content->width() < pixels)
-        resize(width() + pixels - m_content->width(), height());
+    const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const int pixels = du.toPixelsX(narrowest) + 2 * frame;
+    setMinimumWidth(pixels);
+    if (width() < pixels)
+        resize(pixels, height());
 }
 
 void BrowseRecordWindow::setSortOrder(int order)

@@ -676,7 +676,7 @@ TEST_F(BrowseRecordTest, EveryWindowsTextsFitTheirPlacesInTheDesktopsFont)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
         ExpectTextsFit(*frame, "frame");
         ASSERT_NE(open(file), nullptr);
-        ExpectTextsFit(*find<QWidget>("browseContent"), "browser");
+        ExpectTextsFit(*browser(), "browser");
 
         {
             const auto form = onForm([&](UpRecordForm &f) {
