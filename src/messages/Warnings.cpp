@@ -273,7 +273,7 @@ void SaveFileError(DocumentState &doc)
 void ReportWorkFileLeft(const Work &work)
 {
     const StoreError &error = work.lastError();
-    if (error.number != kErrFileSystem || error.osNumber == EWOULDBLOCK)
+    if (error.number != kErrFileSystem)
         return;
     const QString path =
         QFileInfo(QFile::decodeName(QByteArray::fromStdString(work.fileName()))).absoluteFilePath();

@@ -461,6 +461,8 @@ const char *StoreErrorText(int number)
         return "File Not Open";
     case kErrNoDocument:
         return "No Document Kept";
+    case kErrInUse:
+        return "The working file in this folder is in use by another running Corvane";
     case kErrKeysDamaged:
         return "Key File Must Be Rebuilt";
     case kErrInvalidLayout:
@@ -633,7 +635,7 @@ bool Work::create()
         const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         ::close(fd);
         if (held)
-            return failOs(EWOULDBLOCK);
+            return fail(kErrInUse);
     }
     // A journal left by an earlier run would be played back into the new file.
     for (const char *suffix : kCompanionSuffixes) {
@@ -742,7 +744,7 @@ bool Work::adopt()
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        return failOs(err);
+        return err == EWOULDBLOCK ? fail(kErrInUse) : failOs(err);
     }
     m_lockFd = fd;
     RemoveOnSignal(m_fileName);
@@ -912,7 +914,7 @@ bool Work::remove()
             const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
             ::close(fd);
             if (held)
-                return failOs(EWOULDBLOCK);
+                return fail(kErrInUse);
         }
     }
     if (::unlink(m_fileName.c_str()) != 0) {

@@ -943,8 +943,9 @@ TEST_F(BrowseRecordTest, AnotherCorvanesWorkingFileInTheFolderIsLeftToIt)
 
     EXPECT_EQ(open(writePdb(SampleRecords())), nullptr);
     ASSERT_EQ(messages.boxes().size(), 1u);
-    EXPECT_TRUE(messages.boxes()[0].text.endsWith(QStringLiteral("\n\r\n\r(11) arbeit.tps")))
-        << messages.boxes()[0].text.toStdString();
+    EXPECT_EQ(messages.boxes()[0].text,
+              QStringLiteral("The working file in this folder is in use by another running "
+                             "Corvane\n\r\n\r(39) arbeit.tps"));
     EXPECT_EQ(doc.browserThread, 0u);
 
     std::int64_t count = 0;

@@ -528,9 +528,9 @@ TEST_F(WorkErrorTest, SecondStoreUnderOneNameIsRefusedAndTheFirstGoesOn)
 
     Work second;
     EXPECT_FALSE(second.create());
-    EXPECT_EQ(second.lastError().number, kErrFileSystem);
-    EXPECT_EQ(second.lastError().osNumber, EWOULDBLOCK);
+    EXPECT_EQ(second.lastError().number, kErrInUse);
     EXPECT_FALSE(second.remove());
+    EXPECT_EQ(second.lastError().number, kErrInUse);
     EXPECT_TRUE(QFile::exists(path("arbeit.tps")));
 
     // The first one notices nothing.

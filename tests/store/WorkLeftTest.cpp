@@ -228,8 +228,7 @@ TEST_F(WorkAdoptTest, AStoreHeldByAnotherProgramIsRefusedUntilThatProgramIsKille
     EXPECT_EQ(Work().probeLeft().state, State::Held);
     Work work;
     EXPECT_FALSE(work.adopt());
-    EXPECT_EQ(work.lastError().number, kErrFileSystem);
-    EXPECT_EQ(work.lastError().osNumber, EWOULDBLOCK);
+    EXPECT_EQ(work.lastError().number, kErrInUse);
     EXPECT_EQ(FolderContents(dir()), before);
 
     other.end(SIGKILL);
@@ -283,7 +282,7 @@ TEST_F(WorkAdoptTest, TheTakenFileIsHeldUntilRemovedAndGoesWithASignal)
     ASSERT_TRUE(first.adopt()) << first.lastError().text;
     Work second;
     EXPECT_FALSE(second.adopt());
-    EXPECT_EQ(second.lastError().osNumber, EWOULDBLOCK);
+    EXPECT_EQ(second.lastError().number, kErrInUse);
     EXPECT_FALSE(second.create());
     ASSERT_TRUE(first.open());
     EXPECT_EQ(CountOf(first), 2);
