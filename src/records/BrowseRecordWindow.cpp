@@ -43,7 +43,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
 
 namespace corvane {
 
@@ -396,30 +395,19 @@ BrowseRecordWindow::FindResult BrowseRecordWindow::findRecord(const QString &tex
     const int count = m_rows->size();
     if (count == 0 || text.isEmpty())
         return FindResult::NotFound;
-    // One pass over the store in a batch, so the notes are searched too
-    // without a copy of the database.
-    std::unordered_set<std::int64_t> matches;
-    Work &work = m_doc.work;
-    const bool batch = work.beginBatch();
-    const bool read =
-        work.readRecords(Work::ReadOrder::Storage, [&](std::int64_t position, const WorkRecord &r) {
-            for (const std::string *field : {&r.field1, &r.field2, &r.notes}) {
-                if (FromAnsi(*field).contains(text, Qt::CaseInsensitive)) {
-                    matches.insert(position);
-                    return;
-                }
-            }
-        });
-    if (batch)
-        work.endBatch();
-    if (!read)
+    // The texts stay in memory between searches, until the store changes,
+    // so that a search as the user types costs no pass over the store.
+    if (!m_search.refresh(m_doc.work))
         return FindResult::StoreFailed;
+    const RecordSearch::Needle needle = RecordSearch::Prepare(text);
+    if (!needle.possible)
+        return FindResult::NotFound;
     const int current = selectedRow();
     const int start = current < 0 ? (forward ? 0 : count - 1)
                                   : (fromCurrent ? current : current + (forward ? 1 : -1));
     for (int step = 0; step < count; ++step) {
         const int row = ((start + (forward ? step : -step)) % count + count) % count;
-        if (matches.count(m_rows->at(row).position) != 0) {
+        if (m_search.holds(m_rows->at(row).position, needle)) {
             selectRow(row);
             return FindResult::Found;
         }
@@ -463,6 +451,7 @@ void BrowseRecordWindow::newRecord()
     update();
     if (m_doc.responseCode == kResponseCompleted) {
         const WorkRecord &record = m_doc.work.buffer();
+        m_search.follow(m_doc.work, m_doc.work.position(), &record);
         if (m_currentCategory == kCategoryAll || record.catNr == m_currentCategory) {
             const int row = m_rows->insertSorted(
                 MakeBrowseRow(record.field1, record.field2, record.catNr, m_doc.work.position()),
@@ -487,6 +476,7 @@ void BrowseRecordWindow::editRecord()
     if (m_doc.responseCode == kResponseCompleted) {
         m_rows->removeAt(row);
         const WorkRecord &record = m_doc.work.buffer();
+        m_search.follow(m_doc.work, m_doc.work.position(), &record);
         int at = row;
         if (m_currentCategory == kCategoryAll || record.catNr == m_currentCategory)
             at = m_rows->insertSorted(
@@ -509,6 +499,7 @@ void BrowseRecordWindow::deleteRecord()
         return;
     update();
     if (m_doc.responseCode == kResponseCompleted) {
+        m_search.follow(m_doc.work, m_rows->at(row).position, nullptr);
         m_rows->removeAt(row);
         selectRow(row);
     }

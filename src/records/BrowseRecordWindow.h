@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdb/Categories.h"
+#include "rows/RecordSearch.h"
 
 #include <QMdiSubWindow>
 
@@ -81,6 +82,7 @@ private:
     QWidget *m_content = nullptr;
     QTreeView *m_list = nullptr;
     BrowseRows *m_rows = nullptr;
+    RecordSearch m_search;
     QPushButton *m_customize = nullptr;
     QComboBox *m_categories = nullptr;
     QPushButton *m_new = nullptr;

@@ -622,6 +622,7 @@ void Work::closeDb()
 
 bool Work::create()
 {
+    ++m_changes;
     if (m_db != nullptr)
         return fail(kErrStillOpen);
     if (inMemory()) {
@@ -726,6 +727,7 @@ LeftStore Work::probeLeft() const
 
 bool Work::adopt()
 {
+    ++m_changes;
     if (m_db != nullptr)
         return fail(kErrStillOpen);
     if (inMemory())
@@ -755,6 +757,7 @@ bool Work::adopt()
 
 bool Work::open()
 {
+    ++m_changes;
     if (m_db != nullptr)
         return fail(kErrAlreadyOpen);
     const int waitMs = m_recoverSeconds * 1000;
@@ -826,6 +829,7 @@ bool Work::open()
 
 bool Work::close()
 {
+    ++m_changes;
     // Queued records belong to an unfinished batch, which closing drops.
     if (m_db == nullptr)
         return fail(kErrNotOpen);
@@ -836,6 +840,7 @@ bool Work::close()
 
 bool Work::rebuildKeys()
 {
+    ++m_changes;
     sqlite3 *db = m_db;
     if (db == nullptr) {
         const int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -1005,6 +1010,7 @@ bool Work::inBatch() const
 
 void Work::rollback()
 {
+    ++m_changes;
     // The keys come back with the rows the batch rolls back.
     m_queued = 0;
     m_keysDropped = false;
@@ -1069,6 +1075,7 @@ void Work::bindBuffer(sqlite3_stmt *stmt)
 
 bool Work::add()
 {
+    ++m_changes;
     if (!requireOpen())
         return false;
     sqlite3_stmt *stmt = statement(StmtInsert);
@@ -1089,6 +1096,7 @@ bool Work::add()
 
 bool Work::queueAdd(const WorkRecord &record)
 {
+    ++m_changes;
     if (m_db == nullptr)
         return fail(kErrNotOpen);
     if (m_queued == 0 && !m_keysDropped && inBatch()) {
@@ -1186,6 +1194,7 @@ bool Work::finishQueue()
 
 bool Work::update()
 {
+    ++m_changes;
     if (!requireOpen())
         return false;
     if (m_current == 0)
@@ -1221,6 +1230,7 @@ bool Work::update()
 
 bool Work::erase()
 {
+    ++m_changes;
     if (!requireOpen())
         return false;
     if (m_current == 0)

@@ -178,6 +178,10 @@ public:
     using RecordVisitor = std::function<void(std::int64_t position, const WorkRecord &record)>;
     bool readRecords(ReadOrder order, const RecordVisitor &visit);
 
+    // Goes up with every call that may change the records, so that what was
+    // read from them can tell that it is out of date.
+    std::uint64_t changes() const { return m_changes; }
+
     const StoreError &lastError() const { return m_error; }
     void clearBuffer();
     WorkRecord &buffer() { return m_buffer; }
@@ -225,6 +229,7 @@ private:
     sqlite3 *m_db = nullptr;
     std::array<sqlite3_stmt *, StmtCountOfStmts> m_stmts{};
     WorkRecord m_buffer;
+    std::uint64_t m_changes = 0;
     StoreError m_error;
     std::int64_t m_current = 0;        // position of the current record, 0 for none
     std::int32_t m_currentOffset = 0;  // its WOR:OFFSET as stored

@@ -1702,6 +1702,9 @@ TEST_P(KeyRaceTest, KeysFasterThanAWindowActivatesDoNothingBelowIt)
                 ran = true;
                 qobject_cast<QDialog *>(&dialog)->reject();
             });
+            // Insert acts only in the active window.
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == &first; }, 1000));
             QTest::keyClick(first.findChild<QTreeWidget *>(), Qt::Key_Insert);
         } else if (std::string_view(race.target) == "frameClose") {
             // The window system's close of the frame, or its Alt+F4.

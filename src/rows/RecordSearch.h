@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace corvane {
+
+class Work;
+struct WorkRecord;
+
+// The texts of every record, folded for a search that ignores case, so that
+// a search is a byte search in memory instead of a pass over the store and
+// a conversion of every text. A record holds a text when one of its fields
+// or its note contains it as QString::contains(text, Qt::CaseInsensitive)
+// finds it in the shown text.
+class RecordSearch {
+public:
+    // The text as folded bytes; `possible` is false when no stored text can
+    // hold it (a character that no Windows-1252 byte folds to).
+    struct Needle {
+        std::string folded;
+        bool possible = false;
+    };
+    static Needle Prepare(const QString &text);
+
+    // Reads the records again when the store changed since they were read.
+    // False when the store failed; the search then holds nothing.
+    bool refresh(Work &work);
+    void clear();
+
+    // A record that the caller has just stored (or, without one, deleted)
+    // and that is the only change since the last refresh, taken in without
+    // reading every record again.
+    void follow(const Work &work, std::int64_t position, const WorkRecord *record);
+
+    bool holds(std::int64_t position, const Needle &needle) const;
+
+private:
+    void keep(std::int64_t position, const WorkRecord &record);
+
+    struct Slice {
+        std::size_t offset;
+        std::size_t size;
+    };
+    std::string m_texts; // each record's folded field 1, NUL, field 2, NUL, note
+    std::unordered_map<std::int64_t, Slice> m_records;
+    const Work *m_work = nullptr;
+    std::uint64_t m_changes = 0;
+    bool m_valid = false;
+};
+
+} // namespace corvane

@@ -1,0 +1,176 @@
+#include "rows/RecordSearch.h"
+
+#include "platform/AnsiCodec.h"
+#include "store/Work.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+// What the search must find: the shown texts searched by Qt.
+bool ShownHolds(const WorkRecord &record, const QString &text)
+{
+    for (const std::string *field : {&record.field1, &record.field2, &record.notes}) {
+        if (FromAnsi(*field).contains(text, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+class RecordSearchTest : public test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        ASSERT_TRUE(m_work.create()) << m_work.lastError().text;
+        ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+    }
+
+    std::int64_t add(const WorkRecord &record)
+    {
+        m_work.buffer() = record;
+        EXPECT_TRUE(m_work.add()) << m_work.lastError().text;
+        m_records.push_back(record);
+        m_positions.push_back(m_work.position());
+        return m_work.position();
+    }
+
+    // Every record against every text, as the search and as Qt sees them.
+    void expectSameAsShown(const std::vector<QString> &texts)
+    {
+        ASSERT_TRUE(m_search.refresh(m_work));
+        for (const QString &text : texts) {
+            const RecordSearch::Needle needle = RecordSearch::Prepare(text);
+            for (std::size_t i = 0; i < m_records.size(); ++i) {
+                ASSERT_EQ(m_search.holds(m_positions[i], needle), ShownHolds(m_records[i], text))
+                    << "text U+" << std::hex << (text.isEmpty() ? 0 : text[0].unicode()) << " ("
+                    << text.size() << " units), record " << std::dec << i << ": "
+                    << m_records[i].field1;
+            }
+        }
+    }
+
+    Work m_work;
+    RecordSearch m_search;
+    std::vector<WorkRecord> m_records;
+    std::vector<std::int64_t> m_positions;
+};
+
+// Each byte's character against each character that Windows-1252 shows and
+// those outside it that fold onto one of them (long s, Kelvin, Greek mu,
+// capital sharp s), a dotted capital I, an emoji and NUL.
+TEST_F(RecordSearchTest, EveryByteMatchesEveryCharacterAsTheShownTextDoes)
+{
+    for (int b = 1; b < 256; ++b)
+        add(WorkRecord{0, 0, 0, std::string(1, char(b)), "", ""});
+    std::vector<QString> texts;
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all.push_back(char(b));
+    for (const QChar c : FromAnsi(all))
+        texts.push_back(QString(c));
+    for (const char16_t c : {u'\u017F', u'\u212A', u'\u03BC', u'\u1E9E', u'\u0130', u'\u0000'})
+        texts.push_back(QString(QChar(c)));
+    texts.push_back(QStringLiteral("\U0001F600"));
+    expectSameAsShown(texts);
+}
+
+// Random texts in the three places, and pieces of them with their case
+// changed; a text never matches across the end of one field into the next.
+TEST_F(RecordSearchTest, RandomTextsAndPiecesOfThemAreFoundAsTheShownTextDoes)
+{
+    std::mt19937 random(7);
+    const std::string alphabet = "aAbBsSkK\xb5\xdf\xe4\xc4\xff\x9f\x8a\x9a \r\n\x80";
+    auto text = [&](int longest) {
+        std::string out(random() % std::uint32_t(longest + 1), ' ');
+        for (char &c : out)
+            c = alphabet[random() % alphabet.size()];
+        return out;
+    };
+    for (int i = 0; i < 60; ++i)
+        add(WorkRecord{0, 0, 0, text(8), text(8), text(30)});
+    std::vector<QString> texts;
+    for (int i = 0; i < 200; ++i) {
+        const WorkRecord &from = m_records[random() % m_records.size()];
+        const std::string joined = from.field1 + from.field2 + from.notes;
+        if (joined.empty())
+            continue;
+        const std::size_t start = random() % joined.size();
+        QString piece = FromAnsi(joined.substr(start, 1 + random() % 4));
+        piece = random() % 2 ? piece.toUpper() : piece.toLower();
+        texts.push_back(piece);
+    }
+    expectSameAsShown(texts);
+
+    // Across the end of field 1 into field 2 is no match.
+    add(WorkRecord{0, 0, 0, "abc", "def", ""});
+    ASSERT_TRUE(m_search.refresh(m_work));
+    EXPECT_FALSE(m_search.holds(m_positions.back(), RecordSearch::Prepare(QStringLiteral("cd"))));
+    EXPECT_TRUE(m_search.holds(m_positions.back(), RecordSearch::Prepare(QStringLiteral("DEF"))));
+}
+
+// What the search holds follows the store: an added, a changed and a
+// deleted record are seen at the next refresh.
+TEST_F(RecordSearchTest, ARefreshSeesEveryChangeToTheStore)
+{
+    const std::int64_t first = add(WorkRecord{0, 0, 0, "alpha", "", ""});
+    const auto needle = [](const char *text) {
+        return RecordSearch::Prepare(QString::fromLatin1(text));
+    };
+    ASSERT_TRUE(m_search.refresh(m_work));
+    EXPECT_TRUE(m_search.holds(first, needle("alp")));
+
+    const std::int64_t second = add(WorkRecord{0, 0, 0, "", "", "beta note"});
+    ASSERT_TRUE(m_search.refresh(m_work));
+    EXPECT_TRUE(m_search.holds(second, needle("NOTE")));
+
+    ASSERT_TRUE(m_work.reget(first));
+    m_work.buffer().field1 = "gamma";
+    ASSERT_TRUE(m_work.update());
+    ASSERT_TRUE(m_search.refresh(m_work));
+    EXPECT_FALSE(m_search.holds(first, needle("alp")));
+    EXPECT_TRUE(m_search.holds(first, needle("gam")));
+
+    ASSERT_TRUE(m_work.reget(second));
+    ASSERT_TRUE(m_work.erase());
+    ASSERT_TRUE(m_search.refresh(m_work));
+    EXPECT_FALSE(m_search.holds(second, needle("note")));
+
+    // A change the caller hands on is taken in as it is; one made after it
+    // is still seen at the next refresh.
+    m_work.buffer() = WorkRecord{0, 0, 0, "delta", "", ""};
+    ASSERT_TRUE(m_work.add());
+    const std::int64_t third = m_work.position();
+    m_search.follow(m_work, third, &m_work.buffer());
+    EXPECT_TRUE(m_search.holds(third, needle("ELT")));
+    ASSERT_TRUE(m_work.reget(first));
+    m_work.buffer().field2 = "epsilon";
+    ASSERT_TRUE(m_work.update());
+    m_search.follow(m_work, first, &m_work.buffer());
+    EXPECT_TRUE(m_search.holds(first, needle("silo")));
+    ASSERT_TRUE(m_work.reget(third));
+    ASSERT_TRUE(m_work.erase());
+    m_search.follow(m_work, third, nullptr);
+    EXPECT_FALSE(m_search.holds(third, needle("delta")));
+    ASSERT_TRUE(m_work.reget(first));
+    m_work.buffer().notes = "zeta";
+    ASSERT_TRUE(m_work.update());
+    ASSERT_TRUE(m_search.refresh(m_work));
+    EXPECT_TRUE(m_search.holds(first, needle("zeta")));
+    EXPECT_TRUE(m_search.holds(first, needle("silo")));
+
+    // A closed store fails and leaves nothing to find.
+    ASSERT_TRUE(m_work.close());
+    EXPECT_FALSE(m_search.refresh(m_work));
+    EXPECT_FALSE(m_search.holds(first, needle("gam")));
+}
+
+} // namespace
+} // namespace corvane
