@@ -5,6 +5,7 @@
 #include "store/Work.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace corvane {
@@ -25,11 +26,66 @@ bool BrowseRowLess(const BrowseRow &a, const BrowseRow &b, int sortOrder)
     return CompareText(byField2 ? a.field1 : a.field2, byField2 ? b.field1 : b.field2) < 0;
 }
 
+namespace {
+
+std::string_view WithoutTrailingBlanks(std::string_view text)
+{
+    const std::size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+// The text order on texts whose trailing blanks are already cut.
+int CompareCut(std::string_view a, std::string_view b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    const int head = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+    if (head != 0)
+        return head;
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The rows' indexes in sorted order. The keys are cut once instead of at
+// every comparison, and the index breaks ties, which makes the quicker
+// unstable sort give the stable order.
+std::vector<int> SortedOrder(const std::vector<BrowseRow> &rows, int sortOrder)
+{
+    struct Key {
+        std::string_view first;
+        std::string_view second;
+        int row;
+    };
+    const bool byField2 = sortOrder == kSortByField2;
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const BrowseRow &row = rows[i];
+        keys.push_back({WithoutTrailingBlanks(byField2 ? row.field2 : row.field1),
+                        WithoutTrailingBlanks(byField2 ? row.field1 : row.field2), int(i)});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (const int first = CompareCut(a.first, b.first); first != 0)
+            return first < 0;
+        if (const int second = CompareCut(a.second, b.second); second != 0)
+            return second < 0;
+        return a.row < b.row;
+    });
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const Key &key : keys)
+        order.push_back(key.row);
+    return order;
+}
+
+} // namespace
+
 void SortBrowseRows(std::vector<BrowseRow> &rows, int sortOrder)
 {
-    std::stable_sort(rows.begin(), rows.end(), [sortOrder](const BrowseRow &a, const BrowseRow &b) {
-        return BrowseRowLess(a, b, sortOrder);
-    });
+    const std::vector<int> order = SortedOrder(rows, sortOrder);
+    std::vector<BrowseRow> sorted;
+    sorted.reserve(rows.size());
+    for (const int row : order)
+        sorted.push_back(std::move(rows[std::size_t(row)]));
+    rows = std::move(sorted);
 }
 
 bool ReadBrowseRows(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows)
@@ -94,11 +150,7 @@ void BrowseRows::setRows(std::vector<BrowseRow> rows)
 void BrowseRows::sortRows(int sortOrder)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [this, sortOrder](int a, int b) {
-        return BrowseRowLess(m_rows[std::size_t(a)], m_rows[std::size_t(b)], sortOrder);
-    });
+    const std::vector<int> order = SortedOrder(m_rows, sortOrder);
     std::vector<BrowseRow> sorted;
     sorted.reserve(m_rows.size());
     std::vector<int> newRow(m_rows.size());

@@ -11,9 +11,11 @@
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,39 @@ TEST(BrowseRow, SortKeepsTheOrderOfEqualRows)
         std::vector<BrowseRow> sorted = rows;
         SortBrowseRows(sorted, c.order);
         EXPECT_EQ(Positions(sorted), c.expected);
+    }
+}
+
+// Many rows of few letters, trailing blanks, bytes above 0x7F and blank
+// fields, so that most comparisons tie or turn on the blanks: the sort and
+// the model's sort give the order that a stable sort by the row order gives.
+TEST(BrowseRow, SortsAsAStableSortByTheRowOrderOnAnyTexts)
+{
+    std::mt19937 random(11);
+    const std::string letters = "aA \xe4\x80 ";
+    auto text = [&] {
+        std::string out(random() % 4, ' ');
+        for (char &c : out)
+            c = letters[random() % letters.size()];
+        return out;
+    };
+    std::vector<BrowseRow> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back(MakeBrowseRow(text(), text(), 0, i + 1));
+    for (const int order : {kSortByField1, kSortByField2}) {
+        SCOPED_TRACE(order);
+        std::vector<BrowseRow> expected = rows;
+        std::stable_sort(
+            expected.begin(), expected.end(),
+            [order](const BrowseRow &a, const BrowseRow &b) { return BrowseRowLess(a, b, order); });
+        std::vector<BrowseRow> sorted = rows;
+        SortBrowseRows(sorted, order);
+        EXPECT_EQ(Positions(sorted), Positions(expected));
+
+        BrowseRows model;
+        model.setRows(rows);
+        model.sortRows(order);
+        EXPECT_EQ(Positions(model.rows()), Positions(expected));
     }
 }
 
