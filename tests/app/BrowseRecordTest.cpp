@@ -320,8 +320,8 @@ TEST_F(BrowseRecordTest, OpenListsTheRecordsSortedAndTheCategoriesByName)
     EXPECT_EQ(selected(), 0);
     EXPECT_EQ(button("sortButton")->text(), "&Sort by: Title");
 
-    press(Qt::Key_S, Qt::AltModifier); // the mnemonic clicks a moment later
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->sortOrder() == kSortByField2; }));
+    press(Qt::Key_S, Qt::AltModifier); // the mnemonic clicks at once
+    EXPECT_EQ(window->sortOrder(), kSortByField2);
     EXPECT_EQ(button("sortButton")->text(), "&Sort by: Author");
     EXPECT_EQ(rows(), QStringList({"atlas|", "Dune|Anderson", "Emma|Austen", "Dune|Herbert",
                                    "Zen|Pirsig", "Alps|Walker", "Zen|" + b120, "Zen|" + b120}));
