@@ -20,12 +20,15 @@ constexpr int kGrip = 3;
 
 class BorderDrag : public QObject {
 public:
-    explicit BorderDrag(QTreeView *list) : QObject(list), m_list(list) {}
+    explicit BorderDrag(QTreeView *list) : QObject(list), m_list(list), m_viewport(list->viewport())
+    {
+    }
 
 protected:
+    // The list is touched for mouse events only: other events reach the
+    // viewport while the list is being destroyed.
     bool eventFilter(QObject *, QEvent *event) override
     {
-        QWidget *viewport = m_list->viewport();
         switch (event->type()) {
         case QEvent::MouseMove: {
             const int x = static_cast<QMouseEvent *>(event)->position().toPoint().x();
@@ -37,9 +40,9 @@ protected:
                 return true;
             }
             if (borderAt(x) >= 0)
-                viewport->setCursor(Qt::SplitHCursor);
+                m_viewport->setCursor(Qt::SplitHCursor);
             else
-                viewport->unsetCursor();
+                m_viewport->unsetCursor();
             return false;
         }
         case QEvent::MouseButtonPress:
@@ -61,10 +64,6 @@ protected:
                 return false;
             m_column = -1;
             return true;
-        case QEvent::Leave:
-            if (m_column < 0)
-                viewport->unsetCursor();
-            return false;
         default:
             return false;
         }
@@ -85,6 +84,7 @@ private:
     }
 
     QTreeView *m_list;
+    QWidget *m_viewport;
     int m_column = -1; // the column being sized
     int m_grabbed = 0; // from the pointer to the border it took
 };
