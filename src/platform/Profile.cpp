@@ -270,6 +270,19 @@ int ToInt(const QString &text)
     return number > INT_MAX ? INT_MAX : int(number);
 }
 
+QString ConfigFolder()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    // Qt takes a relative XDG_CONFIG_HOME as it is, which would put the file
+    // under whatever folder is current. Such a value is invalid and stands
+    // for the variable being unset. (Qt's test mode ignores the variable.)
+    const QString xdgHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdgHome.isEmpty() && QDir::isRelativePath(xdgHome) && !QStandardPaths::isTestModeEnabled())
+        return QDir::homePath() + QStringLiteral("/.config");
+#endif
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
 } // namespace
 
 QString ProfilePath(const QString &fileName)
@@ -282,8 +295,7 @@ QString ProfilePath(const QString &fileName)
 #endif
     if (hasFolder)
         return fileName;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(fileName);
+    return QDir(ConfigFolder()).filePath(fileName);
 }
 
 QString ReadProfileString(const QString &section, const QString &key, const QString &defaultValue,

@@ -244,6 +244,59 @@ TEST_F(ProfileTest, BareNameLivesInTheConfigurationFolder)
     EXPECT_EQ(ReadProfileString("Global", "TypeFace", "", kSettingsFile), "Arial");
 }
 
+// Qt's test mode keeps the configuration folder in the fixture's home and
+// ignores XDG_CONFIG_HOME; these cases need the variable to count.
+class RealConfigFolder {
+public:
+    RealConfigFolder() : m_saved(qgetenv("XDG_CONFIG_HOME"))
+    {
+        QStandardPaths::setTestModeEnabled(false);
+    }
+    ~RealConfigFolder()
+    {
+        qputenv("XDG_CONFIG_HOME", m_saved);
+        QStandardPaths::setTestModeEnabled(true);
+    }
+    RealConfigFolder(const RealConfigFolder &) = delete;
+    RealConfigFolder &operator=(const RealConfigFolder &) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
+TEST_F(ProfileTest, RelativeXdgConfigHomeCountsAsUnset)
+{
+    ASSERT_EQ(QDir::homePath(), dir());
+    const RealConfigFolder real;
+    const QString fallback = path(".config/corvane.ini");
+    const struct {
+        const char *value; // nullptr: unset
+        QString expected;
+    } cases[] = {
+        {nullptr, fallback},   {"", fallback},
+        {"rel/cfg", fallback}, {"./cfg", fallback},
+        {"cfg", fallback},     {"~/cfg", fallback},
+        {"../cfg", fallback},  {"/abs/cfg", "/abs/cfg/corvane.ini"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            qputenv("XDG_CONFIG_HOME", c.value);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(QDir::cleanPath(ProfilePath(kSettingsFile)).toStdString(),
+                  c.expected.toStdString());
+    }
+
+    ASSERT_TRUE(QDir().mkpath(path("sub")));
+    ASSERT_TRUE(QDir::setCurrent(path("sub")));
+    qputenv("XDG_CONFIG_HOME", "rel/cfg");
+    ASSERT_TRUE(WriteProfileString("Global", "TypeFace", "Arial", kSettingsFile));
+    EXPECT_TRUE(QFile::exists(fallback));
+    EXPECT_FALSE(QFile::exists(path("sub/rel/cfg/corvane.ini")));
+    EXPECT_EQ(ReadFile(fallback), "[Global]" NL "TypeFace=Arial" NL);
+}
+
 TEST_F(ProfileTest, PathWithFolderIsUsedAsItIs)
 {
     EXPECT_EQ(ProfilePath("sub/x.ini"), "sub/x.ini");
