@@ -453,7 +453,9 @@ void Main::chooseFont()
     // A face Windows-1252 cannot hold cannot be kept in the settings.
     if (ToAnsi(face, &faceBytes))
         m_doc.listFontFace = faceBytes;
-    if (font.pointSize() > 0)
+    // A size the next start would not take back (a pixel size, or one past
+    // what the lists are shown in) keeps the old one.
+    if (font.pointSize() > 0 && IsListFontSize(font.pointSize()))
         m_doc.listFontSize = font.pointSize();
     m_doc.listFontStyle = ListFontStyle(font);
     WriteProfileString(QStringLiteral("Global"), QStringLiteral("TypeFace"),

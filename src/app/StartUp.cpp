@@ -9,6 +9,7 @@
 #include "platform/Profile.h"
 #include "records/BrowseRecord.h"
 #include "store/DocumentState.h"
+#include "widgets/ListFont.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -27,10 +28,14 @@ void LoadStartSettings(DocumentState &doc)
     // A face that Windows-1252 cannot hold keeps the default.
     if (ToAnsi(face, &faceBytes))
         doc.listFontFace = faceBytes;
-    doc.listFontSize = ReadProfileInt(QStringLiteral("Global"), QStringLiteral("FontSize"),
-                                      QStringLiteral("9"), kSettingsFile);
-    doc.listFontStyle = ReadProfileInt(QStringLiteral("Global"), QStringLiteral("FontStyle"),
-                                       QStringLiteral("400"), kSettingsFile);
+    // A size or style no list can be read in (a hand-edited file) reads as
+    // the default.
+    const int size = ReadProfileInt(QStringLiteral("Global"), QStringLiteral("FontSize"),
+                                    QString::number(kListFontDefaultSize), kSettingsFile);
+    doc.listFontSize = IsListFontSize(size) ? size : kListFontDefaultSize;
+    const int style = ReadProfileInt(QStringLiteral("Global"), QStringLiteral("FontStyle"),
+                                     QString::number(kListFontDefaultStyle), kSettingsFile);
+    doc.listFontStyle = IsListFontStyle(style) ? style : kListFontDefaultStyle;
     doc.installToolPath = ReadInstallToolPath();
 }
 

@@ -3,11 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <mutex>
+#include <optional>
 #include <vector>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#include <sys/stat.h>
+#endif
 
 namespace corvane {
 
@@ -82,11 +91,6 @@ bool IsValidKey(const QString &key)
            !key.startsWith(u';');
 }
 
-struct Line {
-    QByteArray text;
-    QByteArray end; // "\r\n", "\n", or empty for a last line without one
-};
-
 enum class LineKind { Other, Section, Key };
 
 struct ParsedLine {
@@ -118,28 +122,54 @@ ParsedLine Parse(const QByteArray &raw)
     return parsed;
 }
 
-bool SameName(const QString &a, const QString &b)
+// Names match as QString::compare(Qt::CaseInsensitive) matches them: code
+// point by code point, each folded on its own.
+QString Folded(const QString &name)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    QString folded;
+    folded.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name.at(i), name.at(i + 1));
+            ++i;
+        }
+        const char32_t f = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(f)) {
+            folded += QChar(QChar::highSurrogate(f));
+            folded += QChar(QChar::lowSurrogate(f));
+        } else {
+            folded += QChar(char16_t(f));
+        }
+    }
+    return folded;
 }
 
+// As QByteArray::trimmed() would leave nothing, without the copy.
+bool IsBlankLine(const QByteArray &text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    });
+}
+
+struct Line {
+    QByteArray text;
+    QByteArray end; // "\r\n", "\n", or empty for a last line without one
+    LineKind kind = LineKind::Other;
+};
+
+// The file's lines, kept byte for byte, and where each section and key
+// first appears, so that a lookup does not go through the whole file.
 class ProfileText {
 public:
-    // False when the file exists but cannot be read.
-    bool load(const QString &path)
+    explicit ProfileText(QByteArray data)
     {
-        QFile file(path);
-        if (!file.exists())
-            return true;
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QByteArray data = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
         if (data.startsWith("\xEF\xBB\xBF")) {
             m_bom = data.left(3);
             data.remove(0, 3);
         }
+        Section *current = nullptr;
         qsizetype start = 0;
         while (start < data.size()) {
             const qsizetype lf = data.indexOf('\n', start);
@@ -155,26 +185,35 @@ public:
                     m_newline = line.end;
                 start = lf + 1;
             }
+            const ParsedLine parsed = Parse(line.text);
+            line.kind = parsed.kind;
+            const qsizetype index = qsizetype(m_lines.size());
+            if (parsed.kind == LineKind::Section) {
+                current = &m_sections[Folded(parsed.name)];
+                if (current->header < 0)
+                    current->header = index;
+            } else if (parsed.kind == LineKind::Key && current) {
+                // A repeated section goes on the first one; the first key wins.
+                const QString folded = Folded(parsed.name);
+                if (!current->keys.contains(folded))
+                    current->keys.insert(folded, index);
+            }
             m_lines.push_back(std::move(line));
         }
-        return true;
     }
 
     // Index of the key's line, or -1.
     qsizetype findKey(const QString &section, const QString &key, QString *value) const
     {
-        bool inSection = false;
-        for (qsizetype i = 0; i < qsizetype(m_lines.size()); ++i) {
-            const ParsedLine parsed = Parse(m_lines[size_t(i)].text);
-            if (parsed.kind == LineKind::Section) {
-                inSection = SameName(parsed.name, section);
-            } else if (inSection && parsed.kind == LineKind::Key && SameName(parsed.name, key)) {
-                if (value)
-                    *value = parsed.value;
-                return i;
-            }
-        }
-        return -1;
+        const auto found = m_sections.constFind(Folded(section));
+        if (found == m_sections.cend())
+            return -1;
+        const auto line = found->keys.constFind(Folded(key));
+        if (line == found->keys.cend())
+            return -1;
+        if (value)
+            *value = Parse(m_lines[size_t(*line)].text).value;
+        return *line;
     }
 
     void set(const QString &section, const QString &key, const QString &value)
@@ -187,51 +226,65 @@ public:
             return;
         }
         const QByteArray keyLine = (key + u'=' + value).toUtf8();
-        const qsizetype header = findSection(section);
-        if (header < 0) {
+        Section &entry = m_sections[Folded(section)];
+        if (entry.header < 0) {
             if (!m_lines.empty()) {
                 if (m_lines.back().end.isEmpty())
                     m_lines.back().end = newline();
-                if (!m_lines.back().text.trimmed().isEmpty())
+                if (!IsBlankLine(m_lines.back().text))
                     m_lines.push_back({QByteArray(), newline()});
             }
-            m_lines.push_back({(u'[' + section + u']').toUtf8(), newline()});
-            m_lines.push_back({keyLine, newline()});
+            entry.header = qsizetype(m_lines.size());
+            m_lines.push_back({(u'[' + section + u']').toUtf8(), newline(), LineKind::Section});
+            entry.keys.insert(Folded(key), qsizetype(m_lines.size()));
+            m_lines.push_back({keyLine, newline(), LineKind::Key});
             return;
         }
         // After the section's last line that is not blank, so the blank
         // line before the next section stays where it is.
-        qsizetype last = header;
-        for (qsizetype i = header + 1; i < qsizetype(m_lines.size()); ++i) {
+        qsizetype last = entry.header;
+        for (qsizetype i = entry.header + 1; i < qsizetype(m_lines.size()); ++i) {
             const Line &line = m_lines[size_t(i)];
-            if (Parse(line.text).kind == LineKind::Section)
+            if (line.kind == LineKind::Section)
                 break;
-            if (!line.text.trimmed().isEmpty())
+            if (!IsBlankLine(line.text))
                 last = i;
         }
         if (m_lines[size_t(last)].end.isEmpty())
             m_lines[size_t(last)].end = newline();
-        m_lines.insert(m_lines.begin() + last + 1, Line{keyLine, newline()});
+        const qsizetype inserted = last + 1;
+        m_lines.insert(m_lines.begin() + inserted, Line{keyLine, newline(), LineKind::Key});
+        for (Section &other : m_sections) {
+            if (other.header >= inserted)
+                ++other.header;
+            for (qsizetype &line : other.keys) {
+                if (line >= inserted)
+                    ++line;
+            }
+        }
+        entry.keys.insert(Folded(key), inserted);
     }
 
     QByteArray bytes() const
     {
-        QByteArray data = m_bom;
+        qsizetype size = m_bom.size();
         for (const Line &line : m_lines)
-            data += line.text + line.end;
+            size += line.text.size() + line.end.size();
+        QByteArray data;
+        data.reserve(size);
+        data += m_bom;
+        for (const Line &line : m_lines) {
+            data += line.text;
+            data += line.end;
+        }
         return data;
     }
 
 private:
-    qsizetype findSection(const QString &section) const
-    {
-        for (qsizetype i = 0; i < qsizetype(m_lines.size()); ++i) {
-            const ParsedLine parsed = Parse(m_lines[size_t(i)].text);
-            if (parsed.kind == LineKind::Section && SameName(parsed.name, section))
-                return i;
-        }
-        return -1;
-    }
+    struct Section {
+        qsizetype header = -1; // the first header line of that name
+        QHash<QString, qsizetype> keys;
+    };
 
     QByteArray newline() const
     {
@@ -247,7 +300,131 @@ private:
     QByteArray m_bom;
     QByteArray m_newline;
     std::vector<Line> m_lines;
+    QHash<QString, Section> m_sections;
 };
+
+// What tells one state of the file from another without reading it.
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 created = 0; // where there is no inode number to tell a new file
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds since the epoch
+    qint64 changed = 0;  // the status change, which no program can set back
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp StampOf(const QString &path)
+{
+    FileStamp stamp;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = quint64(st.st_dev);
+    stamp.inode = quint64(st.st_ino);
+    stamp.size = qint64(st.st_size);
+    stamp.modified = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    stamp.changed = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+#else
+    const QFileInfo info(path);
+    if (!info.exists())
+        return stamp;
+    stamp.exists = true;
+    stamp.size = info.size();
+    stamp.modified = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
+    stamp.changed = info.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000;
+    stamp.created = info.birthTime().toMSecsSinceEpoch();
+#endif
+    return stamp;
+}
+
+// A file system stamps a change with a coarse clock (a tick, or a whole
+// second or two), so a second change soon after the first can leave the
+// stamp as it was. Once this long has passed since the file's last change,
+// any further change gets a different stamp.
+constexpr qint64 kSettleNanoseconds = 2'500'000'000;
+
+bool IsSettled(const FileStamp &stamp)
+{
+    if (!stamp.exists)
+        return true;
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    const qint64 latest = std::max(stamp.modified, stamp.changed);
+    // A time ahead of the clock (another machine's) proves nothing.
+    return latest <= now && now - latest > kSettleNanoseconds;
+}
+
+// The settings file as last read or written. Another program may change it
+// at any time: it is read again whenever its stamp differs, and compared
+// byte for byte while the stamp cannot yet be trusted.
+struct CachedProfile {
+    QString path; // absolute; empty when nothing is held
+    FileStamp stamp;
+    bool settled = false;
+    QByteArray data; // the file's bytes that text holds
+    std::optional<ProfileText> text;
+};
+
+std::mutex &CacheMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+CachedProfile &Cache()
+{
+    static CachedProfile cache;
+    return cache;
+}
+
+void Forget(CachedProfile &cache)
+{
+    cache.path.clear();
+    cache.data.clear();
+    cache.text.reset();
+}
+
+// The file's current text, or nullptr when it exists but cannot be read.
+// The caller holds CacheMutex().
+ProfileText *CurrentProfile(const QString &path)
+{
+    CachedProfile &cache = Cache();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const FileStamp before = StampOf(path);
+    const bool held = cache.text && cache.path == absolute;
+    if (held && cache.settled && cache.stamp == before)
+        return &*cache.text;
+
+    QByteArray data;
+    if (before.exists) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            Forget(cache);
+            return nullptr;
+        }
+        data = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            Forget(cache);
+            return nullptr;
+        }
+    }
+    const FileStamp after = before.exists ? StampOf(path) : before;
+    if (!held || data != cache.data) {
+        cache.text.emplace(data);
+        cache.data = data;
+        cache.path = absolute;
+    }
+    cache.stamp = after;
+    // Changed while being read: what was read may be a mix of two states.
+    cache.settled = before == after && IsSettled(after);
+    return &*cache.text;
+}
 
 int ToInt(const QString &text)
 {
@@ -270,6 +447,19 @@ int ToInt(const QString &text)
     return number > INT_MAX ? INT_MAX : int(number);
 }
 
+QString ConfigFolder()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    // Qt takes a relative XDG_CONFIG_HOME as it is, which would put the file
+    // under whatever folder is current. Such a value is invalid and stands
+    // for the variable being unset. (Qt's test mode ignores the variable.)
+    const QString xdgHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdgHome.isEmpty() && QDir::isRelativePath(xdgHome) && !QStandardPaths::isTestModeEnabled())
+        return QDir::homePath() + QStringLiteral("/.config");
+#endif
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
 } // namespace
 
 QString ProfilePath(const QString &fileName)
@@ -282,8 +472,7 @@ QString ProfilePath(const QString &fileName)
 #endif
     if (hasFolder)
         return fileName;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(fileName);
+    return QDir(ConfigFolder()).filePath(fileName);
 }
 
 QString ReadProfileString(const QString &section, const QString &key, const QString &defaultValue,
@@ -295,9 +484,10 @@ QString ReadProfileString(const QString &section, const QString &key, const QStr
     const QString path = ProfilePath(fileName);
     if (path.isEmpty() || !IsValidSection(cleanSection) || !IsValidKey(cleanKey))
         return fallback;
-    ProfileText profile;
+    const std::lock_guard<std::mutex> lock(CacheMutex());
+    const ProfileText *profile = CurrentProfile(path);
     QString value;
-    if (!profile.load(path) || profile.findKey(cleanSection, cleanKey, &value) < 0)
+    if (!profile || profile->findKey(cleanSection, cleanKey, &value) < 0)
         return fallback;
     return TrimTrailing(Cut(value, kValueLimit));
 }
@@ -316,23 +506,34 @@ bool WriteProfileString(const QString &section, const QString &key, const QStrin
     const QString path = ProfilePath(fileName);
     if (path.isEmpty() || !IsValidSection(cleanSection) || !IsValidKey(cleanKey))
         return false;
-    ProfileText profile;
-    if (!profile.load(path))
+    const std::lock_guard<std::mutex> lock(CacheMutex());
+    ProfileText *profile = CurrentProfile(path);
+    if (!profile)
         return false;
-    profile.set(cleanSection, cleanKey, CleanValue(value));
+    profile->set(cleanSection, cleanKey, CleanValue(value));
+    const QByteArray data = profile->bytes();
 
+    CachedProfile &cache = Cache();
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray data = profile.bytes();
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
+    if (!QDir().mkpath(info.absolutePath()) || !file.open(QIODevice::WriteOnly)) {
+        Forget(cache);
         return false;
     }
-    return file.commit();
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        Forget(cache);
+        return false;
+    }
+    if (!file.commit()) {
+        Forget(cache);
+        return false;
+    }
+    cache.data = data;
+    cache.stamp = StampOf(path);
+    // Just written: another change could still keep this stamp.
+    cache.settled = false;
+    return true;
 }
 
 bool WriteProfileInt(const QString &section, const QString &key, int value, const QString &fileName)

@@ -48,6 +48,18 @@ QFont ShownListFont(const std::string &face, int pointSize, int style)
     return font;
 }
 
+bool IsListFontSize(int pointSize)
+{
+    return pointSize >= 0 && pointSize <= kListFontMaxSize;
+}
+
+bool IsListFontStyle(int style)
+{
+    constexpr int known =
+        kListFontWeightMask | kListFontItalic | kListFontUnderline | kListFontStrikeOut;
+    return style >= 0 && (style & ~known) == 0;
+}
+
 int ListFontStyle(const QFont &font)
 {
     int style = std::clamp(static_cast<int>(font.weight()), 1, 1000);

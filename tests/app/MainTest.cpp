@@ -599,6 +599,28 @@ TEST_F(FrameTest, FontChoiceIsStoredAndReadBackAtTheNextStart)
     EXPECT_FALSE(offered.strikeOut());
 }
 
+// The next start would read such a size as the default, so the choice would
+// not survive it; the size stays as it was, the rest of the choice is taken.
+TEST_F(FrameTest, FontSizeNoListIsShownInKeepsTheOldSize)
+{
+    for (const int size : {513, 1000}) {
+        SCOPED_TRACE(size);
+        const test::Answering<FontDialogAnswerer> answering(SetFontDialogAnswerer,
+                                                            [&](const QString &, QFont *font) {
+                                                                font->setPointSize(size);
+                                                                font->setWeight(QFont::Bold);
+                                                                return true;
+                                                            });
+        Trigger(frame.get(), "font");
+        EXPECT_EQ(doc.listFontSize, 9);
+        EXPECT_EQ(doc.listFontStyle, 700);
+        DocumentState next;
+        LoadStartSettings(next);
+        EXPECT_EQ(next.listFontSize, 9);
+        EXPECT_EQ(next.listFontStyle, 700);
+    }
+}
+
 TEST_F(FrameTest, CancelledFontChangesNothing)
 {
     {

@@ -3,6 +3,9 @@
 #include "app/StartUp.h"
 #include "platform/Profile.h"
 
+#include <string>
+#include <string_view>
+
 namespace corvane::test {
 namespace {
 
@@ -34,6 +37,58 @@ TEST_F(StartUpTest, StoredValuesAreRead)
     EXPECT_EQ(doc.listFontSize, 12);
     EXPECT_EQ(doc.listFontStyle, 0); // not a number
     EXPECT_EQ(doc.installToolPath, "/opt/palm/instapp");
+}
+
+// A hand-edited size or style that no list can be read in gives the
+// default; 0, which is also what text that is no number reads as, stands for
+// the desktop's size and for normal weight.
+TEST_F(StartUpTest, FontSizeAndStyleOutOfRangeReadAsTheDefaults)
+{
+    const struct {
+        const char *key;
+        QString stored;
+        int expected;
+    } cases[] = {
+        {"FontSize", "1", 1},
+        {"FontSize", "9", 9},
+        {"FontSize", "72", 72},
+        {"FontSize", "512", 512},
+        {"FontSize", "0", 0},
+        {"FontSize", "abc", 0},
+        {"FontSize", "513", 9},
+        {"FontSize", "100000", 9},
+        {"FontSize", "2147483647", 9},
+        {"FontSize", "99999999999", 9},
+        {"FontSize", "-1", 9},
+        {"FontSize", "-12", 9},
+        {"FontSize", "-2147483648", 9},
+        {"FontStyle", "400", 400},
+        {"FontStyle", "0", 0},
+        {"FontStyle", "bold", 0},
+        {"FontStyle", "100", 100},
+        {"FontStyle", "2047", 2047},
+        {"FontStyle", "4096", 4096},
+        {"FontStyle", "29372", 700 + 4096 + 8192 + 16384},
+        {"FontStyle", "30719", 2047 + 4096 + 8192 + 16384},
+        {"FontStyle", "2048", 400},
+        {"FontStyle", "32768", 400},
+        {"FontStyle", "33468", 400}, // 700 plus a bit outside the style word
+        {"FontStyle", "2147483647", 400},
+        {"FontStyle", "-1", 400},
+        {"FontStyle", "-400", 400},
+        {"FontStyle", "-2147483648", 400},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.stored.toStdString());
+        ASSERT_TRUE(WriteProfileString("Global", "FontSize", "11", kSettingsFile));
+        ASSERT_TRUE(WriteProfileString("Global", "FontStyle", "700", kSettingsFile));
+        ASSERT_TRUE(WriteProfileString("Global", c.key, c.stored, kSettingsFile));
+        DocumentState doc;
+        LoadStartSettings(doc);
+        const bool size = std::string_view(c.key) == "FontSize";
+        EXPECT_EQ(doc.listFontSize, size ? c.expected : 11);
+        EXPECT_EQ(doc.listFontStyle, size ? 700 : c.expected);
+    }
 }
 
 TEST_F(StartUpTest, LongToolLocationIsCutTo255Characters)

@@ -2,11 +2,18 @@
 
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -244,6 +251,59 @@ TEST_F(ProfileTest, BareNameLivesInTheConfigurationFolder)
     EXPECT_EQ(ReadProfileString("Global", "TypeFace", "", kSettingsFile), "Arial");
 }
 
+// Qt's test mode keeps the configuration folder in the fixture's home and
+// ignores XDG_CONFIG_HOME; these cases need the variable to count.
+class RealConfigFolder {
+public:
+    RealConfigFolder() : m_saved(qgetenv("XDG_CONFIG_HOME"))
+    {
+        QStandardPaths::setTestModeEnabled(false);
+    }
+    ~RealConfigFolder()
+    {
+        qputenv("XDG_CONFIG_HOME", m_saved);
+        QStandardPaths::setTestModeEnabled(true);
+    }
+    RealConfigFolder(const RealConfigFolder &) = delete;
+    RealConfigFolder &operator=(const RealConfigFolder &) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
+TEST_F(ProfileTest, RelativeXdgConfigHomeCountsAsUnset)
+{
+    ASSERT_EQ(QDir::homePath(), dir());
+    const RealConfigFolder real;
+    const QString fallback = path(".config/corvane.ini");
+    const struct {
+        const char *value; // nullptr: unset
+        QString expected;
+    } cases[] = {
+        {nullptr, fallback},   {"", fallback},
+        {"rel/cfg", fallback}, {"./cfg", fallback},
+        {"cfg", fallback},     {"~/cfg", fallback},
+        {"../cfg", fallback},  {"/abs/cfg", "/abs/cfg/corvane.ini"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value)
+            qputenv("XDG_CONFIG_HOME", c.value);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(QDir::cleanPath(ProfilePath(kSettingsFile)).toStdString(),
+                  c.expected.toStdString());
+    }
+
+    ASSERT_TRUE(QDir().mkpath(path("sub")));
+    ASSERT_TRUE(QDir::setCurrent(path("sub")));
+    qputenv("XDG_CONFIG_HOME", "rel/cfg");
+    ASSERT_TRUE(WriteProfileString("Global", "TypeFace", "Arial", kSettingsFile));
+    EXPECT_TRUE(QFile::exists(fallback));
+    EXPECT_FALSE(QFile::exists(path("sub/rel/cfg/corvane.ini")));
+    EXPECT_EQ(ReadFile(fallback), "[Global]" NL "TypeFace=Arial" NL);
+}
+
 TEST_F(ProfileTest, PathWithFolderIsUsedAsItIs)
 {
     EXPECT_EQ(ProfilePath("sub/x.ini"), "sub/x.ini");
@@ -251,6 +311,140 @@ TEST_F(ProfileTest, PathWithFolderIsUsedAsItIs)
     ASSERT_TRUE(WriteProfileString("A", "k", "v", "sub/x.ini"));
     EXPECT_TRUE(QFile::exists(path("sub/x.ini")));
     EXPECT_EQ(ReadProfileString("A", "k", "", path("sub/x.ini")), "v");
+}
+
+// The file is held between accesses; another program may change it at any
+// moment, also in a way that keeps its size and modification time.
+TEST_F(ProfileTest, ChangesBehindItsBackAreSeen)
+{
+    enum class Change { InPlace, InPlaceSameTime, Replaced, ReplacedSameTime };
+    const struct {
+        const char *what;
+        QByteArray after;
+        Change change;
+    } cases[] = {
+        {"same size", "[A]\nk=2\n", Change::InPlace},
+        {"same size and time", "[A]\nk=2\n", Change::InPlaceSameTime},
+        {"longer", "[A]\nk=22\n", Change::InPlace},
+        {"shorter", "[A]\nk=\n", Change::InPlace},
+        {"key gone, same size", "[A]\nx=1\n", Change::InPlaceSameTime},
+        {"emptied", "", Change::InPlace},
+        {"replaced, same size and time", "[A]\nk=2\n", Change::ReplacedSameTime},
+        {"replaced, longer", "[A]\nk=333\n", Change::Replaced},
+    };
+    const auto changeFile = [](const QString &target, const QByteArray &bytes, Change change) {
+        const QDateTime time = QFileInfo(target).lastModified();
+        const bool replace = change == Change::Replaced || change == Change::ReplacedSameTime;
+        const QString written = replace ? target + ".new" : target;
+        WriteFile(written, bytes);
+        if (change == Change::InPlaceSameTime || change == Change::ReplacedSameTime) {
+            QFile file(written);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        if (replace) {
+            ASSERT_EQ(std::rename(QFile::encodeName(written).constData(),
+                                  QFile::encodeName(target).constData()),
+                      0);
+        }
+    };
+    const auto expected = [](const QByteArray &after) {
+        return after.contains("k=")
+                   ? QString::fromLatin1(after.mid(after.indexOf("k=") + 2)).trimmed()
+                   : QStringLiteral("d");
+    };
+
+    // Right after the file was read, when a change may keep every time the
+    // file system records.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        setContent("[A]\nk=1\n");
+        ASSERT_EQ(ReadProfileString("A", "k", "d", file()), "1");
+        changeFile(file(), c.after, c.change);
+        EXPECT_EQ(ReadProfileString("A", "k", "d", file()), expected(c.after));
+        EXPECT_EQ(ReadProfileString("A", "k", "d", file()), expected(c.after));
+    }
+
+    // Long after: one file a case, all left alone past the file systems'
+    // coarsest time step (two seconds) before they are read.
+    std::vector<QString> files;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        files.push_back(path(QStringLiteral("old%1.ini").arg(i)));
+        WriteFile(files.back(), "[A]\nk=1\n");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_EQ(ReadProfileString("A", "k", "d", files[i]), "1");
+        ASSERT_EQ(ReadProfileString("A", "k", "d", files[i]), "1");
+        changeFile(files[i], cases[i].after, cases[i].change);
+        EXPECT_EQ(ReadProfileString("A", "k", "d", files[i]), expected(cases[i].after));
+    }
+
+    // A missing file that another program then creates, and one it deletes.
+    QFile::remove(file());
+    EXPECT_EQ(ReadProfileString("A", "k", "d", file()), "d");
+    setContent("[A]\nk=5\n");
+    EXPECT_EQ(ReadProfileString("A", "k", "d", file()), "5");
+    QFile::remove(file());
+    EXPECT_EQ(ReadProfileString("A", "k", "d", file()), "d");
+}
+
+TEST_F(ProfileTest, ChangeRightAfterAWriteIsSeen)
+{
+    setContent("[A]\nk=1\n");
+    ASSERT_TRUE(WriteProfileString("A", "k", "2", file()));
+    setContent("[A]\nk=3\n");
+    EXPECT_EQ(ReadProfileString("A", "k", "d", file()), "3");
+    ASSERT_TRUE(WriteProfileString("A", "j", "4", file()));
+    EXPECT_EQ(content(), "[A]\nk=3\nj=4\n") << "the write starts from the other program's file";
+}
+
+// Reads of the file as the writes left it agree with reads of a copy of its
+// bytes, which is parsed afresh.
+TEST_F(ProfileTest, ReadsAfterWritesAgreeWithAFreshRead)
+{
+    setContent("top=0\n; comment\n[Main]\nXPosit=1\n\n[Other]\na=1\n[MAIN]\nYPosit=2\n"
+               "\n[Last]\nz=9\n[other]\nb=2");
+    // After each write every key is read back.
+    const struct {
+        QString section, key, value;
+    } writes[] = {
+        {"main", "xposit", "10"}, // an existing key, spelt otherwise
+        {"Main", "Width", "30"},  // new, in the first of two Main sections
+        {"Other", "c", "3"},      // new, with the lines after it moved on
+        {"New", "k", "1"},        // a new section at the end
+        {"new", "K2", "2"},       // a new key in it
+        {"Main", "Height", "40"}, // new, with the new section moved on too
+        {"Last", "y", "8"},       // new, before a repeated section
+        {"Other", "b", "22"},     // found in the second Other section
+        {"New", "k", "11"},       // the value changes, the line stays
+    };
+    const QStringList sections = {"Main", "Other", "Last", "New"};
+    const QStringList keys = {"XPosit", "YPosit", "Width", "Height", "a",  "b",
+                              "c",      "y",      "z",     "k",      "K2", "top"};
+    const QString copy = path("copy.ini");
+    for (const auto &write : writes) {
+        SCOPED_TRACE((write.section + "/" + write.key + "=" + write.value).toStdString());
+        ASSERT_TRUE(WriteProfileString(write.section, write.key, write.value, file()));
+        // All from the held file first: a read of another file lets it go.
+        QStringList held;
+        for (const QString &section : sections) {
+            for (const QString &key : keys)
+                held << section + "/" + key + "=" + ReadProfileString(section, key, "-", file());
+        }
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(file(), copy));
+        QStringList fresh;
+        for (const QString &section : sections) {
+            for (const QString &key : keys)
+                fresh << section + "/" + key + "=" + ReadProfileString(section, key, "-", copy);
+        }
+        EXPECT_EQ(held, fresh);
+    }
+    EXPECT_EQ(content(),
+              "top=0\n; comment\n[Main]\nXPosit=10\nWidth=30\nHeight=40\n\n[Other]\na=1\nc=3\n"
+              "[MAIN]\nYPosit=2\n\n[Last]\nz=9\ny=8\n[other]\nb=22\n\n[New]\nk=11\nK2=2\n");
 }
 
 } // namespace
