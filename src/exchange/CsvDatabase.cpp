@@ -48,25 +48,39 @@ QString RefusalText(Refusal refusal, const QString &what = {}, qsizetype count =
     return QString();
 }
 
-// UTF-8 without a byte order mark; a line that is not valid UTF-8 is
-// refused with its number (a line break is never part of a UTF-8 sequence).
+// UTF-8, after one byte order mark at most; a line that is not valid UTF-8
+// is refused with its number. Lines end where the reader ends them, at CR,
+// LF or CR LF (neither is ever part of a UTF-8 sequence). Any later U+FEFF
+// stays a character, for the fields to refuse as Windows-1252 lacks it.
 bool DecodeUtf8(const QByteArray &bytes, QString *text, int *badLine)
 {
-    QByteArray data = bytes;
+    constexpr auto kFlags =
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    QByteArrayView data(bytes);
     if (data.startsWith("\xEF\xBB\xBF"))
-        data.remove(0, 3);
-    const QList<QByteArray> lines = data.split('\n');
-    QStringList decoded;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        decoded.append(decoder.decode(lines[i]));
-        if (decoder.hasError()) {
-            *badLine = int(i) + 1;
-            return false;
-        }
+        data = data.sliced(3);
+    QStringDecoder decoder(QStringConverter::Utf8, kFlags);
+    *text = decoder.decode(data);
+    if (!decoder.hasError())
+        return true;
+    text->clear();
+    int line = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= data.size(); ++i) {
+        if (i < data.size() && data[i] != '\r' && data[i] != '\n')
+            continue;
+        QStringDecoder lineDecoder(QStringConverter::Utf8, kFlags);
+        // The decoder does its work when its result is taken.
+        const QString decoded = lineDecoder.decode(data.sliced(start, i - start));
+        if (lineDecoder.hasError())
+            break;
+        if (i + 1 < data.size() && data[i] == '\r' && data[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+        ++line;
     }
-    *text = decoded.join(QLatin1Char('\n'));
-    return true;
+    *badLine = line;
+    return false;
 }
 
 bool IsUnfiled(const std::string &name)

@@ -35,7 +35,12 @@ bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error,
     int line = 1;
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n) {
+    // Spreadsheets end a file with one line end or several; from a row's
+    // start, nothing but line ends up to the end is no row at all.
+    qsizetype lastText = n;
+    while (lastText > 0 && IsLineEnd(text[lastText - 1]))
+        --lastText;
+    while (i < lastText) {
         CsvRow row;
         row.line = line;
         for (;;) {
@@ -52,21 +57,21 @@ bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error,
                         if (i + 1 < n && text[i + 1] == quote) {
                             field += quote;
                             i += 2;
-                            continue;
+                        } else {
+                            ++i;
+                            break;
                         }
-                        ++i;
-                        break;
-                    }
-                    if (tooLong(field.size(), opened))
-                        return false;
-                    if (IsLineEnd(text[i])) {
+                    } else if (IsLineEnd(text[i])) {
                         // Kept as written; CR LF stays a pair.
                         const qsizetype from = i;
                         SkipLineEnd(text, &i, &line);
                         field += QStringView(text).mid(from, i - from);
-                        continue;
+                    } else {
+                        field += text[i++];
                     }
-                    field += text[i++];
+                    // Tested after each addition: a CR LF adds two at once.
+                    if (tooLong(field.size(), opened))
+                        return false;
                 }
                 if (i < n && text[i] != comma && !IsLineEnd(text[i])) {
                     *error = {line, QStringLiteral("A closing quote is followed by more text.")};
@@ -81,9 +86,10 @@ bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error,
                         return false;
                     }
                     ++i;
+                    // A field of megabytes is refused without reading it to its end.
+                    if (tooLong(i - from, line))
+                        return false;
                 }
-                if (tooLong(i - from, line))
-                    return false;
                 field = text.mid(from, i - from);
             }
             row.fields.append(field);

@@ -17,10 +17,11 @@ struct CsvError {
     QString text;
 };
 
-// Splits RFC 4180 text into rows. Rows end at CR LF, LF or CR; a quoted
-// field may hold any of them, and "" for a quote. A final line end adds no
-// row. False, with the line and what is wrong, for malformed text, and for a
-// field longer than longestField characters as soon as it passes them.
+// Splits RFC 4180 text into rows. Rows end at CR LF, LF or CR, and each of
+// them ends one line; a quoted field may hold any of them, and "" for a
+// quote. Line ends after the last row add no rows. False, with the line and
+// what is wrong, for malformed text, and for a field longer than
+// longestField characters as soon as it passes them.
 bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error,
              qsizetype longestField = -1);
 

@@ -2,6 +2,7 @@
 
 #include "exchange/JsonDatabase.h"
 #include "store/DocumentState.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
 
@@ -26,6 +27,9 @@ std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
     QString path;
     if (!AskFileName(request, &path))
         return {};
+    // Reading and checking a large file takes a while; its messages show
+    // the arrow over it.
+    const BusyCursor busy;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ShowMessage(QString(), MsgIcon::Warning,

@@ -4,6 +4,9 @@
 #include "files/ImportDatabase.h"
 #include "files/ImportText.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 namespace corvane::test {
 namespace {
 
@@ -89,6 +92,49 @@ TEST_F(ImportTextTest, ARefusedJsonFileSaysWhereAndStartsNothing)
     EXPECT_EQ(
         messages.texts(),
         std::vector<QString>{path("bad.json") + ": appInfo.fieldLabel1: The member is missing."});
+}
+
+// The cursor beneath the arrow that a box puts over a busy operation; -1
+// when the box is not over one.
+int CursorUnderTheBox()
+{
+    const QCursor *top = QGuiApplication::overrideCursor();
+    if (top == nullptr || top->shape() != Qt::ArrowCursor)
+        return -1;
+    QGuiApplication::restoreOverrideCursor();
+    const QCursor *under = QGuiApplication::overrideCursor();
+    const int shape = under ? int(under->shape()) : -1;
+    QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    return shape;
+}
+
+// Reading and checking a large file takes a while: the hourglass shows from
+// the chosen file to the refusal, which the box shows with the arrow.
+TEST_F(ImportTextTest, AFileIsReadAndCheckedUnderTheBusyCursor)
+{
+    WriteBytes(path("long.csv"),
+               "Category,A,B,Note\r\n,x,,\r\n,y,," + std::string(3 << 20, 'n') + "\r\n");
+    WriteBytes(path("bad.json"), "{\"header\": {}}");
+    const struct {
+        const char *file;
+        QString text;
+    } cases[] = {
+        {"long.csv", ":3: A field is longer than any field of a database can be."},
+        {"bad.json", ": appInfo: The member is missing."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::pair<QString, int>> boxes; // text, cursor under it
+        const Answering<MessageAnswerer> answering(
+            SetMessageAnswerer, [&](const MessageRequest &request) {
+                boxes.emplace_back(request.text, CursorUnderTheBox());
+                return MsgOk;
+            });
+        EXPECT_FALSE(importText(path(c.file)));
+        EXPECT_EQ(boxes, (std::vector<std::pair<QString, int>>{
+                             {path(c.file) + c.text, int(Qt::WaitCursor)}}));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 } // namespace

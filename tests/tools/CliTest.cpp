@@ -763,6 +763,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     3,
                     "A field is longer than any field of a database can be."},
+        // Refused at the limit, before the quote that would be wrong too.
+        RefusalCase{"UnquotedNoteFarTooLong",
+                    kHead + kRow + ",,," + std::string(3 << 20, 'c') + "\"\r\n",
+                    {},
+                    3,
+                    "A field is longer than any field of a database can be."},
         RefusalCase{"UnclosedNoteFarTooLong",
                     kHead + ",,,\"" + std::string(3 << 20, 'c'),
                     {},
@@ -868,6 +874,35 @@ INSTANTIATE_TEST_SUITE_P(
                     "A quote inside a field that does not start with a quote."},
         RefusalCase{
             "NotUtf8", kHead + kRow + ",caf\xe9,,\r\n", {}, 3, "The text is not valid UTF-8."},
+        // Lines end at CR as well, as the rows do.
+        RefusalCase{"NotUtf8WithCrLineEnds",
+                    "Category,Title,Author,Note\r,a,,\r,caf\xe9,,\r",
+                    {},
+                    3,
+                    "The text is not valid UTF-8."},
+        RefusalCase{"NotUtf8AfterANoteOfLoneCrs",
+                    kHead + ",a,,\"one\rtwo\"\n,caf\xe9,,\n",
+                    {},
+                    4,
+                    "The text is not valid UTF-8."},
+        // One byte order mark opens the file; any other is a character.
+        RefusalCase{"SecondByteOrderMark",
+                    "\xEF\xBB\xBF\xEF\xBB\xBF" + kHead + kRow,
+                    {},
+                    1,
+                    "The first row must be the header row: \"Category\", the two field labels "
+                    "and \"Note\"."},
+        RefusalCase{"ByteOrderMarkOpeningARow",
+                    kHead + kRow + "\xEF\xBB\xBF" + kRow,
+                    {},
+                    3,
+                    "The category name holds the character U+FEFF, which Windows-1252 cannot "
+                    "hold."},
+        RefusalCase{"ByteOrderMarkOpeningANoteLine",
+                    kHead + ",a,,\"one\n\xEF\xBB\xBFtwo\"\n",
+                    {},
+                    2,
+                    "The note holds the character U+FEFF, which Windows-1252 cannot hold."},
         RefusalCase{"NameTooLong",
                     kHead + kRow,
                     {"--name", QString(33, 'n')},
@@ -886,6 +921,20 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     "Your file should contain at least one record.\nSaving pdb file failed."}),
     [](const ::testing::TestParamInfo<RefusalCase> &info) { return info.param.what; });
+
+// Spreadsheets end the file with one line end or several.
+TEST_F(CliTest, ImportTakesTheRowsBeforeBlankLinesAtTheEnd)
+{
+    const std::string rows = kHead + kRow + ",Emma,Austen,\"one\r\ntwo\"";
+    for (const char *end : {"\r\n", "\r\n\r\n", "\n\n\n", "\r\r", "\r\n\n\r\r\n\r"}) {
+        SCOPED_TRACE(Escaped(end));
+        const QString csv = write("in.csv", Bytes(rows + end));
+        const CliRun run = cli({"import", csv, "-o", path("out.pdb")});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_EQ(cli({"export", path("out.pdb")}).out,
+                  Bytes(kHead + kRow + "Unfiled,Emma,Austen,\"one\ntwo\"\r\n"));
+    }
+}
 
 TEST_F(CliTest, ImportRefusesANulCharacter)
 {
