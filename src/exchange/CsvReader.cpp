@@ -1,5 +1,7 @@
 #include "exchange/CsvReader.h"
 
+#include <algorithm>
+
 namespace corvane {
 
 namespace {
@@ -67,7 +69,18 @@ bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error,
                         SkipLineEnd(text, &i, &line);
                         field += QStringView(text).mid(from, i - from);
                     } else {
-                        field += text[i++];
+                        // A run up to the next quote or line end goes in at
+                        // once; it is cut where it would pass the limit, so
+                        // the test below refuses it as it would one by one.
+                        const qsizetype from = i;
+                        qsizetype end = i + 1;
+                        const qsizetype most =
+                            longestField < 0 ? n
+                                             : std::min(n, from + longestField - field.size() + 1);
+                        while (end < most && text[end] != quote && !IsLineEnd(text[end]))
+                            ++end;
+                        field += QStringView(text).mid(from, end - from);
+                        i = end;
                     }
                     // Tested after each addition: a CR LF adds two at once.
                     if (tooLong(field.size(), opened))
