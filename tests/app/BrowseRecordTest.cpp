@@ -1386,15 +1386,22 @@ namespace {
 
 // Closes, and notes, every modal window that comes up over the first one:
 // a nested window would otherwise block the test inside the key press.
+// The first window of the class `expected` is the test's own to drive and
+// is left; a second one is nested.
 class NestedModalWatch {
 public:
-    NestedModalWatch()
+    explicit NestedModalWatch(const char *expected = nullptr)
     {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, expected] {
             QWidget *modal = QApplication::activeModalWidget();
             if (!m_first) {
                 m_first = modal;
+                return;
+            }
+            if (modal && expected && modal->inherits(expected) &&
+                (!m_expected || m_expected == modal)) {
+                m_expected = modal;
                 return;
             }
             if (modal && modal != m_first) {
@@ -1412,6 +1419,7 @@ public:
 private:
     QTimer m_timer;
     QPointer<QWidget> m_first;
+    QPointer<QWidget> m_expected;
     QStringList m_nested;
 };
 
@@ -1689,7 +1697,9 @@ TEST_P(KeyRaceTest, KeysFasterThanAWindowActivatesDoNothingBelowIt)
     selectRow(0);
 
     bool ran = false;
-    NestedModalWatch watch;
+    // New in the category editor opens its name dialog, on purpose.
+    NestedModalWatch watch(std::string_view(race.target) == "catList" ? "corvane::EditCatDialog"
+                                                                      : nullptr);
     ModalDriver driver([&](QWidget &first) {
         if (std::string_view(race.target) == "catList") {
             // The category editor's own key, while its EditCat is not yet
