@@ -130,6 +130,9 @@ private:
 // a lone CR become LF, in one pass.
 QString NoteLines(const QString &notes)
 {
+    // Most notes hold no CR, and are shared as they are.
+    if (!notes.contains(QLatin1Char('\r')))
+        return notes;
     QString lines;
     lines.reserve(notes.size());
     for (qsizetype i = 0; i < notes.size(); ++i) {

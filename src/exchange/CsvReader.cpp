@@ -73,14 +73,22 @@ bool ReadCsv(const QString &text, std::vector<CsvRow> *rows, CsvError *error,
                         // once; it is cut where it would pass the limit, so
                         // the test below refuses it as it would one by one.
                         const qsizetype from = i;
-                        qsizetype end = i + 1;
                         const qsizetype most =
                             longestField < 0 ? n
                                              : std::min(n, from + longestField - field.size() + 1);
-                        while (end < most && text[end] != quote && !IsLineEnd(text[end]))
-                            ++end;
-                        field += QStringView(text).mid(from, end - from);
-                        i = end;
+                        // Qt's own search of one character is the quick one;
+                        // the line ends are looked for before the quote only.
+                        const QStringView rest = QStringView(text).mid(from, most - from);
+                        qsizetype end = rest.indexOf(quote);
+                        end = end < 0 ? rest.size() : end;
+                        for (const QChar lineEnd : {QLatin1Char('\r'), QLatin1Char('\n')}) {
+                            const qsizetype at = rest.first(end).indexOf(lineEnd);
+                            if (at >= 0)
+                                end = at;
+                        }
+                        end = std::max<qsizetype>(end, 1);
+                        field += rest.first(end);
+                        i = from + end;
                     }
                     // Tested after each addition: a CR LF adds two at once.
                     if (tooLong(field.size(), opened))

@@ -16,8 +16,10 @@ QString CodePoint(char32_t code)
 bool ToField(const QString &text, const QString &what, std::size_t capacity, std::string *bytes,
              QString *refusal, Lines lines)
 {
-    // One test of the whole text first: most texts pass it.
-    const bool ansi = IsAnsiRepresentable(text);
+    // One conversion of the whole text first: most texts pass it, and only
+    // a text that fails is walked to name its character.
+    std::string converted;
+    const bool ansi = ToAnsi(text, &converted);
     for (qsizetype i = 0; !ansi && i < text.size(); ++i) {
         const bool pair =
             text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
@@ -32,8 +34,9 @@ bool ToField(const QString &text, const QString &what, std::size_t capacity, std
         if (pair)
             ++i;
     }
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
+    // Below 0x20 and at 0x7F a byte is the character it stands for.
+    for (const char c : converted) {
+        const auto code = static_cast<unsigned char>(c);
         if (code >= 0x20 && code != 0x7F)
             continue;
         if (code == 0) {
@@ -51,8 +54,6 @@ bool ToField(const QString &text, const QString &what, std::size_t capacity, std
             QStringLiteral("The %1 holds the control character %2.").arg(what, CodePoint(code));
         return false;
     }
-    std::string converted;
-    ToAnsi(text, &converted);
     if (converted.size() > capacity) {
         *refusal = QStringLiteral("The %1 is %2 bytes long in Windows-1252; it holds at most %3.")
                        .arg(what)

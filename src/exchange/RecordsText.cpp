@@ -100,6 +100,9 @@ std::string NamelessCategory(std::size_t slot)
 
 std::size_t NamelessCategorySlot(const std::string &name)
 {
+    // Asked for every imported row: most names are no such name at all.
+    if (name.rfind("(category ", 0) != 0)
+        return 0;
     for (std::size_t slot = 1; slot < kCategoryCount; ++slot) {
         if (name == NamelessCategory(slot))
             return slot;

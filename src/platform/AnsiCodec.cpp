@@ -38,13 +38,21 @@ QString FromAnsi(const std::string &bytes)
 
 bool ToAnsi(const QString &text, std::string *bytes)
 {
-    std::string result;
-    result.reserve(static_cast<size_t>(text.size()));
+    std::string result(static_cast<size_t>(text.size()), '\0');
+    char *out = result.data();
+    // Most texts are ASCII, which Qt tells at once and which copies as it is.
+    if (QtPrivate::isAscii(QStringView(text))) {
+        const ushort *in = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            out[i] = static_cast<char>(in[i]);
+        *bytes = std::move(result);
+        return true;
+    }
     for (const QChar c : text) {
         const int byte = ToByte(c.unicode());
         if (byte < 0)
             return false;
-        result.push_back(static_cast<char>(byte));
+        *out++ = static_cast<char>(byte);
     }
     *bytes = std::move(result);
     return true;

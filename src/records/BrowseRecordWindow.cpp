@@ -386,6 +386,9 @@ void BrowseRecordWindow::showFindBar()
 {
     if (!m_findBar)
         m_findBar = new FindBar(this);
+    // The texts are read as the window opens, so that the first key typed
+    // in it does not wait for them; a failure shows at the first search.
+    m_search.refresh(m_doc.work);
     m_findBar->start();
 }
 
