@@ -44,12 +44,24 @@ int CompareCut(std::string_view a, std::string_view b)
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
+// The first eight bytes of a text as one number, so that most comparisons
+// are one comparison of numbers; texts whose heads are equal are compared
+// whole.
+std::uint64_t Head(std::string_view text)
+{
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+    return head;
+}
+
 // The rows' indexes in sorted order. The keys are cut once instead of at
 // every comparison, and the index breaks ties, which makes the quicker
 // unstable sort give the stable order.
 std::vector<int> SortedOrder(const std::vector<BrowseRow> &rows, int sortOrder)
 {
     struct Key {
+        std::uint64_t head;
         std::string_view first;
         std::string_view second;
         int row;
@@ -59,10 +71,13 @@ std::vector<int> SortedOrder(const std::vector<BrowseRow> &rows, int sortOrder)
     keys.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const BrowseRow &row = rows[i];
-        keys.push_back({WithoutTrailingBlanks(byField2 ? row.field2 : row.field1),
+        const std::string_view first = WithoutTrailingBlanks(byField2 ? row.field2 : row.field1);
+        keys.push_back({Head(first), first,
                         WithoutTrailingBlanks(byField2 ? row.field1 : row.field2), int(i)});
     }
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.head != b.head)
+            return a.head < b.head;
         if (const int first = CompareCut(a.first, b.first); first != 0)
             return first < 0;
         if (const int second = CompareCut(a.second, b.second); second != 0)

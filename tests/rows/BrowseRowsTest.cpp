@@ -114,8 +114,8 @@ TEST(BrowseRow, SortKeepsTheOrderOfEqualRows)
     }
 }
 
-// Many rows of few letters, trailing blanks, bytes above 0x7F and blank
-// fields, so that most comparisons tie or turn on the blanks: the sort and
+// Many rows of few letters, trailing blanks, bytes above 0x7F, blank fields
+// and long shared heads, so that most comparisons tie or turn on the blanks: the sort and
 // the model's sort give the order that a stable sort by the row order gives.
 TEST(BrowseRow, SortsAsAStableSortByTheRowOrderOnAnyTexts)
 {
@@ -125,7 +125,8 @@ TEST(BrowseRow, SortsAsAStableSortByTheRowOrderOnAnyTexts)
         std::string out(random() % 4, ' ');
         for (char &c : out)
             c = letters[random() % letters.size()];
-        return out;
+        // Half share a head longer than the quick comparison's eight bytes.
+        return random() % 2 ? "Shared head" + out : out;
     };
     std::vector<BrowseRow> rows;
     for (int i = 0; i < 3000; ++i)
