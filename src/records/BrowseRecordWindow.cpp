@@ -319,9 +319,17 @@ void BrowseRecordWindow::fillBrowseRows()
 {
     BusyCursor busy;
     std::vector<BrowseRow> rows;
-    ReadBrowseRows(m_doc.work, m_currentCategory, &rows);
+    // The first fill reads its rows alone, so that the open pays for no copy;
+    // from the first change of filter on, and until the store changes, a
+    // change of filter reads and sorts nothing.
+    if (m_filled) {
+        m_sorted.rowsOf(m_doc.work, m_currentCategory, &rows);
+    } else {
+        ReadBrowseRows(m_doc.work, m_currentCategory, &rows);
+        SortBrowseRows(rows, kSortByField1);
+        m_filled = true;
+    }
     m_sortOrder = kSortByField1;
-    SortBrowseRows(rows, m_sortOrder);
     // Sorted before the model takes the rows, so that the view is reset once.
     m_rows->setRows(std::move(rows));
     showSortOrder();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdb/Categories.h"
+#include "rows/BrowseRows.h"
 #include "rows/RecordSearch.h"
 
 #include <QMdiSubWindow>
@@ -83,6 +84,8 @@ private:
     QTreeView *m_list = nullptr;
     BrowseRows *m_rows = nullptr;
     RecordSearch m_search;
+    SortedRecords m_sorted;
+    bool m_filled = false;
     QPushButton *m_customize = nullptr;
     QComboBox *m_categories = nullptr;
     QPushButton *m_new = nullptr;

@@ -1,5 +1,6 @@
 #include "rows/BrowseRows.h"
 
+#include "pdb/PdbFormat.h"
 #include "pdb/TextOrder.h"
 #include "platform/AnsiCodec.h"
 #include "store/Work.h"
@@ -114,6 +115,36 @@ bool ReadBrowseRows(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows
     if (batch)
         work.endBatch();
     return read;
+}
+
+bool SortedRecords::rowsOf(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows)
+{
+    if (m_work != &work || m_changes != work.changes()) {
+        m_work = nullptr;
+        m_rows.clear();
+        const std::uint64_t changes = work.changes();
+        std::vector<BrowseRow> all;
+        if (!ReadBrowseRows(work, kCategoryAll, &all)) {
+            // What a read of the category itself gives, as it always did.
+            ReadBrowseRows(work, catNr, rows);
+            SortBrowseRows(*rows, kSortByField1);
+            return false;
+        }
+        SortBrowseRows(all, kSortByField1);
+        m_rows = std::move(all);
+        m_work = &work;
+        m_changes = changes;
+    }
+    rows->clear();
+    if (catNr == kCategoryAll) {
+        *rows = m_rows;
+        return true;
+    }
+    for (const BrowseRow &row : m_rows) {
+        if (row.catNr == catNr)
+            rows->push_back(row);
+    }
+    return true;
 }
 
 BrowseRows::BrowseRows(QObject *parent) : QAbstractTableModel(parent) {}

@@ -35,6 +35,20 @@ void SortBrowseRows(std::vector<BrowseRow> &rows, int sortOrder); // stable
 // in batch mode. False when the store failed; rows then holds what was read.
 bool ReadBrowseRows(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows);
 
+// Every record's row sorted by Field 1, kept until the store changes. The
+// rows of one category, taken from them in their order, are what a read of
+// that category and a stable sort by Field 1 give, without either.
+class SortedRecords {
+public:
+    // False when the store failed; rows then holds what a read gave.
+    bool rowsOf(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows);
+
+private:
+    std::vector<BrowseRow> m_rows;
+    const Work *m_work = nullptr;
+    std::uint64_t m_changes = 0;
+};
+
 // The rows behind the record browser's list, in the order shown.
 class BrowseRows : public QAbstractTableModel {
     Q_OBJECT

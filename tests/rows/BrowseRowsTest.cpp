@@ -335,6 +335,49 @@ TEST_F(ReadBrowseRowsTest, ReadsOneCategoryOrAllInStorageOrder)
     EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("caf\u00E9"));
 }
 
+// The kept rows give each category as a read of it and a sort would, also
+// after every kind of change to the store, and a read that fails as before.
+TEST_F(ReadBrowseRowsTest, KeptRowsGiveEachCategoryAsAReadAndASortWould)
+{
+    const std::uint8_t categories[] = {kCategoryAll, 98, 5, 7, kCategoryNone};
+    SortedRecords kept;
+    const auto expectAsRead = [&](const char *after) {
+        SCOPED_TRACE(after);
+        for (const std::uint8_t catNr : categories) {
+            if (catNr == kCategoryNone)
+                continue; // shown only under All
+            std::vector<BrowseRow> read;
+            ASSERT_TRUE(ReadBrowseRows(m_work, catNr, &read));
+            SortBrowseRows(read, kSortByField1);
+            std::vector<BrowseRow> rows = {Row("stale", "", 1)};
+            ASSERT_TRUE(kept.rowsOf(m_work, catNr, &rows));
+            EXPECT_EQ(Positions(rows), Positions(read)) << int(catNr);
+        }
+    };
+    const std::int64_t p1 = add(98, "zeta", "b");
+    add(5, "alpha", "b");
+    add(kCategoryNone, "none", "");
+    add(98, "alpha", "a");
+    const std::int64_t p5 = add(98, "alpha", "a");
+    expectAsRead("filling");
+
+    add(5, "beta", "");
+    expectAsRead("an add");
+    ASSERT_TRUE(m_work.reget(p1));
+    m_work.buffer().catNr = 5;
+    m_work.buffer().field1 = "aardvark";
+    ASSERT_TRUE(m_work.update());
+    expectAsRead("a change");
+    ASSERT_TRUE(m_work.reget(p5));
+    ASSERT_TRUE(m_work.erase());
+    expectAsRead("a delete");
+
+    ASSERT_TRUE(m_work.close());
+    std::vector<BrowseRow> rows = {Row("stale", "", 1)};
+    EXPECT_FALSE(kept.rowsOf(m_work, 98, &rows));
+    EXPECT_TRUE(rows.empty());
+}
+
 TEST_F(ReadBrowseRowsTest, RowsSortByTheShownPartOfField2)
 {
     const std::string shown = Counting(kBrowseTextWidth);
