@@ -8,6 +8,8 @@
  *   shown key     X Y W H REF KEY [MOD]           ms from the key (an X keysym
  *                                                 name, MOD one of alt, ctrl,
  *                                                 shift) to the part
+ *   shown type    X Y W H REF LETTERS             ms from the last of the
+ *                                                 letters, typed at once
  */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -89,6 +91,16 @@ static int quick(Display *d, int argc, char **argv, int x, int y, int w, int h, 
         return grab(d, x, y, w, h, got) == size && write_ref(argv[6], got, size) ? 0 : 1;
     if (argc < 8 || !read_ref(argv[6], want, size))
         return 2;
+    if (strcmp(argv[1], "type") == 0) {
+        for (const char *c = argv[7]; *c; ++c) {
+            const char name[2] = {*c, 0};
+            const KeyCode letter = XKeysymToKeycode(d, XStringToKeysym(name));
+            XTestFakeKeyEvent(d, letter, True, 0);
+            XTestFakeKeyEvent(d, letter, False, 0);
+        }
+        XFlush(d);
+        return wait_for(d, x, y, w, h, want, got, size, now_ms());
+    }
     const KeyCode key = XKeysymToKeycode(d, XStringToKeysym(argv[7]));
     KeyCode mod = 0;
     if (argc > 8)
@@ -110,7 +122,8 @@ static int quick(Display *d, int argc, char **argv, int x, int y, int w, int h, 
 
 int main(int argc, char **argv)
 {
-    if (argc >= 7 && (strcmp(argv[1], "grab") == 0 || strcmp(argv[1], "key") == 0)) {
+    if (argc >= 7 && (strcmp(argv[1], "grab") == 0 || strcmp(argv[1], "key") == 0 ||
+                      strcmp(argv[1], "type") == 0)) {
         Display *d = XOpenDisplay(NULL);
         if (!d)
             return 2;
