@@ -14,4 +14,8 @@ inline bool TextLess(std::string_view a, std::string_view b)
     return CompareText(a, b) < 0;
 }
 
+// The two halves of CompareText, for a sort that cuts each text once.
+std::string_view WithoutTrailingBlanks(std::string_view text);
+int CompareCutText(std::string_view a, std::string_view b); // both already cut
+
 } // namespace corvane

@@ -360,9 +360,7 @@ void BrowseRecordWindow::showSortOrder()
 void BrowseRecordWindow::keepTextsWhole()
 {
     const DialogUnits du(m_content->font());
-    int buttons = 2;
-    for (QPushButton *button : {m_new, m_edit, m_delete})
-        buttons += FittedWidth(du, button, 24);
+    const int buttons = layOutRowButtons(du.fromPixelsY(m_content->height()) - 11);
     const int narrowest = std::max(2 + FittedWidth(du, m_customize, 39) + 2 + 78 + 2,
                                    buttons + 2 + FittedWidth(du, m_sort, 0) + 2);
     const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
@@ -588,14 +586,22 @@ void BrowseRecordWindow::layOut()
     du.place(m_list, 2, 14, w - 4, h - 27);
     du.place(m_customize, 2, 2, FittedWidth(du, m_customize, 39), 10);
     du.place(m_categories, w - 80, 2, 78, 10);
-    // A button that its text makes wider moves those after it along.
+    const int x = layOutRowButtons(h - 11);
+    du.place(m_sort, x + 2, h - 11, w - x - 4, 10);
+}
+
+// A button that its text makes wider moves those after it along; returns
+// where the row ends.
+int BrowseRecordWindow::layOutRowButtons(int y)
+{
+    const DialogUnits du(m_content->font());
     int x = 2;
     for (QPushButton *button : {m_new, m_edit, m_delete}) {
         const int width = FittedWidth(du, button, 24);
-        du.place(button, x, h - 11, width, 10);
+        du.place(button, x, y, width, 10);
         x += width;
     }
-    du.place(m_sort, x + 2, h - 11, w - x - 4, 10);
+    return x;
 }
 
 void BrowseRecordWindow::closeEvent(QCloseEvent *event)

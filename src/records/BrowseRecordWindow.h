@@ -76,6 +76,7 @@ private:
     int selectedRow() const;
     bool applyListFormat(const QString &format);
     void keepTextsWhole();
+    int layOutRowButtons(int y);
     void layOut();
     void runCloseSteps();
 

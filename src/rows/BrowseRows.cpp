@@ -6,8 +6,6 @@
 #include "store/Work.h"
 
 #include <algorithm>
-#include <cstring>
-#include <numeric>
 
 namespace corvane {
 
@@ -28,22 +26,6 @@ bool BrowseRowLess(const BrowseRow &a, const BrowseRow &b, int sortOrder)
 }
 
 namespace {
-
-std::string_view WithoutTrailingBlanks(std::string_view text)
-{
-    const std::size_t end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
-// The text order on texts whose trailing blanks are already cut.
-int CompareCut(std::string_view a, std::string_view b)
-{
-    const std::size_t common = std::min(a.size(), b.size());
-    const int head = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
-    if (head != 0)
-        return head;
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
 
 // The first eight bytes of a text as one number, so that most comparisons
 // are one comparison of numbers; texts whose heads are equal are compared
@@ -79,9 +61,9 @@ std::vector<int> SortedOrder(const std::vector<BrowseRow> &rows, int sortOrder)
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
         if (a.head != b.head)
             return a.head < b.head;
-        if (const int first = CompareCut(a.first, b.first); first != 0)
+        if (const int first = CompareCutText(a.first, b.first); first != 0)
             return first < 0;
-        if (const int second = CompareCut(a.second, b.second); second != 0)
+        if (const int second = CompareCutText(a.second, b.second); second != 0)
             return second < 0;
         return a.row < b.row;
     });
