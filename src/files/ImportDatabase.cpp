@@ -37,7 +37,8 @@ void ShowImportNotices(const std::vector<ImportNotice> &notices, const std::stri
 
 namespace {
 
-bool LoadDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog)
+bool LoadDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog,
+                  const AddedRecord &added)
 {
     doc.dbHeader = DbHeader();
     doc.appInfoBlock = AppInfoBlock();
@@ -70,16 +71,17 @@ bool LoadDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setup
     }
 
     const BusyCursor busy;
-    const ImportResult result = LoadListFile(doc);
+    const ImportResult result = LoadListFile(doc, added);
     ShowImportNotices(result.notices, doc.pdbFileName);
     return result.loaded;
 }
 
 } // namespace
 
-bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog)
+bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog,
+                    const AddedRecord &added)
 {
-    const bool loaded = LoadDatabase(doc, newDatabase, setupDialog);
+    const bool loaded = LoadDatabase(doc, newDatabase, setupDialog, added);
     // From here a crash leaves a store that gives the whole database back. A
     // store that cannot keep it fails the edits too, and says so there.
     if (loaded)

@@ -60,9 +60,16 @@ public:
 
 class StoreSink : public RecordSink {
 public:
-    explicit StoreSink(Work &work) : m_work(work) {}
+    StoreSink(Work &work, const AddedRecord &added) : m_work(work), m_added(added) {}
     bool begin() override { return m_work.beginBatch() || failed(); }
-    bool add(WorkRecord &record) override { return m_work.queueAdd(record) || failed(); }
+    bool add(WorkRecord &record) override
+    {
+        if (!m_work.queueAdd(record))
+            return failed();
+        if (m_added)
+            m_added(record);
+        return true;
+    }
     bool flush() override { return m_work.finishQueue() || failed(); }
     bool end() override { return m_work.endBatch() || failed(); }
     void abandon() override
@@ -82,6 +89,7 @@ private:
     }
 
     Work &m_work;
+    const AddedRecord &m_added;
     StoreError m_error;
 };
 
@@ -473,9 +481,9 @@ void FillNewDatabase(DocumentState &doc)
     info.setFieldLabel2("Field 2");
 }
 
-ImportResult LoadListFile(DocumentState &doc)
+ImportResult LoadListFile(DocumentState &doc, const AddedRecord &added)
 {
-    StoreSink sink(doc.work);
+    StoreSink sink(doc.work, added);
     doc.pdbFileOpen = false;
     ImportResult result =
         Read(doc.pdbFileName, sink, &doc.dbHeader, &doc.appInfoBlock, &doc.pdbFileSize);

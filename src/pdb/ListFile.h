@@ -61,8 +61,10 @@ struct ListContents {
 void FillNewDatabase(DocumentState &doc);
 
 // Reads the List file doc.pdbFileName into the document's images and its
-// working store, which must be open and empty, in one pass over the file.
-ImportResult LoadListFile(DocumentState &doc);
+// working store, which must be open and empty, in one pass over the file;
+// added sees each record as it goes into the store.
+using AddedRecord = std::function<void(const WorkRecord &)>;
+ImportResult LoadListFile(DocumentState &doc, const AddedRecord &added = {});
 // The same reading and the same messages, without a store.
 ImportResult ReadListFile(const std::string &fileName, ListVisitor &visitor);
 ImportResult ReadListFile(const std::string &fileName, ListContents *contents);

@@ -218,13 +218,23 @@ bool BrowseRecordWindow::start(QMdiArea *area)
     ++m_doc.workOpenCount;
     m_storeHeld = true;
 
+    // The list's rows come from the import's own pass over the records, as
+    // the store keeps their texts.
+    std::vector<BrowseRow> imported;
+    const auto added = [&imported](const WorkRecord &record) {
+        imported.push_back(MakeBrowseRow(StoredText(record.field1, kField1Capacity),
+                                         StoredText(record.field2, kField2Capacity),
+                                         record.catNr, std::int64_t(imported.size()) + 1));
+    };
     if (recover) {
         RecoverDatabase(m_doc);
     } else if (!ImportDatabase(m_doc, m_doc.newDatabaseFlag,
-                               [area](DocumentState &doc) { return DBHSetup(doc, area); })) {
+                               [area](DocumentState &doc) { return DBHSetup(doc, area); },
+                               added)) {
         runCloseSteps();
         return false;
     }
+    keepImportedRows(std::move(imported));
 
     if (area)
         area->addSubWindow(this);
@@ -250,6 +260,16 @@ bool BrowseRecordWindow::start(QMdiArea *area)
     fillBrowseRows();
     m_list->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void BrowseRecordWindow::keepImportedRows(std::vector<BrowseRow> rows)
+{
+    // Positions count from 1 in an empty store; that the last record added
+    // and the count agree with the rows shows they were all given that way.
+    std::int64_t count = 0;
+    const auto last = std::int64_t(rows.size());
+    if (last > 0 && m_doc.work.position() == last && m_doc.work.count(&count) && count == last)
+        m_sorted.keep(m_doc.work, std::move(rows));
 }
 
 void BrowseRecordWindow::showLabels()
@@ -319,10 +339,10 @@ void BrowseRecordWindow::fillBrowseRows()
 {
     BusyCursor busy;
     std::vector<BrowseRow> rows;
-    // The first fill reads its rows alone, so that the open pays for no copy;
-    // from the first change of filter on, and until the store changes, a
-    // change of filter reads and sorts nothing.
-    if (m_filled) {
+    // The first fill reads its rows alone, so that the open pays for no copy,
+    // unless the import gave them; from then on, and until the store changes,
+    // a change of filter reads and sorts nothing.
+    if (m_filled || m_sorted.holds(m_doc.work)) {
         m_sorted.rowsOf(m_doc.work, m_currentCategory, &rows);
     } else {
         ReadBrowseRows(m_doc.work, m_currentCategory, &rows);

@@ -85,6 +85,7 @@ private:
     QTreeView *m_list = nullptr;
     BrowseRows *m_rows = nullptr;
     RecordSearch m_search;
+    void keepImportedRows(std::vector<BrowseRow> rows);
     SortedRecords m_sorted;
     bool m_filled = false;
     QPushButton *m_customize = nullptr;

@@ -101,7 +101,7 @@ bool ReadBrowseRows(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows
 
 bool SortedRecords::rowsOf(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows)
 {
-    if (m_work != &work || m_changes != work.changes()) {
+    if (!holds(work)) {
         m_work = nullptr;
         m_rows.clear();
         const std::uint64_t changes = work.changes();
@@ -127,6 +127,19 @@ bool SortedRecords::rowsOf(Work &work, std::uint8_t catNr, std::vector<BrowseRow
             rows->push_back(row);
     }
     return true;
+}
+
+bool SortedRecords::holds(const Work &work) const
+{
+    return m_work == &work && m_changes == work.changes();
+}
+
+void SortedRecords::keep(const Work &work, std::vector<BrowseRow> all)
+{
+    SortBrowseRows(all, kSortByField1);
+    m_rows = std::move(all);
+    m_work = &work;
+    m_changes = work.changes();
 }
 
 BrowseRows::BrowseRows(QObject *parent) : QAbstractTableModel(parent) {}

@@ -42,6 +42,9 @@ class SortedRecords {
 public:
     // False when the store failed; rows then holds what a read gave.
     bool rowsOf(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows);
+    // Every record's row as the store holds it now, taken instead of a read.
+    void keep(const Work &work, std::vector<BrowseRow> all);
+    bool holds(const Work &work) const;
 
 private:
     std::vector<BrowseRow> m_rows;
