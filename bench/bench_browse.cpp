@@ -3,7 +3,7 @@
 // Run: build/bench/corvane_bench --benchmark_filter='Browse|Sorted|Sort'
 #include "BenchSupport.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 

@@ -2,8 +2,8 @@
 // codec. Run: build/bench/corvane_bench --benchmark_filter='Import|Export|Read'
 #include "BenchSupport.h"
 
-#include "pdb/ListFile.h"
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
+#include "listfile/ListFile.h"
 #include "store/DocumentState.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Any bytes as a List database file: the import either refuses it with a
 // message or loads it, and what it loads saves and loads back the same.
-#include "pdb/ListFile.h"
-#include "pdb/PdbCheck.h"
+#include "format/PdbCheck.h"
+#include "listfile/ListFile.h"
 #include "store/DocumentState.h"
 
 #include <QCoreApplication>

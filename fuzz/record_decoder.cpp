@@ -1,6 +1,6 @@
 // Any bytes as one record: decoding stays inside them and within the field
 // capacities, and a decoded record encodes to bytes that decode the same.
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 
 #include <cstdlib>
 

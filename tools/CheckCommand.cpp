@@ -2,7 +2,7 @@
 #include "CliSession.h"
 #include "Commands.h"
 
-#include "pdb/PdbCheck.h"
+#include "format/PdbCheck.h"
 
 #include <QFile>
 

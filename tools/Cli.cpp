@@ -3,7 +3,7 @@
 #include "CliOutput.h"
 #include "Commands.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 
 namespace corvane::cli {

@@ -1,8 +1,8 @@
 #include "CliSession.h"
 
 #include "CliOutput.h"
-#include "pdb/PdbFormat.h"
-#include "pdb/PdbMessages.h"
+#include "format/PdbFormat.h"
+#include "listfile/PdbMessages.h"
 #include "platform/Cleanup.h"
 
 #include <QFile>

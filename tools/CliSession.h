@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdb/ListFile.h"
+#include "listfile/ListFile.h"
 #include "store/DocumentState.h"
 
 #include <QString>

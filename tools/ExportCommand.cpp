@@ -3,7 +3,7 @@
 #include "Commands.h"
 #include "exchange/RecordsText.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 
 #include <QDateTime>
 #include <QJsonArray>

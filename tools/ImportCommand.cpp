@@ -3,7 +3,7 @@
 #include "Commands.h"
 #include "exchange/JsonDatabase.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 
 #include <QFile>

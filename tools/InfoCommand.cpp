@@ -2,7 +2,7 @@
 #include "CliSession.h"
 #include "Commands.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 
 #include <array>
 

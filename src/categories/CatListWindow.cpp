@@ -1,7 +1,7 @@
 #include "categories/CatListWindow.h"
 
 #include "categories/EditCat.h"
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "store/DocumentState.h"
 #include "widgets/DesktopFont.h"

@@ -1,6 +1,6 @@
 #include "categories/DBHSetupDialog.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "resources/Resources.h"
 #include "store/DocumentState.h"

@@ -1,7 +1,7 @@
 #include "categories/EditCat.h"
 
 #include "categories/EditCatDialog.h"
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "store/DocumentState.h"
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "categories/EditCatDialog.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
 #include "store/DocumentState.h"

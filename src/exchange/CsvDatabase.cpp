@@ -3,7 +3,7 @@
 #include "exchange/CsvReader.h"
 #include "exchange/ImportFields.h"
 #include "exchange/RecordsText.h"
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 
 #include <QStringDecoder>

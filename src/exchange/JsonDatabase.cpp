@@ -1,7 +1,7 @@
 #include "exchange/JsonDatabase.h"
 
 #include "exchange/ImportFields.h"
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "exchange/TextOut.h"
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "store/Work.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "files/ImportDatabase.h"
 
 #include "files/RecoverDatabase.h"
-#include "pdb/ListFile.h"
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
+#include "listfile/ListFile.h"
 #include "store/DocumentState.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"

@@ -1,7 +1,7 @@
 #include "files/RecoverDatabase.h"
 
-#include "pdb/ListFile.h"
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
+#include "listfile/ListFile.h"
 #include "store/DocumentState.h"
 
 #include <cstring>

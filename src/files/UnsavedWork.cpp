@@ -1,6 +1,6 @@
 #include "files/UnsavedWork.h"
 
-#include "pdb/ListFile.h"
+#include "listfile/ListFile.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
 #include "store/DocumentState.h"

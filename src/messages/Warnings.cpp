@@ -1,6 +1,6 @@
 #include "messages/Warnings.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramEnd.h"
 #include "store/DocumentState.h"

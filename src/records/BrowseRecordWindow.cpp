@@ -7,8 +7,8 @@
 #include "files/ExportDatabase.h"
 #include "files/ImportDatabase.h"
 #include "files/RecoverDatabase.h"
+#include "format/PdbFormat.h"
 #include "messages/Warnings.h"
-#include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
@@ -223,14 +223,14 @@ bool BrowseRecordWindow::start(QMdiArea *area)
     std::vector<BrowseRow> imported;
     const auto added = [&imported](const WorkRecord &record) {
         imported.push_back(MakeBrowseRow(StoredText(record.field1, kField1Capacity),
-                                         StoredText(record.field2, kField2Capacity),
-                                         record.catNr, std::int64_t(imported.size()) + 1));
+                                         StoredText(record.field2, kField2Capacity), record.catNr,
+                                         std::int64_t(imported.size()) + 1));
     };
     if (recover) {
         RecoverDatabase(m_doc);
-    } else if (!ImportDatabase(m_doc, m_doc.newDatabaseFlag,
-                               [area](DocumentState &doc) { return DBHSetup(doc, area); },
-                               added)) {
+    } else if (!ImportDatabase(
+                   m_doc, m_doc.newDatabaseFlag,
+                   [area](DocumentState &doc) { return DBHSetup(doc, area); }, added)) {
         runCloseSteps();
         return false;
     }

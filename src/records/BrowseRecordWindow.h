@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdb/Categories.h"
+#include "format/Categories.h"
 #include "rows/BrowseRows.h"
 #include "rows/RecordSearch.h"
 

@@ -1,7 +1,7 @@
 #include "records/UpRecordForm.h"
 
+#include "format/PdbFormat.h"
 #include "messages/Warnings.h"
-#include "pdb/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
 #include "platform/StorableText.h"

@@ -1,13 +1,15 @@
 #include "rows/BrowseRows.h"
 
-#include "pdb/PdbFormat.h"
-#include "pdb/TextOrder.h"
+#include "format/PdbFormat.h"
+#include "format/TextOrder.h"
 #include "platform/AnsiCodec.h"
 #include "store/Work.h"
 
 #include <algorithm>
 
 namespace corvane {
+
+static_assert(kCategoryAll == Work::kAllCategories);
 
 BrowseRow MakeBrowseRow(std::string_view field1, std::string_view field2, std::uint8_t catNr,
                         std::int64_t position)

@@ -20,6 +20,11 @@ struct BrowseRow {
     std::int64_t position = 0;
 };
 
+// The browser's filters beside the categories' own codes: every record, and
+// the entry that opens the category editor.
+inline constexpr std::uint8_t kCategoryAll = 0;
+inline constexpr std::uint8_t kCategoryEditEntry = 99;
+
 enum SortOrder : int { kSortByField1 = 1, kSortByField2 = 2 };
 
 inline constexpr std::size_t kBrowseTextWidth = 120;

@@ -2,7 +2,7 @@
 
 #include "platform/Cleanup.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 
 #include <QFile>
@@ -1465,7 +1465,7 @@ bool Work::readRows(std::uint8_t catNr, const RowVisitor &visit)
 {
     if (!requireOpen())
         return false;
-    const bool all = catNr == kCategoryAll;
+    const bool all = catNr == kAllCategories;
     sqlite3_stmt *stmt = statement(all ? StmtRowsAll : StmtRowsCategory);
     if (stmt == nullptr)
         return false;

@@ -162,9 +162,10 @@ public:
     KeyPosition keyPosition() const;
     bool reget(const KeyPosition &key);
 
-    // One pass over the records of a category (kCategoryAll: every record)
+    // One pass over the records of a category (kAllCategories: every record)
     // in storage order, for lists that need the two fields only; the texts
     // are valid during the call. Leaves the buffer and the current record.
+    static constexpr std::uint8_t kAllCategories = 0;
     using RowVisitor = std::function<void(std::int64_t position, std::uint8_t catNr,
                                           std::string_view field1, std::string_view field2)>;
     bool readRows(std::uint8_t catNr, const RowVisitor &visit);

@@ -3,7 +3,7 @@
 #include "categories/CatListWindow.h"
 #include "categories/EditCat.h"
 #include "categories/EditCatDialog.h"
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "support/RecordFixture.h"

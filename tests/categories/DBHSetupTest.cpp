@@ -1,6 +1,6 @@
 #include "categories/DBHSetup.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
 #include "support/TestSupport.h"

@@ -1,6 +1,6 @@
 #include "PdbTestSupport.h"
 
-#include "pdb/ListFile.h"
+#include "listfile/ListFile.h"
 
 #include "support/RawDb.h"
 

@@ -1,4 +1,4 @@
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdb/PdbFile.h"
+#include "listfile/PdbFile.h"
 #include "store/DocumentState.h"
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "files/ExportDatabase.h"
 #include "files/ImportDatabase.h"
 #include "files/RecoverDatabase.h"
-#include "pdb/ListFile.h"
+#include "listfile/ListFile.h"
 #include "support/RawDb.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "pdb/TextOrder.h"
+#include "format/TextOrder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

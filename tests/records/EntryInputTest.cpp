@@ -6,7 +6,7 @@
 #include "categories/DBHSetup.h"
 #include "categories/DBHSetupDialog.h"
 #include "categories/EditCatDialog.h"
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "records/NotesEdit.h"
 #include "records/UpRecord.h"

@@ -1,11 +1,11 @@
 #include "records/UpRecord.h"
 
-#include "pdb/PdbFormat.h"
-#include "widgets/DialogUnits.h"
+#include "format/PdbFormat.h"
 #include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "records/UpRecordForm.h"
 #include "support/RecordFixture.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QComboBox>

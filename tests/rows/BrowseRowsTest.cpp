@@ -1,6 +1,6 @@
 #include "rows/BrowseRows.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "store/Work.h"
 #include "support/TestSupport.h"
 

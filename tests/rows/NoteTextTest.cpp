@@ -1,6 +1,6 @@
 #include "rows/NoteText.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "records/NotesEdit.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "store/Work.h"
 
 #include "StoreTestSupport.h"
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -636,7 +636,11 @@ TEST_F(WorkTest, ReadRowsVisitsEveryRecordOrOneCategoryInStorageOrder)
         std::uint8_t catNr;
         std::vector<std::size_t> expected; // indexes into added
     } cases[] = {
-        {kCategoryAll, {0, 1, 2, 4, 5, 6, 7, 8}}, {98, {0, 1, 6}}, {5, {4}}, {2, {}}, {99, {}},
+        {Work::kAllCategories, {0, 1, 2, 4, 5, 6, 7, 8}},
+        {98, {0, 1, 6}},
+        {5, {4}},
+        {2, {}},
+        {99, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("category " + std::to_string(c.catNr));
@@ -678,7 +682,7 @@ TEST_F(WorkTest, ReadRowsGivesTheTextsAsAReadGivesThem)
         SQLITE_OK)
         << raw.message();
 
-    const std::vector<VisitedRow> rows = VisitRows(m_work, kCategoryAll);
+    const std::vector<VisitedRow> rows = VisitRows(m_work, Work::kAllCategories);
     ASSERT_EQ(rows.size(), expected.size() + 1);
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(rows[i], expected[i]) << "row " << i;
@@ -793,7 +797,7 @@ TEST_F(WorkTest, ReadRecordsGivesEachOrderAsNextGivesIt)
 
 // readRows and readRecords alike.
 const std::function<bool(Work &)> kBulkReads[] = {
-    [](Work &work) { return !VisitRows(work, kCategoryAll).empty(); },
+    [](Work &work) { return !VisitRows(work, Work::kAllCategories).empty(); },
     [](Work &work) { return !VisitRows(work, 98).empty(); },
     [](Work &work) { return !VisitRecords(work, Work::ReadOrder::Storage).empty(); },
     [](Work &work) { return !VisitRecords(work, Work::ReadOrder::OffsetKey).empty(); },
@@ -837,7 +841,7 @@ TEST_F(WorkTest, BulkReadsFailOnAClosedStore)
 {
     AddRecord(m_work, 1, 98, "r");
     ASSERT_TRUE(m_work.close());
-    EXPECT_TRUE(VisitRows(m_work, kCategoryAll, false).empty());
+    EXPECT_TRUE(VisitRows(m_work, Work::kAllCategories, false).empty());
     EXPECT_EQ(m_work.lastError().number, kErrNotOpen);
     EXPECT_TRUE(VisitRows(m_work, 98, false).empty());
     EXPECT_EQ(m_work.lastError().number, kErrNotOpen);
@@ -935,10 +939,10 @@ TEST_F(WorkTest, APassEndedByAnExceptionHoldsNoLock)
         EXPECT_EQ(other.exec("UPDATE work SET recsize = recsize + 1"), SQLITE_OK)
             << other.message();
     }
-    EXPECT_THROW(
-        m_work.readRows(kCategoryAll, [](std::int64_t, std::uint8_t, std::string_view,
-                                         std::string_view) { throw std::runtime_error("stop"); }),
-        std::runtime_error);
+    EXPECT_THROW(m_work.readRows(Work::kAllCategories,
+                                 [](std::int64_t, std::uint8_t, std::string_view,
+                                    std::string_view) { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
     EXPECT_EQ(other.exec("DELETE FROM work"), SQLITE_OK) << other.message();
 }
 

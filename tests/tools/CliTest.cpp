@@ -5,8 +5,8 @@
 
 #include "files/ExportDatabase.h"
 #include "files/ImportDatabase.h"
+#include "format/PdbFormat.h"
 #include "messages/Warnings.h"
-#include "pdb/PdbFormat.h"
 #include "store/DocumentState.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 
 #include <cstdint>
 #include <string>

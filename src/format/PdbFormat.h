@@ -26,8 +26,6 @@ inline constexpr std::size_t kNotesCapacity = 4096;
 // Category codes as the working store keeps them.
 inline constexpr std::uint8_t kCategoryNone = 0;     // added without a category
 inline constexpr std::uint8_t kCategoryUnfiled = 98; // file index 0
-inline constexpr std::uint8_t kCategoryAll = 0;      // the browser's "All" filter
-inline constexpr std::uint8_t kCategoryEditEntry = 99;
 
 // The header image; numbers in host order, texts as the file's bytes. It is
 // not a byte image of the file's header: the compiler pads it (sizeof is 80),

@@ -1,6 +1,6 @@
-#include "pdb/Categories.h"
+#include "format/Categories.h"
 
-#include "pdb/TextOrder.h"
+#include "format/TextOrder.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pdb/PdbFormat.h"
-#include "pdb/PdbMessages.h"
+#include "format/PdbFormat.h"
+#include "listfile/PdbMessages.h"
 #include "store/Work.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pdb/PdbFile.h"
+#include "listfile/PdbFile.h"
 
 #include "platform/Cleanup.h"
 

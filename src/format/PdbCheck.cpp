@@ -1,6 +1,6 @@
-#include "pdb/PdbCheck.h"
+#include "format/PdbCheck.h"
 
-#include "pdb/PdbFormat.h"
+#include "format/PdbFormat.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "pdb/PdbMessages.h"
+#include "listfile/PdbMessages.h"
 
 #include "platform/AnsiCodec.h"
 #include "store/Work.h"

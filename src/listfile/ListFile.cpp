@@ -1,6 +1,6 @@
-#include "pdb/ListFile.h"
+#include "listfile/ListFile.h"
 
-#include "pdb/PdbFile.h"
+#include "listfile/PdbFile.h"
 #include "store/DocumentState.h"
 
 #include <algorithm>
