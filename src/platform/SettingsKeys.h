@@ -84,7 +84,7 @@ inline constexpr std::array<const char *, 5> kPlacementKeys{kMaximizeKey, kXPosi
 // Every key above, the placement keys once for each of their sections.
 std::vector<SettingKey> SettingKeys();
 
-// The number a default stands for, as a read of the profile converts it.
+// The number of a default; the table writes them in plain digits.
 constexpr int DefaultSettingInt(const SettingKey &key)
 {
     int value = 0;
