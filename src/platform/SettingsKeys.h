@@ -39,25 +39,27 @@ inline constexpr char kUpRecordSection[] = "UpRecord";
 inline constexpr char kEditCatSection[] = "EditCat";
 inline constexpr char kRecentFilesSection[] = "Recent Files";
 
-// Size 0 is the desktop's size, weight 0 normal; 512 is the largest size the
-// font dialog lets one enter.
-inline constexpr SettingKey kListFontFaceKey{kGlobalSection,        "TypeFace", "MS Sans Serif",
-                                             SettingRule::AnsiText, 0,          20};
-inline constexpr SettingKey kListFontSizeKey{kGlobalSection,      "FontSize", "9",
-                                             SettingRule::Number, 0,          512};
-inline constexpr SettingKey kListFontStyleKey{kGlobalSection,
-                                              "FontStyle",
-                                              "400",
-                                              SettingRule::StyleWord,
-                                              0,
-                                              kListFontWeightMask | kListFontItalic |
-                                                  kListFontUnderline | kListFontStrikeOut};
-// Where the changes of a run that could not end normally were kept.
-inline constexpr SettingKey kUnsavedWorkKey{kGlobalSection, "UnsavedWork", ""};
-inline constexpr SettingKey kInstallToolKey{kMainSection, "Instapp.exe", "", SettingRule::Text, 0,
-                                            255};
-// The record list's columns; empty keeps the window's own layout.
-inline constexpr SettingKey kListFormatKey{kBrowseRecordSection, "RListFormat", ""};
+inline constexpr int kListFontStyleBits =
+    kListFontWeightMask | kListFontItalic | kListFontUnderline | kListFontStrikeOut;
+
+// Font size 0 is the desktop's size, weight 0 normal; 512 is the largest size
+// the font dialog lets one enter. UnsavedWork is where the changes of a run
+// that could not end normally were kept; an empty RListFormat keeps the
+// record list's own columns.
+// clang-format off
+inline constexpr SettingKey kListFontFaceKey{
+    kGlobalSection, "TypeFace", "MS Sans Serif", SettingRule::AnsiText, 0, 20};
+inline constexpr SettingKey kListFontSizeKey{
+    kGlobalSection, "FontSize", "9", SettingRule::Number, 0, 512};
+inline constexpr SettingKey kListFontStyleKey{
+    kGlobalSection, "FontStyle", "400", SettingRule::StyleWord, 0, kListFontStyleBits};
+inline constexpr SettingKey kUnsavedWorkKey{
+    kGlobalSection, "UnsavedWork", ""};
+inline constexpr SettingKey kInstallToolKey{
+    kMainSection, "Instapp.exe", "", SettingRule::Text, 0, 255};
+inline constexpr SettingKey kListFormatKey{
+    kBrowseRecordSection, "RListFormat", ""};
+// clang-format on
 
 // The files last opened or saved, newest first.
 inline constexpr std::array<SettingKey, 6> kRecentFileKeys{{
