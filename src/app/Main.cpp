@@ -9,9 +9,9 @@
 #include "files/ImportText.h"
 #include "files/UnsavedWork.h"
 #include "platform/AnsiCodec.h"
-#include "platform/Limits.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
+#include "platform/SettingsKeys.h"
 #include "resources/Resources.h"
 #include "store/DocumentState.h"
 #include "store/FrameEvents.h"
@@ -47,7 +47,6 @@ namespace corvane {
 
 namespace {
 
-const QString kSection = QStringLiteral("Main");
 constexpr int kToolBarHeight = 15;
 constexpr int kButtonSize = 12;
 
@@ -74,7 +73,8 @@ void EditFocusedField(EditCommand command)
 
 } // namespace
 
-Main::Main(DocumentState &doc, QWidget *parent) : QMainWindow(parent), m_doc(doc)
+Main::Main(DocumentState &doc, ProgramSettings settings, QWidget *parent)
+    : QMainWindow(parent), m_doc(doc), m_settings(std::move(settings))
 {
     InitResources();
     setObjectName(QStringLiteral("Main"));
@@ -306,7 +306,7 @@ void Main::open()
 {
     show();
     m_opened = true;
-    RestoreWindowPlacement(this, kSection, kSettingsFile);
+    RestoreWindowPlacement(this, kMainSection, kSettingsFile);
 }
 
 void Main::startBrowser(bool newDatabase)
@@ -440,35 +440,33 @@ void Main::openRecentFile(const QString &path)
 
 void Main::saveAndInstall()
 {
-    SaveAndInstall(m_doc);
+    SaveAndInstall(m_doc, m_settings);
 }
 
 void Main::chooseFont()
 {
-    QFont font = ListFont(m_doc.listFontFace, m_doc.listFontSize, m_doc.listFontStyle);
+    QFont font =
+        ListFont(m_settings.listFontFace, m_settings.listFontSize, m_settings.listFontStyle);
     if (!AskFont(QStringLiteral("Choose font settings"), &font))
         return;
-    const QString face = WithoutTrailingBlanks(font.family().left(kFaceLength));
+    const QString face = WithoutTrailingBlanks(font.family().left(kListFontFaceKey.maximum));
     std::string faceBytes;
     // A face Windows-1252 cannot hold cannot be kept in the settings.
     if (ToAnsi(face, &faceBytes))
-        m_doc.listFontFace = faceBytes;
+        m_settings.listFontFace = faceBytes;
     // A size the next start would not take back (a pixel size, or one past
     // what the lists are shown in) keeps the old one.
-    if (font.pointSize() > 0 && IsListFontSize(font.pointSize()))
-        m_doc.listFontSize = font.pointSize();
-    m_doc.listFontStyle = ListFontStyle(font);
-    WriteProfileString(QStringLiteral("Global"), QStringLiteral("TypeFace"),
-                       FromAnsi(m_doc.listFontFace), kSettingsFile);
-    WriteProfileInt(QStringLiteral("Global"), QStringLiteral("FontSize"), m_doc.listFontSize,
-                    kSettingsFile);
-    WriteProfileInt(QStringLiteral("Global"), QStringLiteral("FontStyle"), m_doc.listFontStyle,
-                    kSettingsFile);
+    if (font.pointSize() > 0 && TakesSettingInt(kListFontSizeKey, font.pointSize()))
+        m_settings.listFontSize = font.pointSize();
+    m_settings.listFontStyle = ListFontStyle(font);
+    WriteSetting(kListFontFaceKey, FromAnsi(m_settings.listFontFace));
+    WriteSettingInt(kListFontSizeKey, m_settings.listFontSize);
+    WriteSettingInt(kListFontStyleKey, m_settings.listFontStyle);
 }
 
 void Main::setup()
 {
-    SetupForm form(m_doc, this);
+    SetupForm form(m_settings, this);
     form.exec();
 }
 
@@ -554,7 +552,7 @@ bool Main::runCloseSteps()
     if (!mayClose)
         return false;
     if (m_opened)
-        SaveWindowPlacement(this, kSection, kSettingsFile);
+        SaveWindowPlacement(this, kMainSection, kSettingsFile);
     m_mdiArea->closeAllSubWindows();
     if (m_doc.browserThread != 0)
         return false;

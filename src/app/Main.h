@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ProgramSettings.h"
+
 #include <QMainWindow>
 
 #include <cstdint>
@@ -22,7 +24,7 @@ public:
     // Starts the record browser; false when it could not be started.
     using BrowserStarter = std::function<bool(Main &, DocumentState &)>;
 
-    explicit Main(DocumentState &doc, QWidget *parent = nullptr);
+    Main(DocumentState &doc, ProgramSettings settings, QWidget *parent = nullptr);
     ~Main() override;
 
     // Shows the frame and restores its placement.
@@ -34,6 +36,8 @@ public:
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     DocumentState &document() const { return m_doc; }
+    // The frame keeps them for the run; the windows it opens are given them.
+    ProgramSettings &settings() { return m_settings; }
     bool databaseOpen() const { return m_databaseOpen; }
 
     void newDatabase();
@@ -84,6 +88,7 @@ private:
     bool runCloseSteps(); // false: the frame stays open
 
     DocumentState &m_doc;
+    ProgramSettings m_settings;
     BrowserStarter m_browserStarter;
     std::uintptr_t m_nextBrowserIdentity = 0;
     bool m_databaseOpen = false;

@@ -1,6 +1,6 @@
 #include "app/RecentFiles.h"
 
-#include "platform/Profile.h"
+#include "platform/SettingsKeys.h"
 
 #include <QFileInfo>
 
@@ -8,19 +8,12 @@ namespace corvane {
 
 namespace {
 
-constexpr int kMostRecentFiles = 6;
-const QString kSection = QStringLiteral("Recent Files");
-
-QString Key(int index)
-{
-    return QStringLiteral("File%1").arg(index + 1);
-}
+constexpr int kMostRecentFiles = int(kRecentFileKeys.size());
 
 void WriteRecentFiles(const QStringList &files)
 {
     for (int i = 0; i < kMostRecentFiles; ++i)
-        WriteProfileString(kSection, Key(i), i < files.size() ? files[i] : QString(),
-                           kSettingsFile);
+        WriteSetting(kRecentFileKeys[i], i < files.size() ? files[i] : QString());
 }
 
 } // namespace
@@ -29,7 +22,7 @@ QStringList ReadRecentFiles()
 {
     QStringList files;
     for (int i = 0; i < kMostRecentFiles; ++i) {
-        const QString file = ReadProfileString(kSection, Key(i), QString(), kSettingsFile);
+        const QString file = ReadSetting(kRecentFileKeys[i]);
         if (!file.isEmpty() && !files.contains(file))
             files << file;
     }

@@ -2,6 +2,7 @@
 
 #include "files/ExportDatabase.h"
 #include "platform/PathText.h"
+#include "platform/ProgramSettings.h"
 #include "store/DocumentState.h"
 #include "widgets/MessageBox.h"
 
@@ -24,9 +25,9 @@ bool StartInstallTool(const QString &toolPath, const QString &pdbFilePath)
     return process.startDetached();
 }
 
-void SaveAndInstall(DocumentState &doc)
+void SaveAndInstall(DocumentState &doc, const ProgramSettings &settings)
 {
-    const QString toolPath = PathFromBytes(doc.installToolPath);
+    const QString toolPath = PathFromBytes(settings.installToolPath);
     if (WithoutTrailingBlanks(toolPath).isEmpty()) {
         ShowMessage(QString(), MsgIcon::None,
                     QStringLiteral("Please enter location of instapp.exe in Setup."), MsgOk, MsgOk);

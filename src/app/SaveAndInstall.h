@@ -5,12 +5,13 @@ class QString;
 namespace corvane {
 
 struct DocumentState;
+struct ProgramSettings;
 
 // Starts the install tool without waiting for it, the file as its one
 // argument; false when the tool could not be started.
 bool StartInstallTool(const QString &toolPath, const QString &pdbFilePath);
 
 // Saves the database and hands the saved file to the install tool.
-void SaveAndInstall(DocumentState &doc);
+void SaveAndInstall(DocumentState &doc, const ProgramSettings &settings);
 
 } // namespace corvane

@@ -1,9 +1,8 @@
 #include "app/SetupForm.h"
 
-#include "platform/Limits.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
-#include "store/DocumentState.h"
+#include "platform/ProgramSettings.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FileDialogs.h"
@@ -20,7 +19,8 @@
 
 namespace corvane {
 
-SetupForm::SetupForm(DocumentState &doc, QWidget *parent) : QDialog(parent), m_doc(doc)
+SetupForm::SetupForm(ProgramSettings &settings, QWidget *parent)
+    : QDialog(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("SetupForm"));
     setWindowTitle(QStringLiteral("Application setup"));
@@ -38,7 +38,7 @@ SetupForm::SetupForm(DocumentState &doc, QWidget *parent) : QDialog(parent), m_d
 
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("location"));
-    m_path->setMaxLength(kToolPathLength);
+    m_path->setMaxLength(kInstallToolKey.maximum);
     m_path->setAlignment(Qt::AlignLeft);
 #ifndef Q_OS_WIN
     // Here no instapp.exe exists: say what serves in its place.
@@ -82,7 +82,7 @@ SetupForm::SetupForm(DocumentState &doc, QWidget *parent) : QDialog(parent), m_d
     connect(m_okay, &QPushButton::clicked, this, &SetupForm::okay);
     connect(m_cancel, &QPushButton::clicked, this, &SetupForm::reject);
 
-    m_path->setText(PathFromBytes(m_doc.installToolPath));
+    m_path->setText(PathFromBytes(m_settings.installToolPath));
     m_path->setFocus();
 }
 
@@ -103,7 +103,7 @@ void SetupForm::lookUp()
     if (AskFileName(request, &chosen))
         m_path->setText(QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()));
     else
-        m_path->setText(PathFromBytes(m_doc.installToolPath));
+        m_path->setText(PathFromBytes(m_settings.installToolPath));
     QDir::setCurrent(workingDirectory);
     m_path->setFocus();
 }
@@ -112,8 +112,8 @@ void SetupForm::okay()
 {
     // The path in use must be the one that comes back at the next start.
     const QString path = StoredProfileValue(m_path->text());
-    m_doc.installToolPath = PathToBytes(path);
-    WriteProfileString(QStringLiteral("Main"), QStringLiteral("Instapp.exe"), path, kSettingsFile);
+    m_settings.installToolPath = PathToBytes(path);
+    WriteSetting(kInstallToolKey, path);
     accept();
 }
 

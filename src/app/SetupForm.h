@@ -7,20 +7,20 @@ class QPushButton;
 
 namespace corvane {
 
-struct DocumentState;
+struct ProgramSettings;
 
-// Where the install tool lives; changes the document state and the settings
-// only on Okay.
+// Where the install tool lives; changes the program's settings and their
+// file only on Okay.
 class SetupForm : public QDialog {
     Q_OBJECT
 public:
-    explicit SetupForm(DocumentState &doc, QWidget *parent = nullptr);
+    explicit SetupForm(ProgramSettings &settings, QWidget *parent = nullptr);
 
 private:
     void lookUp();
     void okay();
 
-    DocumentState &m_doc;
+    ProgramSettings &m_settings;
     QLineEdit *m_path = nullptr;
     QPushButton *m_lookUp = nullptr;
     QPushButton *m_okay = nullptr;

@@ -2,14 +2,10 @@
 
 #include "app/Main.h"
 #include "files/UnsavedWork.h"
-#include "platform/AnsiCodec.h"
 #include "platform/Cleanup.h"
-#include "platform/Limits.h"
-#include "platform/PathText.h"
-#include "platform/Profile.h"
+#include "platform/ProgramSettings.h"
 #include "records/BrowseRecord.h"
 #include "store/DocumentState.h"
-#include "widgets/ListFont.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -19,30 +15,11 @@
 
 namespace corvane {
 
-void LoadStartSettings(DocumentState &doc)
-{
-    const QString face = ReadProfileString(QStringLiteral("Global"), QStringLiteral("TypeFace"),
-                                           QStringLiteral("MS Sans Serif"), kSettingsFile)
-                             .left(kFaceLength);
-    std::string faceBytes;
-    // A face that Windows-1252 cannot hold keeps the default.
-    if (ToAnsi(face, &faceBytes))
-        doc.listFontFace = faceBytes;
-    // A size or style no list can be read in (a hand-edited file) reads as
-    // the default.
-    const int size = ReadProfileInt(QStringLiteral("Global"), QStringLiteral("FontSize"),
-                                    QString::number(kListFontDefaultSize), kSettingsFile);
-    doc.listFontSize = IsListFontSize(size) ? size : kListFontDefaultSize;
-    const int style = ReadProfileInt(QStringLiteral("Global"), QStringLiteral("FontStyle"),
-                                     QString::number(kListFontDefaultStyle), kSettingsFile);
-    doc.listFontStyle = IsListFontStyle(style) ? style : kListFontDefaultStyle;
-    doc.installToolPath = ReadInstallToolPath();
-}
-
 void InstallBrowserStarter(Main &frame)
 {
-    frame.setBrowserStarter(
-        [](Main &main, DocumentState &state) { return BrowseRecord(state, main.mdiArea()); });
+    frame.setBrowserStarter([](Main &main, DocumentState &state) {
+        return BrowseRecord(state, main.settings(), main.mdiArea());
+    });
 }
 
 namespace {
@@ -98,8 +75,7 @@ int RunCorvane(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("corvane"));
 
     DocumentState doc;
-    LoadStartSettings(doc);
-    Main frame(doc);
+    Main frame(doc, ReadProgramSettings());
     InstallBrowserStarter(frame);
     QApplication::setWindowIcon(frame.windowIcon());
     // Ended from outside (the session's end, kill): what is not saved is kept

@@ -5,11 +5,7 @@
 
 namespace corvane {
 
-struct DocumentState;
 class Main;
-
-// Reads the list font and the install tool's location from the settings.
-void LoadStartSettings(DocumentState &doc);
 
 // New and Open start the record browser in the frame's window area.
 void InstallBrowserStarter(Main &frame);

@@ -7,11 +7,12 @@
 
 namespace corvane {
 
-std::uint8_t CatList(DocumentState &doc, std::uint8_t result, int x, int y, QWidget *parent)
+std::uint8_t CatList(DocumentState &doc, const ProgramSettings &settings, std::uint8_t result,
+                     int x, int y, QWidget *parent)
 {
     // On the heap, so that an owner that goes meanwhile cannot free it under
     // its own loop (see UpRecord).
-    const QPointer<CatListWindow> window = new CatListWindow(doc, result, parent);
+    const QPointer<CatListWindow> window = new CatListWindow(doc, settings, result, parent);
     QPoint topLeft(x, y);
     if (parent) {
         const DialogUnits du(parent->font());

@@ -28,9 +28,10 @@ constexpr int kColumnWidth = 64;
 
 } // namespace
 
-CatListWindow::CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *parent)
+CatListWindow::CatListWindow(DocumentState &doc, const ProgramSettings &settings,
+                             std::uint8_t result, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc),
-      m_result(result)
+      m_settings(settings), m_result(result)
 {
     setObjectName(QStringLiteral("CatList"));
     setWindowTitle(QStringLiteral("Edit categories"));
@@ -39,7 +40,7 @@ CatListWindow::CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *p
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("categoryList"));
-    m_list->setFont(ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle));
+    m_list->setFont(ShownListFont(settings));
     m_list->setColumnCount(1);
     m_list->setHeaderHidden(true);
     m_list->setRootIsDecorated(false);
@@ -128,7 +129,7 @@ void CatListWindow::newCategory()
                                    "Please delete a category before adding another."));
         return;
     }
-    const std::string name = EditCat(m_doc, std::string(), this);
+    const std::string name = EditCat(m_doc, m_settings, std::string(), this);
     if (m_doc.responseCode != kResponseCompleted)
         return;
     m_doc.appInfoBlock.setCategoryLabel(code - 1u, name);
@@ -140,7 +141,7 @@ void CatListWindow::renameCategory()
     std::size_t index = 0;
     if (!selectedRow(&index))
         return;
-    const std::string name = EditCat(m_doc, m_rows[index].name, this);
+    const std::string name = EditCat(m_doc, m_settings, m_rows[index].name, this);
     if (m_doc.responseCode != kResponseCompleted)
         return;
     NamedCategory row = m_rows[index];

@@ -14,13 +14,15 @@ class QPushButton;
 namespace corvane {
 
 struct DocumentState;
+struct ProgramSettings;
 
 // The window "Edit categories": adds, renames and deletes named categories,
 // each change written into the AppInfo block at once.
 class CatListWindow : public QDialog {
     Q_OBJECT
 public:
-    CatListWindow(DocumentState &doc, std::uint8_t result, QWidget *parent = nullptr);
+    CatListWindow(DocumentState &doc, const ProgramSettings &settings, std::uint8_t result,
+                  QWidget *parent = nullptr);
 
     // The given byte, or 98 once a category has been deleted.
     std::uint8_t result() const { return m_result; }
@@ -43,6 +45,7 @@ private:
     void layOut();
 
     DocumentState &m_doc;
+    const ProgramSettings &m_settings;
     std::uint8_t m_result;
     std::vector<NamedCategory> m_rows;
     QTreeWidget *m_list = nullptr;

@@ -5,11 +5,11 @@
 
 namespace corvane {
 
-bool DBHSetup(DocumentState &doc, QWidget *parent)
+bool DBHSetup(DocumentState &doc, const ProgramSettings &settings, QWidget *parent)
 {
     // On the heap, so that an owner that goes meanwhile cannot free it under
     // its own loop (see UpRecord).
-    const QPointer<DBHSetupDialog> dialog = new DBHSetupDialog(doc, parent);
+    const QPointer<DBHSetupDialog> dialog = new DBHSetupDialog(doc, settings, parent);
     dialog->exec();
     const bool confirmed = dialog && dialog->confirmed();
     delete dialog.data();

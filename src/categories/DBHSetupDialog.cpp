@@ -43,7 +43,7 @@ constexpr int kButtonWidth = 31;
 
 } // namespace
 
-DBHSetupDialog::DBHSetupDialog(DocumentState &doc, QWidget *parent)
+DBHSetupDialog::DBHSetupDialog(DocumentState &doc, const ProgramSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_doc(doc)
@@ -61,7 +61,7 @@ DBHSetupDialog::DBHSetupDialog(DocumentState &doc, QWidget *parent)
     setFont(WindowFont());
     const DialogUnits du(font());
 
-    const QFont listFont = ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle);
+    const QFont listFont = ShownListFont(settings);
     std::array<QLabel *, 3> labels{};
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         const FieldLayout &field = kFields[i];

@@ -9,12 +9,13 @@ class QLineEdit;
 namespace corvane {
 
 struct DocumentState;
+struct ProgramSettings;
 
 // The dialog "Database setup": the database name and the two field labels.
 class DBHSetupDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit DBHSetupDialog(DocumentState &doc, QWidget *parent = nullptr);
+    DBHSetupDialog(DocumentState &doc, const ProgramSettings &settings, QWidget *parent = nullptr);
 
     // True when Okay stored the values.
     bool confirmed() const { return m_confirmed; }

@@ -8,11 +8,12 @@
 
 namespace corvane {
 
-std::string EditCat(DocumentState &doc, const std::string &name, QWidget *parent)
+std::string EditCat(DocumentState &doc, const ProgramSettings &settings, const std::string &name,
+                    QWidget *parent)
 {
     // On the heap, so that an owner that goes meanwhile cannot free it under
     // its own loop (see UpRecord).
-    const QPointer<EditCatDialog> dialog = new EditCatDialog(doc, FromAnsi(name), parent);
+    const QPointer<EditCatDialog> dialog = new EditCatDialog(doc, settings, FromAnsi(name), parent);
     const bool confirmed = dialog->exec() == QDialog::Accepted && dialog;
     doc.responseCode = confirmed ? kResponseCompleted : kResponseCancelled;
     std::string bytes;

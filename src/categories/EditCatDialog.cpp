@@ -3,6 +3,7 @@
 #include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
+#include "platform/SettingsKeys.h"
 #include "store/DocumentState.h"
 #include "widgets/AnsiFieldValidator.h"
 #include "widgets/DesktopFont.h"
@@ -21,13 +22,8 @@
 
 namespace corvane {
 
-namespace {
-
-const QString kSection = QStringLiteral("EditCat");
-
-} // namespace
-
-EditCatDialog::EditCatDialog(DocumentState &doc, const QString &name, QWidget *parent)
+EditCatDialog::EditCatDialog(DocumentState &doc, const ProgramSettings &settings,
+                             const QString &name, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_doc(doc)
@@ -43,7 +39,7 @@ EditCatDialog::EditCatDialog(DocumentState &doc, const QString &name, QWidget *p
 
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
-    m_nameEdit->setFont(ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle));
+    m_nameEdit->setFont(ShownListFont(settings));
     SetAnsiField(m_nameEdit, kCategoryLabelWidth);
     ShowStoredText(m_nameEdit, name.left(int(kCategoryLabelWidth)));
 
@@ -82,7 +78,7 @@ void EditCatDialog::showEvent(QShowEvent *event)
     if (!m_placed) {
         m_placed = true;
         m_opened = true;
-        RestoreWindowPlacement(this, kSection, kSettingsFile);
+        RestoreWindowPlacement(this, kEditCatSection, kSettingsFile);
     }
     QDialog::showEvent(event);
 }
@@ -107,7 +103,7 @@ void EditCatDialog::done(int result)
 {
     if (m_opened) {
         m_opened = false;
-        SaveWindowPlacement(this, kSection, kSettingsFile);
+        SaveWindowPlacement(this, kEditCatSection, kSettingsFile);
     }
     QDialog::done(result);
 }

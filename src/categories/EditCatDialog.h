@@ -7,12 +7,14 @@ class QLineEdit;
 namespace corvane {
 
 struct DocumentState;
+struct ProgramSettings;
 
 // The dialog "Edit category": one category name, for New and Rename.
 class EditCatDialog : public QDialog {
     Q_OBJECT
 public:
-    EditCatDialog(DocumentState &doc, const QString &name, QWidget *parent = nullptr);
+    EditCatDialog(DocumentState &doc, const ProgramSettings &settings, const QString &name,
+                  QWidget *parent = nullptr);
 
     QString name() const;
     void done(int result) override;

@@ -3,6 +3,7 @@
 #include "listfile/ListFile.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
+#include "platform/SettingsKeys.h"
 #include "store/DocumentState.h"
 #include "widgets/MessageBox.h"
 
@@ -13,13 +14,6 @@
 #include <utility>
 
 namespace corvane {
-
-namespace {
-
-const QString kSection = QStringLiteral("Global");
-const QString kKeptKey = QStringLiteral("UnsavedWork");
-
-} // namespace
 
 QString KeepUnsavedWork(DocumentState &doc)
 {
@@ -44,17 +38,16 @@ QString KeepUnsavedWork(DocumentState &doc)
     doc.modified = modified;
     if (!result.written)
         return QString();
-    WriteProfileString(kSection, kKeptKey, path, QString::fromLatin1(kSettingsFile));
+    WriteSetting(kUnsavedWorkKey, path);
     return path;
 }
 
 void ReportKeptWork()
 {
-    const QString settings = QString::fromLatin1(kSettingsFile);
-    const QString path = ReadProfileString(kSection, kKeptKey, QString(), settings);
+    const QString path = ReadSetting(kUnsavedWorkKey);
     if (path.isEmpty())
         return;
-    WriteProfileString(kSection, kKeptKey, QString(), settings);
+    WriteSetting(kUnsavedWorkKey, QString());
     if (!QFileInfo::exists(path))
         return;
     ShowMessage(QStringLiteral("Unsaved changes kept"), MsgIcon::Warning,

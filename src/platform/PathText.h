@@ -1,8 +1,5 @@
 #pragma once
 
-#include "platform/Limits.h"
-#include "platform/Profile.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -30,14 +27,6 @@ inline QString WithoutTrailingBlanks(QString text)
         --end;
     text.truncate(end);
     return text;
-}
-
-// The install tool's location as the settings keep it.
-inline std::string ReadInstallToolPath()
-{
-    return PathToBytes(ReadProfileString(QStringLiteral("Main"), QStringLiteral("Instapp.exe"),
-                                         QString(), kSettingsFile)
-                           .left(kToolPathLength));
 }
 
 } // namespace corvane

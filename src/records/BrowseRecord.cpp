@@ -6,10 +6,10 @@
 
 namespace corvane {
 
-bool BrowseRecord(DocumentState &doc, QMdiArea *area)
+bool BrowseRecord(DocumentState &doc, ProgramSettings &settings, QMdiArea *area)
 {
     // The area takes the window once the import has succeeded.
-    auto *window = new BrowseRecordWindow(doc);
+    auto *window = new BrowseRecordWindow(doc, settings);
     if (!window->start(area))
         delete window;
     return true;

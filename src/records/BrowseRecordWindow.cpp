@@ -10,8 +10,9 @@
 #include "format/PdbFormat.h"
 #include "messages/Warnings.h"
 #include "platform/AnsiCodec.h"
-#include "platform/PathText.h"
 #include "platform/Profile.h"
+#include "platform/ProgramSettings.h"
+#include "platform/SettingsKeys.h"
 #include "records/UpRecord.h"
 #include "resources/Resources.h"
 #include "rows/BrowseRows.h"
@@ -48,8 +49,6 @@ namespace corvane {
 
 namespace {
 
-const QString kSection = QStringLiteral("BrowseRecord");
-const QString kListFormatKey = QStringLiteral("RListFormat");
 constexpr int kDesignWidths[2] = {85, 65};
 constexpr int kDisplayWidth = 120;
 constexpr std::int64_t kRecordLimit = 2000;
@@ -85,8 +84,9 @@ QString EscapeMnemonic(QString text)
 
 } // namespace
 
-BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, QWidget *parent)
-    : QMdiSubWindow(parent), m_doc(doc)
+BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, ProgramSettings &settings,
+                                       QWidget *parent)
+    : QMdiSubWindow(parent), m_doc(doc), m_settings(settings)
 {
     InitResources();
     setObjectName(QStringLiteral("BrowseRecord"));
@@ -207,7 +207,7 @@ bool BrowseRecordWindow::start(QMdiArea *area)
     }
 
     m_workCreated = true;
-    m_doc.installToolPath = ReadInstallToolPath();
+    m_settings.installToolPath = ReadInstallToolPath();
 
     if (m_doc.workOpenCount == 0) {
         if (!OpenWorkFile(m_doc)) {
@@ -230,7 +230,8 @@ bool BrowseRecordWindow::start(QMdiArea *area)
         RecoverDatabase(m_doc);
     } else if (!ImportDatabase(
                    m_doc, m_doc.newDatabaseFlag,
-                   [area](DocumentState &doc) { return DBHSetup(doc, area); }, added)) {
+                   [this, area](DocumentState &doc) { return DBHSetup(doc, m_settings, area); },
+                   added)) {
         runCloseSteps();
         return false;
     }
@@ -240,18 +241,16 @@ bool BrowseRecordWindow::start(QMdiArea *area)
         area->addSubWindow(this);
     show();
     m_windowOpened = true;
-    RestoreWindowPlacement(this, kSection, kSettingsFile);
+    RestoreWindowPlacement(this, kBrowseRecordSection, kSettingsFile);
 
-    const QString format =
-        ReadProfileString(kSection, kListFormatKey, QString(), kSettingsFile).trimmed();
+    const QString format = ReadSetting(kListFormatKey).trimmed();
     if (!format.isEmpty())
         applyListFormat(format);
 
     showLabels();
     PostFrameEvent(m_doc.frameThread, kBrowserOpened);
 
-    const QFont listFont =
-        ShownListFont(m_doc.listFontFace, m_doc.listFontSize, m_doc.listFontStyle);
+    const QFont listFont = ShownListFont(m_settings);
     m_list->setFont(listFont);
     m_categories->setFont(listFont);
     m_sort->setFont(listFont);
@@ -319,7 +318,8 @@ void BrowseRecordWindow::chooseCategory(int index)
         const int x = du.fromPixelsX(m_categories->x()) - 2;
         const int y = du.fromPixelsY(m_categories->y()) + 8;
         const QPointer<BrowseRecordWindow> alive(this);
-        const std::uint8_t result = CatList(m_doc, m_categoryEditorResult, x, y, m_content);
+        const std::uint8_t result =
+            CatList(m_doc, m_settings, m_categoryEditorResult, x, y, m_content);
         if (!alive)
             return;
         m_categoryEditorResult = result;
@@ -474,7 +474,7 @@ void BrowseRecordWindow::newRecord()
     m_doc.newRecordCategory = m_currentCategory;
     m_doc.requestCode = kRequestInsert;
     const QPointer<BrowseRecordWindow> alive(this);
-    UpRecord(m_doc, this);
+    UpRecord(m_doc, m_settings, this);
     if (!alive)
         return;
     update();
@@ -498,7 +498,7 @@ void BrowseRecordWindow::editRecord()
         return;
     m_doc.requestCode = kRequestChange;
     const QPointer<BrowseRecordWindow> alive(this);
-    UpRecord(m_doc, this);
+    UpRecord(m_doc, m_settings, this);
     if (!alive)
         return;
     update();
@@ -523,7 +523,7 @@ void BrowseRecordWindow::deleteRecord()
         return;
     m_doc.requestCode = kRequestDelete;
     const QPointer<BrowseRecordWindow> alive(this);
-    UpRecord(m_doc, this);
+    UpRecord(m_doc, m_settings, this);
     if (!alive)
         return;
     update();
@@ -538,7 +538,7 @@ void BrowseRecordWindow::deleteRecord()
 void BrowseRecordWindow::customize()
 {
     const QPointer<BrowseRecordWindow> alive(this);
-    if (!DBHSetup(m_doc, this) || !alive)
+    if (!DBHSetup(m_doc, m_settings, this) || !alive)
         return;
     KeepDocument(m_doc);
     showLabels();
@@ -657,8 +657,8 @@ void BrowseRecordWindow::runCloseSteps()
             m_doc.work.close();
     }
     if (m_windowOpened) {
-        WriteProfileString(kSection, kListFormatKey, listFormat(), kSettingsFile);
-        SaveWindowPlacement(this, kSection, kSettingsFile);
+        WriteSetting(kListFormatKey, listFormat());
+        SaveWindowPlacement(this, kBrowseRecordSection, kSettingsFile);
     }
     // Only a file this browser made is its to remove and report.
     if (m_doc.workOpenCount == 0 && !m_doc.work.remove() && m_workCreated)

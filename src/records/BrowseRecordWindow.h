@@ -22,6 +22,7 @@ class FindBar;
 namespace corvane {
 
 struct DocumentState;
+struct ProgramSettings;
 class BrowseRows;
 
 // The document window: the records of the open database, filtered by
@@ -29,7 +30,7 @@ class BrowseRows;
 class BrowseRecordWindow : public QMdiSubWindow {
     Q_OBJECT
 public:
-    explicit BrowseRecordWindow(DocumentState &doc, QWidget *parent = nullptr);
+    BrowseRecordWindow(DocumentState &doc, ProgramSettings &settings, QWidget *parent = nullptr);
     ~BrowseRecordWindow() override;
 
     // The start-up steps; false when the browser closed again at once, its
@@ -81,6 +82,7 @@ private:
     void runCloseSteps();
 
     DocumentState &m_doc;
+    ProgramSettings &m_settings;
     QWidget *m_content = nullptr;
     QTreeView *m_list = nullptr;
     BrowseRows *m_rows = nullptr;

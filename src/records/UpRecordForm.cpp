@@ -4,6 +4,8 @@
 #include "messages/Warnings.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
+#include "platform/ProgramSettings.h"
+#include "platform/SettingsKeys.h"
 #include "platform/StorableText.h"
 #include "records/NotesEdit.h"
 #include "rows/NoteText.h"
@@ -29,7 +31,6 @@ namespace corvane {
 
 namespace {
 
-const QString kSection = QStringLiteral("UpRecord");
 constexpr int kPromptsWidth = 37;
 constexpr int kButtonWidth = 30;
 
@@ -63,7 +64,7 @@ QString FieldName(const QLabel *label, const char *fallback)
 
 } // namespace
 
-UpRecordForm::UpRecordForm(DocumentState &doc, QWidget *parent)
+UpRecordForm::UpRecordForm(DocumentState &doc, const ProgramSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc)
 {
     m_request = doc.requestCode;
@@ -119,7 +120,7 @@ UpRecordForm::UpRecordForm(DocumentState &doc, QWidget *parent)
     setTabOrder(m_field1, m_field2);
     setTabOrder(m_field2, m_notes);
 
-    const QFont listFont = ShownListFont(doc.listFontFace, doc.listFontSize, doc.listFontStyle);
+    const QFont listFont = ShownListFont(settings);
     for (QWidget *box : {static_cast<QWidget *>(m_category), static_cast<QWidget *>(m_field1),
                          static_cast<QWidget *>(m_field2), static_cast<QWidget *>(m_notes)})
         box->setFont(listFont);
@@ -292,7 +293,7 @@ void UpRecordForm::showEvent(QShowEvent *event)
     if (!m_placed) {
         m_placed = true;
         m_opened = true;
-        RestoreWindowPlacement(this, kSection, kSettingsFile);
+        RestoreWindowPlacement(this, kUpRecordSection, kSettingsFile);
     }
     QDialog::showEvent(event);
 }
@@ -303,7 +304,7 @@ void UpRecordForm::done(int result)
         m_response = kResponseCancelled;
     if (m_opened) {
         m_opened = false;
-        SaveWindowPlacement(this, kSection, kSettingsFile);
+        SaveWindowPlacement(this, kUpRecordSection, kSettingsFile);
     }
     QDialog::done(result);
 }

@@ -17,6 +17,7 @@ class QPushButton;
 namespace corvane {
 
 struct DocumentState;
+struct ProgramSettings;
 class NotesEdit;
 
 // The record form: adds, changes or deletes the record in the store's
@@ -24,7 +25,7 @@ class NotesEdit;
 class UpRecordForm : public QDialog {
     Q_OBJECT
 public:
-    explicit UpRecordForm(DocumentState &doc, QWidget *parent = nullptr);
+    UpRecordForm(DocumentState &doc, const ProgramSettings &settings, QWidget *parent = nullptr);
     ~UpRecordForm() override;
 
     // 1 completed, 2 cancelled.

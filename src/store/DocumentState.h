@@ -37,12 +37,6 @@ struct DocumentState {
     std::int32_t requestCode = 0;
     std::int32_t responseCode = 0;
 
-    std::string installToolPath; // up to 255 bytes
-
-    std::string listFontFace = "MS Sans Serif"; // up to 20 characters
-    std::int32_t listFontSize = 9;
-    std::int32_t listFontStyle = 400;
-
     StoreError savedFileError; // kept by SaveFileError for the next warning
 
     Work work;

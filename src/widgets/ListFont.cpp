@@ -48,16 +48,9 @@ QFont ShownListFont(const std::string &face, int pointSize, int style)
     return font;
 }
 
-bool IsListFontSize(int pointSize)
+QFont ShownListFont(const ProgramSettings &settings)
 {
-    return pointSize >= 0 && pointSize <= kListFontMaxSize;
-}
-
-bool IsListFontStyle(int style)
-{
-    constexpr int known =
-        kListFontWeightMask | kListFontItalic | kListFontUnderline | kListFontStrikeOut;
-    return style >= 0 && (style & ~known) == 0;
+    return ShownListFont(settings.listFontFace, settings.listFontSize, settings.listFontStyle);
 }
 
 int ListFontStyle(const QFont &font)

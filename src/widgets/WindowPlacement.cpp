@@ -1,6 +1,7 @@
 #include "widgets/WindowPlacement.h"
 
 #include "platform/Profile.h"
+#include "platform/SettingsKeys.h"
 #include "widgets/DialogUnits.h"
 
 #include <QGuiApplication>
@@ -13,12 +14,6 @@
 namespace corvane {
 
 namespace {
-
-const QString kMaximize = QStringLiteral("Maximize");
-const QString kXPosit = QStringLiteral("XPosit");
-const QString kYPosit = QStringLiteral("YPosit");
-const QString kWidth = QStringLiteral("Width");
-const QString kHeight = QStringLiteral("Height");
 
 struct Placed {
     QWidget *content; // its font gives the units
@@ -117,34 +112,34 @@ void SaveWindowPlacement(QWidget *window, const QString &section, const QString 
         normal = frame->geometry();
 
     const DialogUnits units(placed.content->font());
-    WriteProfileString(section, kMaximize, maximized ? QStringLiteral("Yes") : QStringLiteral("No"),
-                       fileName);
-    WriteProfileInt(section, kXPosit, units.fromPixelsX(normal.x()), fileName);
-    WriteProfileInt(section, kYPosit, units.fromPixelsY(normal.y()), fileName);
-    WriteProfileInt(section, kWidth, units.fromPixelsX(normal.width()), fileName);
-    WriteProfileInt(section, kHeight, units.fromPixelsY(normal.height()), fileName);
+    WriteProfileString(section, kMaximizeKey,
+                       maximized ? QStringLiteral("Yes") : QStringLiteral("No"), fileName);
+    WriteProfileInt(section, kXPositKey, units.fromPixelsX(normal.x()), fileName);
+    WriteProfileInt(section, kYPositKey, units.fromPixelsY(normal.y()), fileName);
+    WriteProfileInt(section, kWidthKey, units.fromPixelsX(normal.width()), fileName);
+    WriteProfileInt(section, kHeightKey, units.fromPixelsY(normal.height()), fileName);
 }
 
 void RestoreWindowPlacement(QWidget *window, const QString &section, const QString &fileName)
 {
     if (!window)
         return;
-    if (ReadProfileInt(section, kXPosit, QString(), fileName) == 0)
+    if (ReadProfileInt(section, kXPositKey, QString(), fileName) == 0)
         return;
     const Placed placed = PlacedOf(window);
     QWidget *frame = placed.frame;
     const DialogUnits units(placed.content->font());
 
     if (!frame->isMaximized()) {
-        const int x = ReadProfileInt(section, kXPosit, QString(), fileName);
-        const int y = ReadProfileInt(section, kYPosit, QString(), fileName);
+        const int x = ReadProfileInt(section, kXPositKey, QString(), fileName);
+        const int y = ReadProfileInt(section, kYPositKey, QString(), fileName);
         if (x != 0 && y != 0) {
             const QPoint topLeft(units.toPixelsX(x), units.toPixelsY(y));
             if (HasFixedBorder(placed.content) || HasFixedBorder(frame)) {
                 frame->setGeometry(QRect(topLeft, frame->size()));
             } else {
-                const int w = ReadProfileInt(section, kWidth, QString(), fileName);
-                const int h = ReadProfileInt(section, kHeight, QString(), fileName);
+                const int w = ReadProfileInt(section, kWidthKey, QString(), fileName);
+                const int h = ReadProfileInt(section, kHeightKey, QString(), fileName);
                 if (w != 0 && h != 0)
                     frame->setGeometry(
                         QRect(topLeft, QSize(units.toPixelsX(w), units.toPixelsY(h))));
@@ -153,7 +148,7 @@ void RestoreWindowPlacement(QWidget *window, const QString &section, const QStri
     }
 
     KeepOnScreen(frame);
-    SetMaximized(frame, ReadProfileString(section, kMaximize, QString(), fileName) ==
+    SetMaximized(frame, ReadProfileString(section, kMaximizeKey, QString(), fileName) ==
                             QStringLiteral("Yes"));
 }
 

@@ -8,7 +8,6 @@
 #include "files/UnsavedWork.h"
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
-#include "platform/Limits.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
 #include "records/BrowseRecordWindow.h"
@@ -130,7 +129,7 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        frame = std::make_unique<Main>(doc);
+        frame = std::make_unique<Main>(doc, ProgramSettings());
         InstallBrowserStarter(*frame);
         frame->open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
@@ -670,7 +669,7 @@ TEST_F(BrowseRecordTest, EveryWindowsTextsFitTheirPlacesInTheDesktopsFont)
         SCOPED_TRACE(font.family().toStdString() + ' ' + std::to_string(font.pointSize()));
         frame.reset();
         QApplication::setFont(font);
-        frame = std::make_unique<Main>(doc);
+        frame = std::make_unique<Main>(doc, ProgramSettings());
         InstallBrowserStarter(*frame);
         frame->open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));

@@ -20,8 +20,9 @@ int main(int argc, char **argv)
         return 2;
     const QDir out(QString::fromLocal8Bit(argv[1]));
     corvane::DocumentState doc;
-    doc.installToolPath = "/opt/handheld/instapp.exe";
-    corvane::Main frame(doc);
+    corvane::ProgramSettings settings;
+    settings.installToolPath = "/opt/handheld/instapp.exe";
+    corvane::Main frame(doc, settings);
     frame.show();
     if (!QTest::qWaitForWindowExposed(&frame))
         return 1;
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
     QTest::qWait(200);
     frame.grab().save(out.filePath("frame-open-about.png"));
 
-    corvane::SetupForm form(doc, &frame);
+    corvane::SetupForm form(frame.settings(), &frame);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;

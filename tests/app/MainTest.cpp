@@ -6,6 +6,7 @@
 #include "app/SetupForm.h"
 #include "app/StartUp.h"
 #include "platform/Profile.h"
+#include "platform/ProgramSettings.h"
 #include "store/FrameEvents.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        frame = std::make_unique<Main>(doc);
+        frame = std::make_unique<Main>(doc, ProgramSettings());
         frame->open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     }
@@ -288,7 +289,7 @@ protected:
         FrameTest::SetUp();
         installRecordingStarter(false);
         // With no install tool set, Save and install shows a box at once.
-        doc.installToolPath.clear();
+        frame->settings().installToolPath.clear();
         if (GetParam().databaseOpen)
             notify(kBrowserOpened);
     }
@@ -466,7 +467,7 @@ TEST_F(FrameTest, EveryWayOfClosingAsksOnce)
         SCOPED_TRACE(name);
         ScriptedMessages boxes;
         boxes.answer(MsgNo);
-        Main other(doc);
+        Main other(doc, ProgramSettings());
         other.open();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
         other.activateWindow();
@@ -569,9 +570,9 @@ TEST_F(FrameTest, FontChoiceIsStoredAndReadBackAtTheNextStart)
     EXPECT_FALSE(offered.italic());
 
     // Cut to 20 characters, and the blank the cut leaves at the end goes too.
-    EXPECT_EQ(doc.listFontFace, "Twenty Letters Wide");
-    EXPECT_EQ(doc.listFontSize, 14);
-    EXPECT_EQ(doc.listFontStyle, 700 + 4096 + 8192);
+    EXPECT_EQ(frame->settings().listFontFace, "Twenty Letters Wide");
+    EXPECT_EQ(frame->settings().listFontSize, 14);
+    EXPECT_EQ(frame->settings().listFontStyle, 700 + 4096 + 8192);
     EXPECT_EQ(ReadProfileString("Global", "TypeFace", QString(), kSettingsFile),
               QStringLiteral("Twenty Letters Wide"));
     EXPECT_EQ(ReadProfileString("Global", "FontSize", QString(), kSettingsFile),
@@ -579,11 +580,10 @@ TEST_F(FrameTest, FontChoiceIsStoredAndReadBackAtTheNextStart)
     EXPECT_EQ(ReadProfileString("Global", "FontStyle", QString(), kSettingsFile),
               QStringLiteral("12988"));
 
-    DocumentState next;
-    LoadStartSettings(next);
-    EXPECT_EQ(next.listFontFace, doc.listFontFace);
-    EXPECT_EQ(next.listFontSize, doc.listFontSize);
-    EXPECT_EQ(next.listFontStyle, doc.listFontStyle);
+    const ProgramSettings next = ReadProgramSettings();
+    EXPECT_EQ(next.listFontFace, frame->settings().listFontFace);
+    EXPECT_EQ(next.listFontSize, frame->settings().listFontSize);
+    EXPECT_EQ(next.listFontStyle, frame->settings().listFontStyle);
 
     // The next dialog starts from the stored choice.
     {
@@ -612,10 +612,9 @@ TEST_F(FrameTest, FontSizeNoListIsShownInKeepsTheOldSize)
                                                                 return true;
                                                             });
         Trigger(frame.get(), "font");
-        EXPECT_EQ(doc.listFontSize, 9);
-        EXPECT_EQ(doc.listFontStyle, 700);
-        DocumentState next;
-        LoadStartSettings(next);
+        EXPECT_EQ(frame->settings().listFontSize, 9);
+        EXPECT_EQ(frame->settings().listFontStyle, 700);
+        const ProgramSettings next = ReadProgramSettings();
         EXPECT_EQ(next.listFontSize, 9);
         EXPECT_EQ(next.listFontStyle, 700);
     }
@@ -631,9 +630,9 @@ TEST_F(FrameTest, CancelledFontChangesNothing)
                                                             });
         Trigger(frame.get(), "font");
     }
-    EXPECT_EQ(doc.listFontFace, "MS Sans Serif");
-    EXPECT_EQ(doc.listFontSize, 9);
-    EXPECT_EQ(doc.listFontStyle, 400);
+    EXPECT_EQ(frame->settings().listFontFace, "MS Sans Serif");
+    EXPECT_EQ(frame->settings().listFontSize, 9);
+    EXPECT_EQ(frame->settings().listFontStyle, 400);
     EXPECT_FALSE(settingsText().contains(QStringLiteral("Global")));
 }
 
@@ -682,7 +681,7 @@ TEST_F(FrameTest, TheInformationWindowClosesOnEscapeAndEnter)
 
 TEST_F(FrameTest, SetupShowsTheStoredLocationWithoutADatabase)
 {
-    doc.installToolPath = "/opt/handheld/instapp.exe";
+    frame->settings().installToolPath = "/opt/handheld/instapp.exe";
     QString shown;
     QString title;
     {
@@ -763,7 +762,7 @@ TEST_F(FrameTest, ClipboardKeysActOnTheFocusedFieldAndLeaveTheFrameOpen)
 TEST_F(FrameTest, SaveAndInstallHandsTheSavedFileToTheTool)
 {
     const QString tool = WriteInstallTool(path(QStringLiteral("tool")));
-    doc.installToolPath = QFile::encodeName(tool).toStdString();
+    frame->settings().installToolPath = QFile::encodeName(tool).toStdString();
     const QString target = path(QStringLiteral("shopping list.pdb"));
     dialogs.choose(target);
     notify(kBrowserOpened);
@@ -783,7 +782,7 @@ TEST_F(FrameTest, PlacementComesBackAtTheNextStart)
 
     EXPECT_FALSE(ReadProfileString("Main", "Width", QString(), kSettingsFile).isEmpty());
 
-    Main next(doc);
+    Main next(doc, ProgramSettings());
     next.open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&next));
     // Kept in dialog units, so back to within one unit.

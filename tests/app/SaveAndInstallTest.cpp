@@ -2,7 +2,7 @@
 
 #include "app/SaveAndInstall.h"
 #include "app/SetupForm.h"
-#include "app/StartUp.h"
+#include "platform/ProgramSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,18 +17,20 @@ class SaveAndInstallTest : public AppTest {
 protected:
     void useTool(const QString &tool)
     {
-        doc.installToolPath = QFile::encodeName(tool).toStdString();
+        settings.installToolPath = QFile::encodeName(tool).toStdString();
     }
     void saveTo(const QString &file) { doc.pdbFileName = QFile::encodeName(file).toStdString(); }
+
+    ProgramSettings settings;
 };
 
 TEST_F(SaveAndInstallTest, BlankLocationAsksForSetupAndSavesNothing)
 {
     for (const char *location : {"", "   "}) {
         SCOPED_TRACE(location);
-        doc.installToolPath = location;
+        settings.installToolPath = location;
         doc.modified = true;
-        SaveAndInstall(doc);
+        SaveAndInstall(doc, settings);
         ASSERT_FALSE(messages.boxes().empty());
         const MessageRequest &box = messages.boxes().back();
         EXPECT_EQ(box.caption, QString());
@@ -46,10 +48,10 @@ TEST_F(SaveAndInstallTest, OnlyBlanksCountAsNoLocation)
 {
     // A tab is no blank: the tool is tried, and only the failed start is
     // left unreported.
-    doc.installToolPath = "\t";
+    settings.installToolPath = "\t";
     const QString file = path(QStringLiteral("saved.pdb"));
     saveTo(file);
-    SaveAndInstall(doc);
+    SaveAndInstall(doc, settings);
     EXPECT_TRUE(messages.boxes().empty());
     EXPECT_TRUE(QFile::exists(file));
 }
@@ -58,7 +60,7 @@ TEST_F(SaveAndInstallTest, LocationTypedWithTrailingBlanksStartsTheTool)
 {
     const QString tool = WriteInstallTool(path(QStringLiteral("tool")));
     {
-        SetupForm form(doc);
+        SetupForm form(settings);
         form.show();
         auto *field = form.findChild<QLineEdit *>("location");
         ASSERT_NE(field, nullptr);
@@ -67,12 +69,11 @@ TEST_F(SaveAndInstallTest, LocationTypedWithTrailingBlanksStartsTheTool)
     }
     const QString file = path(QStringLiteral("list.pdb"));
     saveTo(file);
-    SaveAndInstall(doc);
+    SaveAndInstall(doc, settings);
     EXPECT_EQ(WaitForToolArguments(tool), QStringList{file});
 
-    DocumentState next;
-    LoadStartSettings(next);
-    EXPECT_EQ(next.installToolPath, doc.installToolPath);
+    const ProgramSettings next = ReadProgramSettings();
+    EXPECT_EQ(next.installToolPath, settings.installToolPath);
 }
 
 TEST_F(SaveAndInstallTest, PathWithBlanksAndShellCharactersArrivesAsOneArgument)
@@ -82,7 +83,7 @@ TEST_F(SaveAndInstallTest, PathWithBlanksAndShellCharactersArrivesAsOneArgument)
     const QString file = path(QStringLiteral("my lists $HOME `true`; a&b 'c' \"d\".pdb"));
     saveTo(file);
     doc.modified = true;
-    SaveAndInstall(doc);
+    SaveAndInstall(doc, settings);
     EXPECT_EQ(WaitForToolArguments(tool), QStringList{file});
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_FALSE(doc.modified);
@@ -97,20 +98,20 @@ TEST_F(SaveAndInstallTest, FailedOrCancelledSaveStartsNoTool)
 
     // Never saved, dialog cancelled.
     dialogs.cancel();
-    SaveAndInstall(doc);
+    SaveAndInstall(doc, settings);
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(messages.texts(), std::vector<QString>{QStringLiteral("Saving pdb file failed.")});
 
     // A folder that cannot be written to.
     saveTo(path(QStringLiteral("missing/folder/list.pdb")));
-    SaveAndInstall(doc);
+    SaveAndInstall(doc, settings);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing/folder/list.pdb"))));
 
     // The next complete save starts the tool; had either failed run started
     // it, its line would come first.
     const QString file = path(QStringLiteral("list.pdb"));
     saveTo(file);
-    SaveAndInstall(doc);
+    SaveAndInstall(doc, settings);
     EXPECT_EQ(WaitForToolArguments(tool), QStringList{file});
 }
 
@@ -128,7 +129,7 @@ TEST_F(SaveAndInstallTest, ToolThatCannotStartIsNotReportedAndTheFileStaysSaved)
         QFile::remove(file);
         saveTo(file);
         doc.modified = true;
-        SaveAndInstall(doc);
+        SaveAndInstall(doc, settings);
         EXPECT_TRUE(QFile::exists(file));
         EXPECT_FALSE(doc.modified);
         EXPECT_TRUE(messages.boxes().empty());
@@ -142,7 +143,7 @@ TEST_F(SaveAndInstallTest, NeverSavedDatabaseAsksForANameFirst)
     useTool(tool);
     const QString file = path(QStringLiteral("new.pdb"));
     dialogs.choose(file);
-    SaveAndInstall(doc);
+    SaveAndInstall(doc, settings);
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].title, QStringLiteral("Save file"));
     EXPECT_EQ(WaitForToolArguments(tool), QStringList{file});

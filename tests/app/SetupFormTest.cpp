@@ -2,6 +2,7 @@
 
 #include "app/SetupForm.h"
 #include "platform/Profile.h"
+#include "platform/ProgramSettings.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FileDialogs.h"
@@ -25,10 +26,10 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        doc.installToolPath = kStored;
+        settings.installToolPath = kStored;
         ASSERT_TRUE(WriteProfileString("Main", "Instapp.exe", QString::fromStdString(kStored),
                                        kSettingsFile));
-        form = std::make_unique<SetupForm>(doc);
+        form = std::make_unique<SetupForm>(settings);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         form->activateWindow();
@@ -58,7 +59,7 @@ protected:
         QTest::keyClicks(field, text);
     }
 
-    DocumentState doc;
+    ProgramSettings settings;
     std::unique_ptr<SetupForm> form;
     QLineEdit *field = nullptr;
 };
@@ -176,7 +177,7 @@ TEST_P(SetupOkayTest, StoresTheFieldWithoutTrailingBlanks)
         GetParam().act(*form);
         EXPECT_EQ(form->result(), QDialog::Accepted);
         EXPECT_FALSE(form->isVisible());
-        EXPECT_EQ(doc.installToolPath, stored.toStdString());
+        EXPECT_EQ(settings.installToolPath, stored.toStdString());
         EXPECT_EQ(storedSetting(), stored);
     }
 }
@@ -200,7 +201,7 @@ TEST_P(SetupCancelTest, StoresNothing)
     GetParam().act(*form);
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->result(), QDialog::Rejected);
-    EXPECT_EQ(doc.installToolPath, kStored);
+    EXPECT_EQ(settings.installToolPath, kStored);
     EXPECT_EQ(storedSetting(), QString::fromStdString(kStored));
 }
 
@@ -261,7 +262,7 @@ TEST_P(SetupLookUpTest, FillsTheFieldAndKeepsTheWorkingDirectory)
     EXPECT_EQ(QDir::currentPath(), before);
     EXPECT_TRUE(form->isVisible());
     // Nothing is stored before Okay.
-    EXPECT_EQ(doc.installToolPath, kStored);
+    EXPECT_EQ(settings.installToolPath, kStored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetupLookUpTest,

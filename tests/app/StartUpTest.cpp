@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 
-#include "app/StartUp.h"
 #include "platform/Profile.h"
+#include "platform/ProgramSettings.h"
 
 #include <string>
 #include <string_view>
@@ -13,16 +13,11 @@ using StartUpTest = TempDirTest;
 
 TEST_F(StartUpTest, MissingSettingsGiveTheDefaults)
 {
-    DocumentState doc;
-    doc.listFontFace = "x";
-    doc.listFontSize = 1;
-    doc.listFontStyle = 1;
-    doc.installToolPath = "x";
-    LoadStartSettings(doc);
-    EXPECT_EQ(doc.listFontFace, "MS Sans Serif");
-    EXPECT_EQ(doc.listFontSize, 9);
-    EXPECT_EQ(doc.listFontStyle, 400);
-    EXPECT_EQ(doc.installToolPath, "");
+    const ProgramSettings settings = ReadProgramSettings();
+    EXPECT_EQ(settings.listFontFace, "MS Sans Serif");
+    EXPECT_EQ(settings.listFontSize, 9);
+    EXPECT_EQ(settings.listFontStyle, 400);
+    EXPECT_EQ(settings.installToolPath, "");
 }
 
 TEST_F(StartUpTest, StoredValuesAreRead)
@@ -31,12 +26,11 @@ TEST_F(StartUpTest, StoredValuesAreRead)
     ASSERT_TRUE(WriteProfileString("Global", "FontSize", "12", kSettingsFile));
     ASSERT_TRUE(WriteProfileString("Global", "FontStyle", "bold", kSettingsFile));
     ASSERT_TRUE(WriteProfileString("Main", "Instapp.exe", "/opt/palm/instapp", kSettingsFile));
-    DocumentState doc;
-    LoadStartSettings(doc);
-    EXPECT_EQ(doc.listFontFace, "Twenty One Character");
-    EXPECT_EQ(doc.listFontSize, 12);
-    EXPECT_EQ(doc.listFontStyle, 0); // not a number
-    EXPECT_EQ(doc.installToolPath, "/opt/palm/instapp");
+    const ProgramSettings settings = ReadProgramSettings();
+    EXPECT_EQ(settings.listFontFace, "Twenty One Character");
+    EXPECT_EQ(settings.listFontSize, 12);
+    EXPECT_EQ(settings.listFontStyle, 0); // not a number
+    EXPECT_EQ(settings.installToolPath, "/opt/palm/instapp");
 }
 
 // A hand-edited size or style that no list can be read in gives the
@@ -83,11 +77,10 @@ TEST_F(StartUpTest, FontSizeAndStyleOutOfRangeReadAsTheDefaults)
         ASSERT_TRUE(WriteProfileString("Global", "FontSize", "11", kSettingsFile));
         ASSERT_TRUE(WriteProfileString("Global", "FontStyle", "700", kSettingsFile));
         ASSERT_TRUE(WriteProfileString("Global", c.key, c.stored, kSettingsFile));
-        DocumentState doc;
-        LoadStartSettings(doc);
+        const ProgramSettings settings = ReadProgramSettings();
         const bool size = std::string_view(c.key) == "FontSize";
-        EXPECT_EQ(doc.listFontSize, size ? c.expected : 11);
-        EXPECT_EQ(doc.listFontStyle, size ? 700 : c.expected);
+        EXPECT_EQ(settings.listFontSize, size ? c.expected : 11);
+        EXPECT_EQ(settings.listFontStyle, size ? 700 : c.expected);
     }
 }
 
@@ -96,9 +89,8 @@ TEST_F(StartUpTest, LongToolLocationIsCutTo255Characters)
     const QString folder = QStringLiteral("/opt/") + QString(300, QLatin1Char('d'));
     ASSERT_TRUE(WriteProfileString("Main", "Instapp.exe", folder + QStringLiteral("/instapp"),
                                    kSettingsFile));
-    DocumentState doc;
-    LoadStartSettings(doc);
-    EXPECT_EQ(doc.installToolPath, folder.left(255).toStdString());
+    const ProgramSettings settings = ReadProgramSettings();
+    EXPECT_EQ(settings.installToolPath, folder.left(255).toStdString());
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "categories/EditCat.h"
 #include "categories/EditCatDialog.h"
 #include "format/PdbFormat.h"
-#include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "support/RecordFixture.h"
 #include "widgets/DialogUnits.h"
@@ -46,7 +45,7 @@ protected:
     std::uint8_t run(std::uint8_t result, const std::function<void(CatListWindow &)> &script)
     {
         ModalDriver driver(As<CatListWindow>(script));
-        return CatList(doc, result, 10, 20);
+        return CatList(doc, settings, result, 10, 20);
     }
 
     static QTreeWidget *list(QWidget &window)

@@ -1,6 +1,7 @@
 #include "categories/DBHSetup.h"
 
 #include "format/PdbFormat.h"
+#include "platform/ProgramSettings.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
 #include "support/TestSupport.h"
@@ -87,7 +88,7 @@ protected:
     bool run(const std::function<void(QDialog &)> &script)
     {
         test::ModalDriver driver(test::As<QDialog>(script));
-        return DBHSetup(m_doc);
+        return DBHSetup(m_doc, m_settings);
     }
 
     static QLineEdit *edit(QDialog &dialog, const char *name)
@@ -128,15 +129,16 @@ protected:
     }
 
     DocumentState m_doc;
+    ProgramSettings m_settings;
 };
 
 TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
 {
     // A typeface this machine has, so the fields show it as it is.
     const QString installed = QFontDatabase::families().value(0);
-    m_doc.listFontFace = installed.toStdString() + "   ";
-    m_doc.listFontSize = 12;
-    m_doc.listFontStyle = 700 | 4096;
+    m_settings.listFontFace = installed.toStdString() + "   ";
+    m_settings.listFontSize = 12;
+    m_settings.listFontStyle = 700 | 4096;
     run([&](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Database setup"));
         EXPECT_EQ(dialog.font().family(), WindowFont().family());

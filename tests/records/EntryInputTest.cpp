@@ -135,7 +135,7 @@ protected:
             {
                 ModalDriver driver(As<UpRecordForm>(
                     [&](UpRecordForm &form) { drive(form, notes ? "notesEdit" : "field1Edit"); }));
-                UpRecord(doc);
+                UpRecord(doc, settings);
             }
             EXPECT_EQ(doc.responseCode, kResponseCompleted);
             select(position);
@@ -156,7 +156,7 @@ protected:
                     }
                     PressOkay(window);
                 }));
-                CatList(doc, 0, 10, 20);
+                CatList(doc, settings, 0, 10, 20);
             }
             EXPECT_EQ(doc.responseCode, kResponseCompleted);
             return doc.appInfoBlock.categoryLabel(3);
@@ -173,7 +173,7 @@ protected:
                 ModalDriver driver(As<DBHSetupDialog>([&](DBHSetupDialog &dialog) {
                     drive(dialog, name ? "nameEdit" : "field1Edit");
                 }));
-                confirmed = DBHSetup(doc);
+                confirmed = DBHSetup(doc, settings);
             }
             EXPECT_TRUE(confirmed);
             return name ? DatabaseName(doc.dbHeader) : doc.appInfoBlock.fieldLabel1();

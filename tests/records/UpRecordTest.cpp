@@ -1,7 +1,6 @@
 #include "records/UpRecord.h"
 
 #include "format/PdbFormat.h"
-#include "platform/Limits.h"
 #include "platform/Profile.h"
 #include "records/UpRecordForm.h"
 #include "support/RecordFixture.h"
@@ -30,7 +29,7 @@ protected:
     {
         doc.requestCode = request;
         ModalDriver driver(As<UpRecordForm>(script));
-        UpRecord(doc);
+        UpRecord(doc, settings);
     }
 
     template <class T> static T *find(QWidget &form, const char *name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProgramSettings.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
 #include "support/RawDb.h"
@@ -26,6 +27,7 @@ protected:
     void select(std::int64_t position);
 
     DocumentState doc;
+    ProgramSettings settings;
     ScriptedMessages messages;
 };
 

@@ -1,0 +1,23 @@
+#include "platform/ProgramSettings.h"
+
+#include "platform/AnsiCodec.h"
+#include "platform/PathText.h"
+
+namespace corvane {
+
+ProgramSettings ReadProgramSettings()
+{
+    ProgramSettings settings;
+    ToAnsi(ReadSetting(kListFontFaceKey), &settings.listFontFace);
+    settings.listFontSize = ReadSettingInt(kListFontSizeKey);
+    settings.listFontStyle = ReadSettingInt(kListFontStyleKey);
+    settings.installToolPath = ReadInstallToolPath();
+    return settings;
+}
+
+std::string ReadInstallToolPath()
+{
+    return PathToBytes(ReadSetting(kInstallToolKey));
+}
+
+} // namespace corvane
