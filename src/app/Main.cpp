@@ -12,6 +12,7 @@
 #include "platform/Limits.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
+#include "platform/ProgramEnd.h"
 #include "resources/Resources.h"
 #include "store/DocumentState.h"
 #include "store/FrameEvents.h"
@@ -499,7 +500,8 @@ void Main::exit()
 
 void Main::applicationShutdown()
 {
-    if (m_closed)
+    // A halt is no shutdown: nothing is asked, saved or closed.
+    if (m_closed || ProgramEnding())
         return;
     close();
     // The program ends whatever the answer: what could not be saved is kept

@@ -7,6 +7,7 @@
 #include "platform/Limits.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
+#include "platform/ProgramEnd.h"
 #include "records/BrowseRecord.h"
 #include "store/DocumentState.h"
 #include "widgets/ListFont.h"
@@ -115,6 +116,9 @@ int RunCorvane(int argc, char **argv)
         if (!file.isEmpty())
             frame.openFile(file);
     });
+    // An end asked for before the loop runs would be lost: exec() starts afresh.
+    if (ProgramEnding())
+        return ProgramEndStatus();
     return app.exec();
 }
 

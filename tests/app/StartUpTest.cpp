@@ -2,9 +2,16 @@
 
 #include "app/StartUp.h"
 #include "platform/Profile.h"
+#include "support/TestPdb.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <sqlite3.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::test {
 namespace {
@@ -99,6 +106,74 @@ TEST_F(StartUpTest, LongToolLocationIsCutTo255Characters)
     DocumentState doc;
     LoadStartSettings(doc);
     EXPECT_EQ(doc.installToolPath, folder.left(255).toStdString());
+}
+
+// A halt of the real program: a working file that a killed run left, whose
+// keys are damaged, is taken back and "Invalid Key" is answered No. The
+// program ends through its entry routine with status 0 and nothing else:
+// no save question, no placement saved, and the working file stays as it
+// was for the next start.
+TEST_F(StartUpTest, AStoreHaltEndsWithStatusZeroAndKeepsTheWorkingFile)
+{
+    {
+        DocumentState left;
+        left.work.setFileName("arbeit.tps");
+        ASSERT_TRUE(left.work.create());
+        ASSERT_TRUE(left.work.open());
+        for (const char *title : {"Walden", "Emma", "Kim"}) {
+            left.work.clearBuffer();
+            left.work.buffer().field1 = title;
+            ASSERT_TRUE(left.work.add());
+        }
+        ASSERT_TRUE(left.work.close());
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open("arbeit.tps", &db), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql NOT NULL",
+                       -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const std::string index = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    EXPECT_EQ(sqlite3_exec(db, ("DROP INDEX \"" + index + "\"").c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const QByteArray store = ReadFile(path("arbeit.tps"));
+    WriteFile(path("list.pdb"),
+              QByteArray::fromStdString(BuildPdb(SampleHeader(), SampleAppInfo(), {})));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVANE_BOX_ANSWERER));
+    // A sanitized build wants its runtime first; the answerer comes before it.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":verify_asan_link_order=0"));
+    environment.insert(QStringLiteral("CORVANE_TEST_BOXES"), path("boxes.txt"));
+    environment.insert(QStringLiteral("CORVANE_TEST_ANSWERS"),
+                       QStringLiteral("Recover unsaved work=yesButton;Invalid Key=noButton;"
+                                      "Halt=okButton"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(dir());
+    program.start(QStringLiteral(CORVANE_APP_PATH), {QStringLiteral("list.pdb")});
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+        ADD_FAILURE() << "the program did not end; its boxes:\n"
+                      << ReadFile(path("boxes.txt")).toStdString();
+    }
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    std::vector<std::string> captions;
+    for (const QByteArray &line : ReadFile(path("boxes.txt")).split('\n'))
+        captions.push_back(line.split('|').front().toStdString());
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"Recover unsaved work", "Invalid Key", "Halt", ""}));
+    EXPECT_TRUE(ReadFile(path("boxes.txt")).contains("Halt|Invalid Key!\n"));
+    EXPECT_TRUE(ReadFile(path("arbeit.tps")) == store) << "the working file went or changed";
+    EXPECT_FALSE(ReadFile(ProfilePath(kSettingsFile)).contains("[Main]"));
 }
 
 } // namespace
