@@ -11,6 +11,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
+#include "platform/ProgramEnd.h"
 #include "platform/SettingsKeys.h"
 #include "resources/Resources.h"
 #include "store/DocumentState.h"
@@ -497,7 +498,8 @@ void Main::exit()
 
 void Main::applicationShutdown()
 {
-    if (m_closed)
+    // A halt is no shutdown: nothing is asked, saved or closed.
+    if (m_closed || ProgramEnding())
         return;
     close();
     // The program ends whatever the answer: what could not be saved is kept

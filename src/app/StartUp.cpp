@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "files/UnsavedWork.h"
 #include "platform/Cleanup.h"
+#include "platform/ProgramEnd.h"
 #include "platform/ProgramSettings.h"
 #include "records/BrowseRecord.h"
 #include "store/DocumentState.h"
@@ -91,6 +92,9 @@ int RunCorvane(int argc, char **argv)
         if (!file.isEmpty())
             frame.openFile(file);
     });
+    // An end asked for before the loop runs would be lost: exec() starts afresh.
+    if (ProgramEnding())
+        return ProgramEndStatus();
     return app.exec();
 }
 

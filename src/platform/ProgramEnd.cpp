@@ -1,33 +1,47 @@
 #include "platform/ProgramEnd.h"
 
-#include <cstdlib>
+#include <QCoreApplication>
 
 namespace corvane {
 
 namespace {
 
-ProgramEndHandler &Handler()
+struct EndState {
+    bool ending = false;
+    int status = 0;
+};
+
+EndState &State()
 {
-    static ProgramEndHandler handler;
-    return handler;
+    static EndState state;
+    return state;
 }
 
 } // namespace
 
 void EndProgram(int status)
 {
-    if (Handler()) {
-        Handler()(status);
+    if (State().ending)
         return;
-    }
-    std::exit(status);
+    State() = {true, status};
+    // exit() rather than quit(): quit() would first close the windows, and
+    // their close steps (the save question) are not a halt's.
+    QCoreApplication::exit(status);
 }
 
-ProgramEndHandler SetProgramEndHandler(ProgramEndHandler handler)
+bool ProgramEnding()
 {
-    ProgramEndHandler previous = std::move(Handler());
-    Handler() = std::move(handler);
-    return previous;
+    return State().ending;
+}
+
+int ProgramEndStatus()
+{
+    return State().status;
+}
+
+void ClearProgramEnd()
+{
+    State() = {};
 }
 
 } // namespace corvane

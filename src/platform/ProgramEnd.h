@@ -1,15 +1,20 @@
 #pragma once
 
-#include <functional>
-
 namespace corvane {
 
-// Every deliberate end of the program goes through here. The default ends
-// the process at once with the status; tests install their own handler,
-// which records the call and returns, so callers must stop after it.
+// Every deliberate end of the program goes through here. It does not end
+// the process from inside a call: it asks the application's event loops to
+// return with the status (a nested loop, as a modal window's, returns at
+// once, and so does one started later), and the entry routine returns it,
+// so that every destructor runs on the way. Callers must stop after it and
+// return without acting further; those further up ask ProgramEnding().
+// The first end asked for keeps its status.
 void EndProgram(int status);
+bool ProgramEnding();
+int ProgramEndStatus();
 
-using ProgramEndHandler = std::function<void(int status)>;
-ProgramEndHandler SetProgramEndHandler(ProgramEndHandler handler);
+// Forgets an end asked for, for a process that runs the program again (the
+// tests); Qt's own loops are ready again once QCoreApplication::exec ran.
+void ClearProgramEnd();
 
 } // namespace corvane

@@ -11,6 +11,7 @@
 #include "messages/Warnings.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
+#include "platform/ProgramEnd.h"
 #include "platform/ProgramSettings.h"
 #include "platform/SettingsKeys.h"
 #include "records/UpRecord.h"
@@ -177,8 +178,8 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, ProgramSettings &sett
 BrowseRecordWindow::~BrowseRecordWindow()
 {
     // Torn down without a close (the program ending): the working file
-    // still goes, and the frame may start another browser.
-    if (!m_closed) {
+    // still goes, and the frame may start another browser. A halt keeps it.
+    if (!m_closed && !ProgramEnding()) {
         m_closed = true;
         if (m_storeHeld && --m_doc.workOpenCount == 0)
             m_doc.work.close();
@@ -648,7 +649,9 @@ void BrowseRecordWindow::closeEvent(QCloseEvent *event)
 
 void BrowseRecordWindow::runCloseSteps()
 {
-    if (m_closed)
+    // A halt ends the program at once, as a crash would: the working file
+    // stays for the next start, which offers back what it holds.
+    if (m_closed || ProgramEnding())
         return;
     m_closed = true;
     if (m_storeHeld) {

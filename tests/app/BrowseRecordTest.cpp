@@ -1038,41 +1038,6 @@ TEST_F(BrowseRecordTest, FilesFromOutsideOpenAsOpenWouldAndReplaceAnOpenOne)
     EXPECT_FALSE(other.isAccepted());
 }
 
-TEST(StartUp, TheFileToOpenIsTheFirstArgumentThatIsNoOption)
-{
-    struct Case {
-        QStringList arguments;
-        QString file;
-    };
-    for (const Case &c : {Case{{}, {}}, Case{{"list.pdb"}, "list.pdb"},
-                          Case{{"--unknown", "a.pdb", "b.pdb"}, "a.pdb"},
-                          Case{{"--", "-odd.pdb"}, "-odd.pdb"}, Case{{"-x"}, {}}}) {
-        SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        EXPECT_EQ(FileToOpen(c.arguments), c.file);
-    }
-}
-
-// Answered before the application starts: no display is needed.
-TEST(StartUp, HelpAndVersionNeedNoWindow)
-{
-    for (const char *option : {"--version", "--help"}) {
-        SCOPED_TRACE(option);
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(QLatin1String(name));
-        process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(CORVANE_APP_PATH), {QLatin1String(option)});
-        ASSERT_TRUE(process.waitForFinished(20000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
-        const QByteArray out = process.readAllStandardOutput();
-        EXPECT_TRUE(
-            out.startsWith(option == std::string("--version") ? "corvane " : "Usage: corvane"))
-            << out.toStdString();
-    }
-}
-
 TEST_F(BrowseRecordTest, RecentFilesAreTheLastSixOpenedOrSavedNewestFirst)
 {
     QStringList opened;

@@ -1,10 +1,18 @@
 #include "AppTestSupport.h"
 
+#include "app/StartUp.h"
 #include "platform/Profile.h"
 #include "platform/ProgramSettings.h"
+#include "support/TestPdb.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <sqlite3.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::test {
 namespace {
@@ -91,6 +99,109 @@ TEST_F(StartUpTest, LongToolLocationIsCutTo255Characters)
                                    kSettingsFile));
     const ProgramSettings settings = ReadProgramSettings();
     EXPECT_EQ(settings.installToolPath, folder.left(255).toStdString());
+}
+
+TEST(StartUp, TheFileToOpenIsTheFirstArgumentThatIsNoOption)
+{
+    struct Case {
+        QStringList arguments;
+        QString file;
+    };
+    for (const Case &c : {Case{{}, {}}, Case{{"list.pdb"}, "list.pdb"},
+                          Case{{"--unknown", "a.pdb", "b.pdb"}, "a.pdb"},
+                          Case{{"--", "-odd.pdb"}, "-odd.pdb"}, Case{{"-x"}, {}}}) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(FileToOpen(c.arguments), c.file);
+    }
+}
+
+// Answered before the application starts: no display is needed.
+TEST(StartUp, HelpAndVersionNeedNoWindow)
+{
+    for (const char *option : {"--version", "--help"}) {
+        SCOPED_TRACE(option);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QLatin1String(name));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(CORVANE_APP_PATH), {QLatin1String(option)});
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const QByteArray out = process.readAllStandardOutput();
+        EXPECT_TRUE(
+            out.startsWith(option == std::string("--version") ? "corvane " : "Usage: corvane"))
+            << out.toStdString();
+    }
+}
+
+// A halt of the real program: a working file that a killed run left, whose
+// keys are damaged, is taken back and "Invalid Key" is answered No. The
+// program ends through its entry routine with status 0 and nothing else:
+// no save question, no placement saved, and the working file stays as it
+// was for the next start.
+TEST_F(StartUpTest, AStoreHaltEndsWithStatusZeroAndKeepsTheWorkingFile)
+{
+    {
+        DocumentState left;
+        left.work.setFileName("arbeit.tps");
+        ASSERT_TRUE(left.work.create());
+        ASSERT_TRUE(left.work.open());
+        for (const char *title : {"Walden", "Emma", "Kim"}) {
+            left.work.clearBuffer();
+            left.work.buffer().field1 = title;
+            ASSERT_TRUE(left.work.add());
+        }
+        ASSERT_TRUE(left.work.close());
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open("arbeit.tps", &db), SQLITE_OK);
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql NOT NULL",
+                       -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const std::string index = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    EXPECT_EQ(sqlite3_exec(db, ("DROP INDEX \"" + index + "\"").c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const QByteArray store = ReadFile(path("arbeit.tps"));
+    WriteFile(path("list.pdb"),
+              QByteArray::fromStdString(BuildPdb(SampleHeader(), SampleAppInfo(), {})));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVANE_BOX_ANSWERER));
+    // A sanitized build wants its runtime first; the answerer comes before it.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":verify_asan_link_order=0"));
+    environment.insert(QStringLiteral("CORVANE_TEST_BOXES"), path("boxes.txt"));
+    environment.insert(QStringLiteral("CORVANE_TEST_ANSWERS"),
+                       QStringLiteral("Recover unsaved work=yesButton;Invalid Key=noButton;"
+                                      "Halt=okButton"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(dir());
+    program.start(QStringLiteral(CORVANE_APP_PATH), {QStringLiteral("list.pdb")});
+    if (!program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+        ADD_FAILURE() << "the program did not end; its boxes:\n"
+                      << ReadFile(path("boxes.txt")).toStdString();
+    }
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    std::vector<std::string> captions;
+    for (const QByteArray &line : ReadFile(path("boxes.txt")).split('\n'))
+        captions.push_back(line.split('|').front().toStdString());
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"Recover unsaved work", "Invalid Key", "Halt", ""}));
+    EXPECT_TRUE(ReadFile(path("boxes.txt")).contains("Halt|Invalid Key!\n"));
+    EXPECT_TRUE(ReadFile(path("arbeit.tps")) == store) << "the working file went or changed";
+    EXPECT_FALSE(ReadFile(ProfilePath(kSettingsFile)).contains("[Main]"));
 }
 
 } // namespace

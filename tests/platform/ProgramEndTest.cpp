@@ -2,33 +2,58 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
 
-class ProgramEndDeathTest : public ::testing::Test {
-protected:
-    // The test process runs Qt's threads; a fresh process per death test is safe with them.
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-
-TEST_F(ProgramEndDeathTest, EndsTheProcessWithTheStatus)
+// An end asked for under a nested loop (a modal window's) returns that loop,
+// does not let a loop started afterwards wait, and hands the first status
+// to the application's loop, which the entry routine returns.
+TEST(ProgramEnd, EveryLoopReturnsAndTheApplicationLoopGivesTheFirstStatus)
 {
-    EXPECT_EXIT(EndProgram(0), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(EndProgram(3), ::testing::ExitedWithCode(3), "");
+    test::ProgramEndRecorder ends;
+    bool nestedReturned = false;
+    int later = 0;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] {
+        QEventLoop nested;
+        QTimer::singleShot(0, &nested, [] {
+            EndProgram(3);
+            EndProgram(5);
+        });
+        nested.exec();
+        nestedReturned = true;
+        EXPECT_TRUE(ProgramEnding());
+        QEventLoop afterwards;
+        // Only so that a loop that waits after all ends the test.
+        QTimer::singleShot(5000, &afterwards, [&afterwards] { afterwards.exit(1); });
+        later = afterwards.exec();
+    });
+
+    EXPECT_EQ(QCoreApplication::exec(), 3);
+
+    EXPECT_TRUE(nestedReturned);
+    EXPECT_EQ(later, -1);
+    EXPECT_EQ(ProgramEndStatus(), 3);
+    EXPECT_EQ(ends.statuses(), std::vector<int>{3});
 }
 
-TEST_F(ProgramEndDeathTest, EndsTheProcessAgainOnceATestHandlerIsGone)
+// Once forgotten, loops wait again and nothing is reported as ending.
+TEST(ProgramEnd, ARecorderForgetsTheEndForTheNextRun)
 {
-    EXPECT_EXIT(
-        {
-            {
-                test::ProgramEndRecorder recorder;
-            }
-            EndProgram(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    {
+        test::ProgramEndRecorder ends;
+        EndProgram(0);
+        EXPECT_TRUE(ends.ended());
+    }
+    EXPECT_FALSE(ProgramEnding());
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/TestPdb.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace corvane::test {
@@ -52,33 +53,125 @@ void Put32(std::string &bytes, std::size_t at, std::uint32_t value)
 std::uint32_t Get32(const std::string &bytes, std::size_t at)
 {
     std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = value << 8 | std::uint8_t(bytes[at + std::size_t(i)]);
+    for (std::size_t i = 0; i < 4; ++i)
+        value = (value << 8) | std::uint8_t(bytes.at(at + i));
     return value;
+}
+
+void Put16(std::string &out, std::uint16_t value)
+{
+    out.push_back(char(value >> 8));
+    out.push_back(char(value));
+}
+
+void Put32(std::string &out, std::uint32_t value)
+{
+    Put16(out, std::uint16_t(value >> 16));
+    Put16(out, std::uint16_t(value));
+}
+
+namespace {
+
+std::string Fixed(std::string_view text, std::size_t width)
+{
+    std::string out(text.substr(0, std::min(text.size(), width)));
+    out.resize(width, '\0');
+    return out;
+}
+
+} // namespace
+
+std::string PdbImage::DefaultAppInfo()
+{
+    std::string info;
+    Put16(info, 0x000E);
+    info += Fixed("Unfiled", 16);
+    info += Fixed("Business", 16);
+    info += Fixed("Personal", 16);
+    for (int k = 3; k < 15; ++k)
+        info += Fixed("", 16);
+    info += Fixed("Last one", 16); // category 15
+    for (int id : {0, 16, 17, 18, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
+        info.push_back(char(id));
+    info += std::string("\x13\x80\x01\xFF", 4);
+    info += Fixed("Name", 16);
+    info += Fixed("Phone", 16);
+    return info;
+}
+
+std::string PdbImage::Data(std::string_view field1, std::string_view field2, std::string_view notes)
+{
+    std::string texts;
+    std::uint8_t offsets[3] = {0, 0, 0};
+    std::size_t at = 3;
+    const std::string_view fields[3] = {field1, field2, notes};
+    for (int i = 0; i < 3; ++i) {
+        if (fields[i].empty())
+            continue;
+        offsets[i] = std::uint8_t(at);
+        texts.append(fields[i]);
+        texts.push_back('\0');
+        at += fields[i].size() + 1;
+    }
+    return std::string(reinterpret_cast<const char *>(offsets), 3) + texts;
+}
+
+std::string PdbImage::bytes() const
+{
+    const auto n = std::uint32_t(records.size());
+    std::string out = Fixed(name, 32);
+    Put16(out, attributes);
+    Put16(out, version);
+    Put32(out, dates);
+    Put32(out, modificationDate.value_or(dates));
+    Put32(out, lastBackupDate.value_or(dates));
+    Put32(out, modificationNumber);
+    Put32(out, appInfoOffset.value_or(80 + 8 * n));
+    Put32(out, sortInfoOffset);
+    out += Fixed(type, 4);
+    out += Fixed(creator, 4);
+    Put32(out, uniqueIdSeed);
+    Put32(out, nextRecordListId);
+    Put16(out, std::uint16_t(count.value_or(std::int16_t(n))));
+
+    std::uint32_t offset = 592 + 8 * n;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const bool given = i < dataOffsets.size() && dataOffsets[i].has_value();
+        Put32(out, given ? *dataOffsets[i] : offset);
+        out.push_back(char(records[i].attributes));
+        out += uniqueId;
+        offset += std::uint32_t(records[i].data.size());
+    }
+    out += std::string(2, '\0');
+    out += appInfo;
+    if (appInfo.size() < 512)
+        out += std::string(512 - appInfo.size(), '\0');
+    for (const Record &record : records)
+        out += record.data;
+    out += trailer;
+    return out;
 }
 
 std::string BuildPdb(DbHeader header, const AppInfoBlock &info,
                      const std::vector<TestRecord> &records)
 {
-    const std::size_t n = records.size();
-    header.recordCount = std::int16_t(n);
-    header.appInfoOffset = std::uint32_t(80 + 8 * n);
-    const auto encoded = EncodeHeader(header);
-    std::string bytes(encoded.begin(), encoded.end());
-    std::uint32_t offset = std::uint32_t(592 + 8 * n);
-    for (const TestRecord &record : records) {
-        std::string entry(8, '\0');
-        Put32(entry, 0, offset);
-        entry[4] = char(record.attributes);
-        bytes += entry;
-        offset += std::uint32_t(record.data.size());
-    }
-    bytes += std::string(2, '\0');
-    bytes.append(reinterpret_cast<const char *>(info.bytes.data()), info.bytes.size());
-    bytes += std::string(202, '\0');
-    for (const TestRecord &record : records)
-        bytes += record.data;
-    return bytes;
+    PdbImage image;
+    image.name.assign(header.name.data(), header.name.size());
+    image.type.assign(header.type.data(), header.type.size());
+    image.creator.assign(header.creator.data(), header.creator.size());
+    image.attributes = header.attributes;
+    image.version = header.version;
+    image.dates = header.creationDate;
+    image.modificationDate = header.modificationDate;
+    image.lastBackupDate = header.lastBackupDate;
+    image.modificationNumber = header.modificationNumber;
+    image.sortInfoOffset = header.sortInfoOffset;
+    image.uniqueIdSeed = header.uniqueIdSeed;
+    image.nextRecordListId = header.nextRecordListId;
+    image.records = records;
+    image.appInfo.assign(reinterpret_cast<const char *>(info.bytes.data()), info.bytes.size());
+    image.uniqueId = std::string(3, '\0');
+    return image.bytes();
 }
 
 } // namespace corvane::test

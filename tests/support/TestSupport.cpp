@@ -1,8 +1,10 @@
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace corvane::test {
 
@@ -101,12 +103,23 @@ ScriptedFileDialogs::~ScriptedFileDialogs()
 
 ProgramEndRecorder::ProgramEndRecorder()
 {
-    m_previous = SetProgramEndHandler([this](int status) { m_statuses.push_back(status); });
+    EXPECT_FALSE(ProgramEnding()) << "an earlier case's end was never forgotten";
 }
 
 ProgramEndRecorder::~ProgramEndRecorder()
 {
-    SetProgramEndHandler(m_previous);
+    if (!ProgramEnding())
+        return;
+    ClearProgramEnd();
+    // The end left Qt's loops returning at once; a run of the application's
+    // own loop, ended at once, makes them wait again.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+std::vector<int> ProgramEndRecorder::statuses() const
+{
+    return ProgramEnding() ? std::vector<int>{ProgramEndStatus()} : std::vector<int>{};
 }
 
 } // namespace corvane::test

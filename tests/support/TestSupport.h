@@ -90,18 +90,18 @@ private:
     std::vector<FileDialogRequest> m_requests;
 };
 
-// Records the ends of the program instead of ending it.
+// Watches the program's own end for the guard's life; the end asked for
+// is forgotten afterwards, so that the next case runs Qt's loops again.
 class ProgramEndRecorder {
 public:
     ProgramEndRecorder();
     ~ProgramEndRecorder();
+    ProgramEndRecorder(const ProgramEndRecorder &) = delete;
+    ProgramEndRecorder &operator=(const ProgramEndRecorder &) = delete;
 
-    bool ended() const { return !m_statuses.empty(); }
-    const std::vector<int> &statuses() const { return m_statuses; }
-
-private:
-    ProgramEndHandler m_previous;
-    std::vector<int> m_statuses;
+    bool ended() const { return ProgramEnding(); }
+    // The status asked for, once; empty while the program goes on.
+    std::vector<int> statuses() const;
 };
 
 } // namespace corvane::test

@@ -1,4 +1,4 @@
-#include "PdbTestSupport.h"
+#include "support/PdbTestSupport.h"
 
 #include "files/ExportText.h"
 #include "files/ImportDatabase.h"
