@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/DialogLayout.h"
+
 #include <QMainWindow>
 
 #include <cstdint>
@@ -33,6 +35,8 @@ public:
     void startBrowser(bool newDatabase);
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
+    // The toolbar buttons' places, stated once.
+    const DialogLayout &toolLayout() const { return m_toolLayout; }
     DocumentState &document() const { return m_doc; }
     bool databaseOpen() const { return m_databaseOpen; }
 
@@ -75,7 +79,7 @@ private:
     void buildMenus();
     void buildToolBar();
     QToolButton *addToolButton(QWidget *panel, const char *name, const QString &picture,
-                               const QString &toolTip, int x, int width);
+                               const QString &toolTip);
     // Runs the command later, unless its action has been disabled or a modal
     // window has opened by then.
     void postCommand(QAction *action, void (Main::*command)());
@@ -93,6 +97,7 @@ private:
 
     QMdiArea *m_mdiArea = nullptr;
     QToolBar *m_toolBar = nullptr;
+    DialogLayout m_toolLayout;
 
     QAction *m_newAction = nullptr;
     QAction *m_openAction = nullptr;
