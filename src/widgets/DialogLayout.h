@@ -65,8 +65,8 @@ public:
     // every stretching control at least as wide as its text.
     int minimumWidth(const DialogUnits &du) const;
 
-    // Each control's rectangle, and where one stated by its own size lies
-    // at; the window `size` units large.
+    // Each control's rectangle for a window `size` units large; for one
+    // placed in its own size, the width is its text's.
     std::vector<QRect> unitsAt(const DialogUnits &du, QSize size) const;
     // Places the controls for a window `size` units large.
     void place(const DialogUnits &du, QSize size) const;
