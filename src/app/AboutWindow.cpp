@@ -1,6 +1,7 @@
 #include "app/AboutWindow.h"
 
 #include "widgets/DesktopFont.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 
 #include <QKeyEvent>
@@ -12,13 +13,11 @@ namespace corvane {
 
 namespace {
 
-QLabel *AddText(QWidget *parent, const QString &text, int x, int y)
+QLabel *AddText(QWidget *parent, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setAlignment(Qt::AlignCenter);
-    label->adjustSize();
-    label->move(DialogUnits(parent->font()).toPixelsX(x), DialogUnits(parent->font()).toPixelsY(y));
     return label;
 }
 
@@ -37,26 +36,33 @@ AboutWindow::AboutWindow(QWidget *parent) : QMdiSubWindow(parent)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("aboutContent"));
     content->setFont(font());
-    const DialogUnits du(content->font());
-    content->setFixedSize(du.toPixels(QSize(203, 117)));
 
-    QLabel *name = AddText(content, QStringLiteral("Corvane "), 76, 9);
+    QLabel *name = AddText(content, QStringLiteral("Corvane "));
     name->setObjectName(QStringLiteral("programName"));
     QFont nameFont = content->font();
     nameFont.setPointSize(12);
     nameFont.setWeight(QFont::Bold);
     name->setFont(nameFont);
-    name->adjustSize();
 
-    AddText(content, QStringLiteral("Version 0.55 beta 12/19/1999"), 53, 32)
-        ->setObjectName(QStringLiteral("version"));
-    AddText(content, QStringLiteral("Corvane developers"), 5, 96)
-        ->setObjectName(QStringLiteral("maker1"));
-    QLabel *second = AddText(content, QStringLiteral("Free software"), 5, 104);
+    QLabel *version = AddText(content, QStringLiteral("Version 0.55 beta 12/19/1999"));
+    version->setObjectName(QStringLiteral("version"));
+    QLabel *first = AddText(content, QStringLiteral("Corvane developers"));
+    first->setObjectName(QStringLiteral("maker1"));
+    QLabel *second = AddText(content, QStringLiteral("Free software"));
     second->setObjectName(QStringLiteral("maker2"));
     second->setAttribute(Qt::WA_TranslucentBackground, false);
     second->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    du.place(second, 5, 104, 79, 10);
+
+    using L = DialogLayout;
+    m_layout = DialogLayout(QSize(203, 117), {
+                                                 {name, 76, 9, 0, 0, L::OwnSize},
+                                                 {version, 53, 32, 0, 0, L::OwnSize},
+                                                 {first, 5, 96, 0, 0, L::OwnSize},
+                                                 {second, 5, 104, 79, 10},
+                                             });
+    const DialogUnits du(content->font());
+    content->setFixedSize(du.toPixels(m_layout.designSize()));
+    m_layout.place(du, m_layout.designSize());
 
     // Labels pass clicks on to the window, which closes on them.
     for (QLabel *label : content->findChildren<QLabel *>())

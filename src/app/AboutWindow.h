@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/DialogLayout.h"
+
 #include <QMdiSubWindow>
 
 class QMdiArea;
@@ -14,6 +16,8 @@ public:
 
     // Opens another one, centred in the area.
     static AboutWindow *Open(QMdiArea *area);
+    // The texts' places, stated once.
+    const DialogLayout &layout() const { return m_layout; }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -22,6 +26,8 @@ protected:
 
 private:
     bool closesOn(const QMouseEvent *event) const;
+
+    DialogLayout m_layout;
 };
 
 } // namespace corvane

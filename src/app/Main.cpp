@@ -17,11 +17,11 @@
 #include "store/DocumentState.h"
 #include "store/FrameEvents.h"
 #include "widgets/DesktopFont.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FontDialogs.h"
 #include "widgets/ListFont.h"
 #include "widgets/MessageBox.h"
-#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
 
@@ -49,7 +49,6 @@ namespace corvane {
 namespace {
 
 constexpr int kToolBarHeight = 15;
-constexpr int kButtonSize = 12;
 
 enum class EditCommand { Cut, Copy, Paste };
 
@@ -191,7 +190,7 @@ void Main::buildMenus()
 }
 
 QToolButton *Main::addToolButton(QWidget *panel, const char *name, const QString &picture,
-                                 const QString &toolTip, int x, int width)
+                                 const QString &toolTip)
 {
     auto *button = new QToolButton(panel);
     button->setObjectName(QLatin1String(name));
@@ -203,7 +202,6 @@ QToolButton *Main::addToolButton(QWidget *panel, const char *name, const QString
     button->setAutoRaise(true);
     button->setIconSize(QSize(16, 16));
     MakeCommandButton(button);
-    DialogUnits(font()).place(button, x, 1, width, kButtonSize);
     return button;
 }
 
@@ -231,29 +229,40 @@ void Main::buildToolBar()
     panel->setFont(font());
     panel->setFixedHeight(du.toPixelsY(kToolBarHeight));
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    panel->setMinimumWidth(du.toPixelsX(91 + 32 + 1));
     m_toolBar->addWidget(panel);
 
     m_exitButton = addToolButton(panel, "exitButton", QStringLiteral(":/icons/exit.png"),
-                                 QStringLiteral("Exit (Alt-F4)"), 1, kButtonSize);
+                                 QStringLiteral("Exit (Alt-F4)"));
     m_newButton = addToolButton(panel, "newButton", QStringLiteral(":/icons/new.png"),
-                                QStringLiteral("New file (Ctrl-N)"), 15, kButtonSize);
+                                QStringLiteral("New file (Ctrl-N)"));
     m_openButton = addToolButton(panel, "openButton", QStringLiteral(":/icons/open.png"),
-                                 QStringLiteral("Open file (Ctrl-O)"), 27, kButtonSize);
+                                 QStringLiteral("Open file (Ctrl-O)"));
     m_saveButton = addToolButton(panel, "saveButton", QStringLiteral(":/icons/save.png"),
-                                 QStringLiteral("Save file (Ctrl-S)"), 39, kButtonSize);
+                                 QStringLiteral("Save file (Ctrl-S)"));
     m_cutButton = addToolButton(panel, "cutButton", QStringLiteral(":/icons/cut.png"),
-                                QStringLiteral("Cut (Ctrl-X)"), 53, kButtonSize);
+                                QStringLiteral("Cut (Ctrl-X)"));
     m_copyButton = addToolButton(panel, "copyButton", QStringLiteral(":/icons/copy.png"),
-                                 QStringLiteral("Copy (Ctrl-C)"), 65, kButtonSize);
+                                 QStringLiteral("Copy (Ctrl-C)"));
     m_pasteButton = addToolButton(panel, "pasteButton", QStringLiteral(":/icons/paste.png"),
-                                  QStringLiteral("Paste (Ctrl-V)"), 77, kButtonSize);
-    m_installButton =
-        addToolButton(panel, "installButton", QStringLiteral("Install"),
-                      QStringLiteral("Save and install pdb database (Ctrl-I)"), 91, 32);
-    const int installWidth = FittedWidth(du, m_installButton, 32);
-    du.place(m_installButton, 91, 1, installWidth, kButtonSize);
-    panel->setMinimumWidth(du.toPixelsX(91 + installWidth + 1));
+                                  QStringLiteral("Paste (Ctrl-V)"));
+    m_installButton = addToolButton(panel, "installButton", QStringLiteral("Install"),
+                                    QStringLiteral("Save and install pdb database (Ctrl-I)"));
+    // Install is as wide as its text needs; the panel holds it.
+    using L = DialogLayout;
+    m_toolLayout = DialogLayout(QSize(124, kToolBarHeight),
+                                {
+                                    {m_exitButton, 1, 1, 12, 12},
+                                    {m_newButton, 15, 1, 12, 12},
+                                    {m_openButton, 27, 1, 12, 12},
+                                    {m_saveButton, 39, 1, 12, 12},
+                                    {m_cutButton, 53, 1, 12, 12},
+                                    {m_copyButton, 65, 1, 12, 12},
+                                    {m_pasteButton, 77, 1, 12, 12},
+                                    {m_installButton, 91, 1, 32, 12, L::Fixed, L::Fit::Design},
+                                });
+    const QSize size = m_toolLayout.fittedSize(du);
+    panel->setMinimumWidth(du.toPixelsX(size.width()));
+    m_toolLayout.place(du, size);
 
     SetWindowKey(m_newButton, QKeySequence(Qt::CTRL | Qt::Key_N));
     SetWindowKey(m_openButton, QKeySequence(Qt::CTRL | Qt::Key_O));

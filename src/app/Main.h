@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ProgramSettings.h"
+#include "widgets/DialogLayout.h"
 
 #include <QMainWindow>
 
@@ -35,6 +36,8 @@ public:
     void startBrowser(bool newDatabase);
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
+    // The toolbar buttons' places, stated once.
+    const DialogLayout &toolLayout() const { return m_toolLayout; }
     DocumentState &document() const { return m_doc; }
     // The frame keeps them for the run; the windows it opens are given them.
     ProgramSettings &settings() { return m_settings; }
@@ -79,7 +82,7 @@ private:
     void buildMenus();
     void buildToolBar();
     QToolButton *addToolButton(QWidget *panel, const char *name, const QString &picture,
-                               const QString &toolTip, int x, int width);
+                               const QString &toolTip);
     // Runs the command later, unless its action has been disabled or a modal
     // window has opened by then.
     void postCommand(QAction *action, void (Main::*command)());
@@ -98,6 +101,7 @@ private:
 
     QMdiArea *m_mdiArea = nullptr;
     QToolBar *m_toolBar = nullptr;
+    DialogLayout m_toolLayout;
 
     QAction *m_newAction = nullptr;
     QAction *m_openAction = nullptr;

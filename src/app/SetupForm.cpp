@@ -4,9 +4,9 @@
 #include "platform/Profile.h"
 #include "platform/ProgramSettings.h"
 #include "widgets/DesktopFont.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FileDialogs.h"
-#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 
 #include <QDir>
@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <algorithm>
 
 namespace corvane {
 
@@ -33,8 +31,6 @@ SetupForm::SetupForm(ProgramSettings &settings, QWidget *parent)
 
     auto *label = new QLabel(QStringLiteral("Location of instapp.exe:"), this);
     label->setObjectName(QStringLiteral("locationLabel"));
-    label->adjustSize();
-    label->move(du.toPixelsX(2), du.toPixelsY(2));
 
     m_path = new QLineEdit(this);
     m_path->setObjectName(QStringLiteral("location"));
@@ -64,17 +60,18 @@ SetupForm::SetupForm(ProgramSettings &settings, QWidget *parent)
     SetWindowKey(m_cancel, QKeySequence(Qt::Key_Escape));
     // A desktop font wider than the design's widens the window to hold the
     // label and the buttons.
-    const int okayWidth = FittedWidth(du, m_okay, 27);
-    const int cancelWidth = FittedWidth(du, m_cancel, 27);
-    const int width =
-        std::max({180, 2 + FittedWidth(du, label, 0) + 2, 3 + okayWidth + 4 + cancelWidth + 4});
-    setFixedSize(du.toPixels(QSize(width, 37)));
-    const int lookUpWidth = FittedWidth(du, m_lookUp, 10);
-    const int lookUpX = width - 4 - lookUpWidth;
-    du.place(m_path, 3, 13, lookUpX - 6, 10);
-    du.place(m_lookUp, lookUpX, 13, lookUpWidth, 10);
-    du.place(m_okay, 3, 25, okayWidth, 10);
-    du.place(m_cancel, width - 4 - cancelWidth, 25, cancelWidth, 10);
+    using L = DialogLayout;
+    m_layout = DialogLayout(
+        QSize(180, 37), {
+                            {label, 2, 2, 176, 0, L::OwnSize},
+                            {m_path, 3, 13, 160, 10, L::StretchWidth},
+                            {m_lookUp, 166, 13, 10, 10, L::StickRight, L::Fit::Design, m_path, 3},
+                            {m_okay, 3, 25, 27, 10, L::Fixed, L::Fit::Design},
+                            {m_cancel, 149, 25, 27, 10, L::StickRight, L::Fit::Design, m_okay, 4},
+                        });
+    const QSize size = m_layout.fittedSize(du);
+    setFixedSize(du.toPixels(size));
+    m_layout.place(du, size);
 
     setTabOrder(m_path, m_lookUp);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/DialogLayout.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -16,6 +18,9 @@ class SetupForm : public QDialog {
 public:
     explicit SetupForm(ProgramSettings &settings, QWidget *parent = nullptr);
 
+    // The controls' geometry, stated once.
+    const DialogLayout &layout() const { return m_layout; }
+
 private:
     void lookUp();
     void okay();
@@ -25,6 +30,7 @@ private:
     QPushButton *m_lookUp = nullptr;
     QPushButton *m_okay = nullptr;
     QPushButton *m_cancel = nullptr;
+    DialogLayout m_layout;
 };
 
 } // namespace corvane

@@ -5,11 +5,11 @@
 #include "platform/AnsiCodec.h"
 #include "store/DocumentState.h"
 #include "widgets/DesktopFont.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListColumns.h"
 #include "widgets/ListFont.h"
 #include "widgets/MessageBox.h"
-#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 
 #include <QHeaderView>
@@ -76,7 +76,18 @@ CatListWindow::CatListWindow(DocumentState &doc, const ProgramSettings &settings
     connect(m_renameButton, &QPushButton::clicked, this, &CatListWindow::renameCategory);
     connect(m_deleteButton, &QPushButton::clicked, this, &CatListWindow::deleteCategory);
 
-    resize(DialogUnits(font()).toPixels(QSize(std::max(92, layOutButtons(114) + 2), 125)));
+    // The buttons stand in one row, each as wide as the design or its text.
+    using L = DialogLayout;
+    m_layout = DialogLayout(
+        QSize(92, 125),
+        {
+            {m_list, 2, 3, 88, 108, L::StretchWidth | L::StretchHeight},
+            {m_okButton, 2, 114, 15, 10, L::StickBottom, L::Fit::Design},
+            {m_newButton, 17, 114, 18, 10, L::StickBottom, L::Fit::Design, m_okButton},
+            {m_renameButton, 35, 114, 29, 10, L::StickBottom, L::Fit::Design, m_newButton},
+            {m_deleteButton, 64, 114, 26, 10, L::StickBottom, L::Fit::Design, m_renameButton},
+        });
+    resize(DialogUnits(font()).toPixels(m_layout.fittedSize(DialogUnits(font()))));
     layOut();
     fillRows();
     m_list->setFocus(Qt::OtherFocusReason);
@@ -193,28 +204,10 @@ void CatListWindow::resizeEvent(QResizeEvent *event)
     layOut();
 }
 
-// The buttons stand in one row, each as wide as the design or its text.
-int CatListWindow::layOutButtons(int y)
-{
-    const DialogUnits du(font());
-    int x = 2;
-    const std::pair<QPushButton *, int> row[] = {
-        {m_okButton, 15}, {m_newButton, 18}, {m_renameButton, 29}, {m_deleteButton, 26}};
-    for (const auto &[button, designed] : row) {
-        const int width = FittedWidth(du, button, designed);
-        du.place(button, x, y, width, 10);
-        x += width;
-    }
-    return x;
-}
-
 void CatListWindow::layOut()
 {
     const DialogUnits du(font());
-    const int w = du.fromPixelsX(width());
-    const int h = du.fromPixelsY(height());
-    du.place(m_list, 2, 3, w - 4, h - 17);
-    layOutButtons(h - 11);
+    m_layout.place(du, QSize(du.fromPixelsX(width()), du.fromPixelsY(height())));
 }
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/Categories.h"
+#include "widgets/DialogLayout.h"
 
 #include <QDialog>
 
@@ -27,6 +28,8 @@ public:
     // The given byte, or 98 once a category has been deleted.
     std::uint8_t result() const { return m_result; }
     const std::vector<NamedCategory> &rows() const { return m_rows; }
+    // The controls' geometry, stated once.
+    const DialogLayout &layout() const { return m_layout; }
 
     void newCategory();
     void renameCategory();
@@ -41,7 +44,6 @@ private:
     void placeRow(NamedCategory row);
     void showRows(int selected);
     bool selectedRow(std::size_t *index);
-    int layOutButtons(int y);
     void layOut();
 
     DocumentState &m_doc;
@@ -53,6 +55,7 @@ private:
     QPushButton *m_newButton = nullptr;
     QPushButton *m_renameButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
+    DialogLayout m_layout;
 };
 
 } // namespace corvane

@@ -6,9 +6,9 @@
 #include "store/DocumentState.h"
 #include "widgets/AnsiFieldValidator.h"
 #include "widgets/DesktopFont.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
-#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 
 #include <QApplication>
@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
 #include <string>
 
 namespace corvane {
@@ -26,20 +25,15 @@ namespace {
 
 struct FieldLayout {
     const char *label;
-    int labelX;
-    int y;
     const char *objectName;
     std::size_t width;
 };
 
 constexpr std::array<FieldLayout, 3> kFields{{
-    {"Name:", 3, 2, "nameEdit", kNameWidth},
-    {"Field 1:", 4, 15, "field1Edit", kFieldLabelWidth},
-    {"Field 2:", 4, 28, "field2Edit", kFieldLabelWidth},
+    {"Name:", "nameEdit", kNameWidth},
+    {"Field 1:", "field1Edit", kFieldLabelWidth},
+    {"Field 2:", "field2Edit", kFieldLabelWidth},
 }};
-constexpr int kFieldX = 28;
-constexpr int kFieldWidth = 120;
-constexpr int kButtonWidth = 31;
 
 } // namespace
 
@@ -85,19 +79,22 @@ DBHSetupDialog::DBHSetupDialog(DocumentState &doc, const ProgramSettings &settin
     // The fields and the window move right as far as the desktop's font
     // makes a label wider than the design's; a wider button widens the
     // window too.
-    int fieldX = kFieldX;
-    for (std::size_t i = 0; i < kFields.size(); ++i)
-        fieldX = std::max(fieldX, kFields[i].labelX + FittedWidth(du, labels[i], 0) + 1);
-    const int okayWidth = FittedWidth(du, okay, kButtonWidth);
-    const int cancelWidth = FittedWidth(du, cancel, kButtonWidth);
-    const int width = std::max(fieldX + kFieldWidth + 3, fieldX + okayWidth + 4 + cancelWidth + 3);
-    setFixedSize(du.toPixels(QSize(width, 52)));
-    for (std::size_t i = 0; i < kFields.size(); ++i) {
-        du.place(labels[i], kFields[i].labelX, kFields[i].y, FittedWidth(du, labels[i], 26), 10);
-        du.place(m_edits[i], fieldX, kFields[i].y, width - fieldX - 3, 10);
-    }
-    du.place(okay, fieldX, 40, okayWidth, 10);
-    du.place(cancel, width - 3 - cancelWidth, 40, cancelWidth, 10);
+    using L = DialogLayout;
+    m_layout = DialogLayout(
+        QSize(151, 52),
+        {
+            {labels[0], 3, 2, 26, 10, L::Fixed, L::Fit::Design},
+            {labels[1], 4, 15, 26, 10, L::Fixed, L::Fit::Design},
+            {labels[2], 4, 28, 26, 10, L::Fixed, L::Fit::Design},
+            {m_edits[0], 28, 2, 120, 10, L::StretchWidth, L::Fit::None, labels[0], 1, 1},
+            {m_edits[1], 28, 15, 120, 10, L::StretchWidth, L::Fit::None, labels[1], 1, 1},
+            {m_edits[2], 28, 28, 120, 10, L::StretchWidth, L::Fit::None, labels[2], 1, 1},
+            {okay, 28, 40, 31, 10, L::Fixed, L::Fit::Design, nullptr, 0, 1},
+            {cancel, 117, 40, 31, 10, L::StickRight, L::Fit::Design, okay, 4},
+        });
+    const QSize size = m_layout.fittedSize(du);
+    setFixedSize(du.toPixels(size));
+    m_layout.place(du, size);
 
     SetWindowKey(okay, QKeySequence(Qt::Key_Return));
     SetWindowKey(okay, QKeySequence(Qt::Key_Enter)); // the keypad's Enter

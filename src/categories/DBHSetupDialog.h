@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/DialogLayout.h"
+
 #include <QDialog>
 
 #include <array>
@@ -19,6 +21,8 @@ public:
 
     // True when Okay stored the values.
     bool confirmed() const { return m_confirmed; }
+    // The controls' geometry, stated once.
+    const DialogLayout &layout() const { return m_layout; }
 
 private:
     void okay();
@@ -26,6 +30,7 @@ private:
     DocumentState &m_doc;
     std::array<QLineEdit *, 3> m_edits{};
     bool m_confirmed = false;
+    DialogLayout m_layout;
 };
 
 } // namespace corvane

@@ -7,9 +7,9 @@
 #include "store/DocumentState.h"
 #include "widgets/AnsiFieldValidator.h"
 #include "widgets/DesktopFont.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
-#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
 
@@ -17,8 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <algorithm>
 
 namespace corvane {
 
@@ -34,8 +32,6 @@ EditCatDialog::EditCatDialog(DocumentState &doc, const ProgramSettings &settings
     const DialogUnits du(font());
 
     auto *prompt = new QLabel(QStringLiteral("Enter a new category name:"), this);
-    prompt->adjustSize();
-    prompt->move(du.toPixelsX(4), du.toPixelsY(3));
 
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
@@ -54,14 +50,17 @@ EditCatDialog::EditCatDialog(DocumentState &doc, const ProgramSettings &settings
 
     // Where the desktop's font is wider than the design's, the window grows
     // to hold the prompt and the buttons; the field spans it.
-    const int okayWidth = FittedWidth(du, okay, 33);
-    const int cancelWidth = FittedWidth(du, cancel, 0);
-    const int cancelX = std::max(54, 4 + okayWidth + 2);
-    const int width = std::max({90, 4 + FittedWidth(du, prompt, 0) + 3, cancelX + cancelWidth + 3});
-    setFixedSize(du.toPixels(QSize(width, 40)));
-    du.place(m_nameEdit, 4, 14, width - 7, 10);
-    du.place(okay, 4, 27, okayWidth, 10);
-    du.place(cancel, cancelX, 27, cancelWidth, 10);
+    using L = DialogLayout;
+    m_layout =
+        DialogLayout(QSize(90, 40), {
+                                        {prompt, 4, 3, 83, 0, L::OwnSize},
+                                        {m_nameEdit, 4, 14, 83, 10, L::StretchWidth},
+                                        {okay, 4, 27, 33, 10, L::Fixed, L::Fit::Design},
+                                        {cancel, 54, 27, 33, 10, L::Fixed, L::Fit::Text, okay, 2},
+                                    });
+    const QSize size = m_layout.fittedSize(du);
+    setFixedSize(du.toPixels(size));
+    m_layout.place(du, size);
 
     connect(okay, &QPushButton::clicked, this, &EditCatDialog::okay);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/DialogLayout.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -18,6 +20,8 @@ public:
 
     QString name() const;
     void done(int result) override;
+    // The controls' geometry, stated once.
+    const DialogLayout &layout() const { return m_layout; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -29,6 +33,7 @@ private:
     QLineEdit *m_nameEdit = nullptr;
     bool m_placed = false;
     bool m_opened = false;
+    DialogLayout m_layout;
 };
 
 } // namespace corvane

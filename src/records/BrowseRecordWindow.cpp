@@ -25,7 +25,6 @@
 #include "widgets/ListColumns.h"
 #include "widgets/ListFont.h"
 #include "widgets/MessageBox.h"
-#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
 
@@ -37,9 +36,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScopedValueRollback>
-#include <QStyle>
 #include <QTreeView>
 #include <QWheelEvent>
 
@@ -50,8 +47,6 @@ namespace corvane {
 
 namespace {
 
-constexpr int kDesignWidths[2] = {85, 65};
-constexpr int kDisplayWidth = 120;
 constexpr std::int64_t kRecordLimit = 2000;
 
 // The category filter. "Edit Categories..." is a command that only a
@@ -164,15 +159,7 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, ProgramSettings &sett
 
     setTabOrder(m_list, m_categories);
 
-    const DialogUnits du(m_content->font());
-    const QSize design = du.toPixels(QSize(156, 207));
-    const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    resize(design + QSize(2 * frame, title + frame));
-    m_content->resize(design);
-    for (int column = 0; column < 2; ++column)
-        header->resizeSection(column, du.toPixelsX(kDesignWidths[column]));
-    layOut();
+    sizeToDesign();
 }
 
 BrowseRecordWindow::~BrowseRecordWindow()
@@ -376,21 +363,6 @@ void BrowseRecordWindow::showSortOrder()
     keepTextsWhole();
 }
 
-// The window may not become narrower than its rows of buttons with their
-// texts whole; one that already is grows.
-void BrowseRecordWindow::keepTextsWhole()
-{
-    const DialogUnits du(m_content->font());
-    const int buttons = layOutRowButtons(du.fromPixelsY(m_content->height()) - 11);
-    const int narrowest = std::max(2 + FittedWidth(du, m_customize, 39) + 2 + 78 + 2,
-                                   buttons + 2 + FittedWidth(du, m_sort, 0) + 2);
-    const int frame = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-    const int pixels = du.toPixelsX(narrowest) + 2 * frame;
-    setMinimumWidth(pixels);
-    if (width() < pixels)
-        resize(pixels, height());
-}
-
 void BrowseRecordWindow::setSortOrder(int order)
 {
     m_sortOrder = order;
@@ -547,38 +519,6 @@ void BrowseRecordWindow::customize()
     showSortOrder();
 }
 
-QString BrowseRecordWindow::listFormat() const
-{
-    const DialogUnits du(m_content->font());
-    QString format;
-    for (int column = 0; column < 2; ++column) {
-        const QString header = m_rows->headerData(column, Qt::Horizontal).toString();
-        format += QStringLiteral("%1L(1)|FM~%2~@s%3@")
-                      .arg(du.fromPixelsX(m_list->header()->sectionSize(column)))
-                      .arg(header)
-                      .arg(kDisplayWidth);
-    }
-    return format;
-}
-
-bool BrowseRecordWindow::applyListFormat(const QString &format)
-{
-    static const QRegularExpression kFormat(
-        QStringLiteral("^(\\d{1,5})L\\(1\\)\\|FM~.*?~@s\\d+@(\\d{1,5})L\\(1\\)\\|FM~.*~@s\\d+@$"));
-    const QRegularExpressionMatch match = kFormat.match(format);
-    if (!match.hasMatch())
-        return false;
-    const int widths[2] = {match.captured(1).toInt(), match.captured(2).toInt()};
-    for (int width : widths) {
-        if (width < 1 || width > 4000)
-            return false;
-    }
-    const DialogUnits du(m_content->font());
-    for (int column = 0; column < 2; ++column)
-        m_list->header()->resizeSection(column, du.toPixelsX(widths[column]));
-    return true;
-}
-
 bool BrowseRecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
@@ -597,32 +537,6 @@ bool BrowseRecordWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMdiSubWindow::eventFilter(watched, event);
-}
-
-void BrowseRecordWindow::layOut()
-{
-    const DialogUnits du(m_content->font());
-    const int w = du.fromPixelsX(m_content->width());
-    const int h = du.fromPixelsY(m_content->height());
-    du.place(m_list, 2, 14, w - 4, h - 27);
-    du.place(m_customize, 2, 2, FittedWidth(du, m_customize, 39), 10);
-    du.place(m_categories, w - 80, 2, 78, 10);
-    const int x = layOutRowButtons(h - 11);
-    du.place(m_sort, x + 2, h - 11, w - x - 4, 10);
-}
-
-// A button that its text makes wider moves those after it along; returns
-// where the row ends.
-int BrowseRecordWindow::layOutRowButtons(int y)
-{
-    const DialogUnits du(m_content->font());
-    int x = 2;
-    for (QPushButton *button : {m_new, m_edit, m_delete}) {
-        const int width = FittedWidth(du, button, 24);
-        du.place(button, x, y, width, 10);
-        x += width;
-    }
-    return x;
 }
 
 void BrowseRecordWindow::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "format/Categories.h"
 #include "rows/BrowseRows.h"
 #include "rows/RecordSearch.h"
+#include "widgets/DialogLayout.h"
 
 #include <QMdiSubWindow>
 
@@ -58,6 +59,8 @@ public:
     enum class FindResult { Found, NotFound, StoreFailed };
     FindResult findRecord(const QString &text, bool forward, bool fromCurrent);
     void showFindBar();
+    // The controls' geometry, stated once.
+    const DialogLayout &layout() const { return m_layout; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -76,8 +79,8 @@ private:
     void selectRow(int row);
     int selectedRow() const;
     bool applyListFormat(const QString &format);
+    void sizeToDesign();
     void keepTextsWhole();
-    int layOutRowButtons(int y);
     void layOut();
     void runCloseSteps();
 
@@ -97,6 +100,7 @@ private:
     QPushButton *m_delete = nullptr;
     QPushButton *m_sort = nullptr;
     FindBar *m_findBar = nullptr;
+    DialogLayout m_layout;
 
     std::vector<NamedCategory> m_choices;
     int m_sortOrder = 1;

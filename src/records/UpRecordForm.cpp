@@ -13,9 +13,9 @@
 #include "widgets/AnsiFieldValidator.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DesktopFont.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
-#include "widgets/TextFit.h"
 #include "widgets/WindowKeys.h"
 #include "widgets/WindowPlacement.h"
 
@@ -25,14 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
-
 namespace corvane {
 
 namespace {
 
-constexpr int kPromptsWidth = 37;
-constexpr int kButtonWidth = 30;
 
 QString TitleOf(int request)
 {
@@ -142,7 +138,27 @@ UpRecordForm::UpRecordForm(DocumentState &doc, const ProgramSettings &settings, 
     showRecord();
     setWindowTitle(TitleOf(m_request));
 
-    resize(designSize());
+    // The prompts' column is as wide as its widest prompt in the desktop's
+    // font; the boxes and Okay start after it, and the window grows by it
+    // and by wider buttons.
+    using L = DialogLayout;
+    m_layout = DialogLayout(
+        QSize(184, 155),
+        {
+            {m_categoryLabel, 3, 2, 37, 10, L::Fixed, L::Fit::Column, nullptr, 0, 1},
+            {m_field1Label, 3, 15, 37, 10, L::Fixed, L::Fit::Column, nullptr, 0, 1},
+            {m_field2Label, 3, 28, 37, 10, L::Fixed, L::Fit::Column, nullptr, 0, 1},
+            {m_notesLabel, 3, 41, 37, 10, L::Fixed, L::Fit::Column, nullptr, 0, 1},
+            {m_category, 42, 2, 139, 10, L::StretchWidth, L::Fit::None, m_categoryLabel, 2, 2},
+            {m_field1, 42, 15, 139, 10, L::StretchWidth, L::Fit::None, m_field1Label, 2, 2},
+            {m_field2, 42, 28, 139, 10, L::StretchWidth, L::Fit::None, m_field2Label, 2, 2},
+            {m_notes, 42, 41, 139, 100, L::StretchWidth | L::StretchHeight, L::Fit::None,
+             m_notesLabel, 2, 2},
+            {m_okay, 42, 144, 30, 10, L::StickBottom, L::Fit::Design, nullptr, 0, 2},
+            {m_cancel, 151, 144, 30, 10, L::StickRight | L::StickBottom, L::Fit::Design, m_okay,
+             79},
+        });
+    resize(DialogUnits(font()).toPixels(m_layout.fittedSize(DialogUnits(font()))));
     layOut();
     m_category->setFocus(Qt::OtherFocusReason);
 }
@@ -315,43 +331,10 @@ void UpRecordForm::resizeEvent(QResizeEvent *event)
     layOut();
 }
 
-// The prompts' column is as wide as its widest prompt in the desktop's
-// font; the boxes and Okay start after it.
-int UpRecordForm::promptsWidth() const
-{
-    const DialogUnits du(font());
-    int width = kPromptsWidth;
-    for (const QLabel *label : {m_categoryLabel, m_field1Label, m_field2Label, m_notesLabel})
-        width = std::max(width, FittedWidth(du, label, kPromptsWidth));
-    return width;
-}
-
-QSize UpRecordForm::designSize() const
-{
-    const DialogUnits du(font());
-    const int grown = promptsWidth() - kPromptsWidth + FittedWidth(du, m_okay, kButtonWidth) +
-                      FittedWidth(du, m_cancel, kButtonWidth) - 2 * kButtonWidth;
-    return du.toPixels(QSize(184 + grown, 155));
-}
-
 void UpRecordForm::layOut()
 {
     const DialogUnits du(font());
-    const int w = du.fromPixelsX(width());
-    const int h = du.fromPixelsY(height());
-    const int prompts = promptsWidth();
-    const int x = 3 + prompts + 2;
-    du.place(m_category, x, 2, w - x - 3, 10);
-    du.place(m_field1, x, 15, w - x - 3, 10);
-    du.place(m_field2, x, 28, w - x - 3, 10);
-    du.place(m_notes, x, 41, w - x - 3, h - 55);
-    du.place(m_categoryLabel, 3, 2, prompts, 10);
-    du.place(m_field1Label, 3, 15, prompts, 10);
-    du.place(m_field2Label, 3, 28, prompts, 10);
-    du.place(m_notesLabel, 3, 41, prompts, 10);
-    du.place(m_okay, x, h - 11, FittedWidth(du, m_okay, kButtonWidth), 10);
-    const int cancel = FittedWidth(du, m_cancel, kButtonWidth);
-    du.place(m_cancel, w - 3 - cancel, h - 11, cancel, 10);
+    m_layout.place(du, QSize(du.fromPixelsX(width()), du.fromPixelsY(height())));
 }
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "format/Categories.h"
 #include "store/Work.h"
+#include "widgets/DialogLayout.h"
 
 #include <QDialog>
 
@@ -31,6 +32,8 @@ public:
     // 1 completed, 2 cancelled.
     int response() const { return m_response; }
     void done(int result) override;
+    // The controls' geometry, stated once.
+    const DialogLayout &layout() const { return m_layout; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,8 +49,6 @@ private:
     // Yes on the retry question writes again, No leaves, Cancel stays.
     void writeWithRetry(const std::function<int()> &write, int retryWarning);
     void stayOpen();
-    int promptsWidth() const;
-    QSize designSize() const;
     void layOut();
 
     DocumentState &m_doc;
@@ -69,6 +70,7 @@ private:
     QLabel *m_notesLabel = nullptr;
     QPushButton *m_okay = nullptr;
     QPushButton *m_cancel = nullptr;
+    DialogLayout m_layout;
 };
 
 } // namespace corvane

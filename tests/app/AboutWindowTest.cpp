@@ -1,5 +1,6 @@
 #include "app/AboutWindow.h"
 #include "widgets/DesktopFont.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 
 #include <QApplication>
@@ -47,7 +48,7 @@ TEST_F(AboutWindowTest, FixedWindowWithoutSystemMenuOrCloseBox)
 
     EXPECT_EQ(window->font(), WindowFont(8));
     const DialogUnits du(window->font());
-    EXPECT_EQ(window->widget()->size(), du.toPixels(QSize(203, 117)));
+    EXPECT_EQ(window->widget()->size(), du.toPixels(window->layout().designSize()));
     EXPECT_TRUE(window->rect().contains(window->widget()->geometry()));
 }
 
@@ -57,22 +58,23 @@ TEST_F(AboutWindowTest, TextsSitAtTheirPlaces)
     struct Row {
         const char *name;
         const char *text;
-        int x;
-        int y;
     };
-    for (const Row &row : {Row{"programName", "Corvane ", 76, 9},
-                           Row{"version", "Version 0.55 beta 12/19/1999", 53, 32},
-                           Row{"maker1", nullptr, 5, 96}, Row{"maker2", nullptr, 5, 104}}) {
+    for (const Row &row :
+         {Row{"programName", "Corvane "}, Row{"version", "Version 0.55 beta 12/19/1999"},
+          Row{"maker1", nullptr}, Row{"maker2", nullptr}}) {
         SCOPED_TRACE(row.name);
         QLabel *text = label(row.name);
         if (row.text)
             EXPECT_EQ(text->text(), QString::fromLatin1(row.text));
         else
             EXPECT_FALSE(text->text().trimmed().isEmpty());
-        EXPECT_EQ(text->pos(), QPoint(du.toPixelsX(row.x), du.toPixelsY(row.y)));
+        const DialogLayout::Control &c = window->layout().control(text);
+        EXPECT_EQ(c.widget, text);
+        EXPECT_EQ(text->pos(), QPoint(du.toPixelsX(c.x), du.toPixelsY(c.y)));
         EXPECT_TRUE(window->widget()->rect().contains(text->geometry()));
     }
-    EXPECT_EQ(label("maker2")->size(), du.toPixels(QSize(79, 10)));
+    const DialogLayout::Control &second = window->layout().control(label("maker2"));
+    EXPECT_EQ(label("maker2")->size(), du.toPixels(QSize(second.w, second.h)));
     EXPECT_EQ(label("programName")->font().pointSize(), 12);
     EXPECT_EQ(label("programName")->font().weight(), QFont::Bold);
     EXPECT_EQ(label("version")->font().pointSize(), WindowFont(8).pointSize());

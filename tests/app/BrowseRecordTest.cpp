@@ -17,6 +17,7 @@
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
 #include "support/TestPdb.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListColumns.h"
 #include "widgets/TextFit.h"
@@ -978,19 +979,35 @@ TEST_F(BrowseRecordTest, ResizeFollowsTheEdgesAndAltCGoesToTheCategories)
     QCoreApplication::processEvents();
     const int w = du.fromPixelsX(content->width());
     const int h = du.fromPixelsY(content->height());
-    EXPECT_EQ(list()->geometry(), du.toPixels(QRect(2, 14, w - 4, h - 27)));
-    EXPECT_EQ(categories()->geometry(), du.toPixels(QRect(w - 80, 2, 78, 10)));
+    // Read from the browser's table: where each control stands at the
+    // design size, and so how far it keeps from the edges.
+    const DialogLayout &layout = browser()->layout();
+    const QSize design = layout.designSize();
+    const auto right = [&](const DialogLayout::Control &c) { return design.width() - c.x - c.w; };
+    const auto bottom = [&](const DialogLayout::Control &c) { return design.height() - c.y - c.h; };
+    const DialogLayout::Control &l = layout.control(list());
+    EXPECT_EQ(list()->geometry(),
+              du.toPixels(QRect(l.x, l.y, w - l.x - right(l), h - l.y - bottom(l))));
+    const DialogLayout::Control &c = layout.control(categories());
+    EXPECT_EQ(categories()->geometry(), du.toPixels(QRect(w - right(c) - c.w, c.y, c.w, c.h)));
     // As designed, a button wider where its text needs it, and the ones
     // after it moved along.
+    const DialogLayout::Control &m = layout.control(button("customizeButton"));
     EXPECT_EQ(button("customizeButton")->geometry(),
-              du.toPixels(QRect(2, 2, FittedWidth(du, button("customizeButton"), 39), 10)));
-    int x = 2;
+              du.toPixels(QRect(m.x, m.y, FittedWidth(du, button("customizeButton"), m.w), m.h)));
+    int x = layout.control(button("newButton")).x;
     for (const char *name : {"newButton", "editButton", "deleteButton"}) {
-        const int width = FittedWidth(du, button(name), 24);
-        EXPECT_EQ(button(name)->geometry(), du.toPixels(QRect(x, h - 11, width, 10))) << name;
+        const DialogLayout::Control &b = layout.control(button(name));
+        const int width = FittedWidth(du, button(name), b.w);
+        EXPECT_EQ(button(name)->geometry(), du.toPixels(QRect(x, h - bottom(b) - b.h, width, b.h)))
+            << name;
         x += width;
     }
-    EXPECT_EQ(button("sortButton")->geometry(), du.toPixels(QRect(x + 2, h - 11, w - x - 4, 10)));
+    const DialogLayout::Control &d = layout.control(button("deleteButton"));
+    const DialogLayout::Control &s = layout.control(button("sortButton"));
+    x += s.x - (d.x + d.w);
+    EXPECT_EQ(button("sortButton")->geometry(),
+              du.toPixels(QRect(x, h - bottom(s) - s.h, w - right(s) - x, s.h)));
     for (const char *name :
          {"customizeButton", "newButton", "editButton", "deleteButton", "sortButton"})
         EXPECT_FALSE(button(name)->focusPolicy() & Qt::TabFocus) << name;

@@ -9,6 +9,7 @@
 #include "platform/ProgramSettings.h"
 #include "store/FrameEvents.h"
 #include "widgets/DesktopFont.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FontDialogs.h"
 #include "widgets/ListFont.h"
@@ -157,30 +158,31 @@ TEST_F(FrameTest, ToolBarButtonsSitWhereTheTableSays)
 {
     struct Row {
         const char *name;
-        int x;
-        int width;
         const char *toolTip;
         bool picture;
     };
     const Row rows[] = {
-        {"exitButton", 1, 12, "Exit (Alt-F4)", true},
-        {"newButton", 15, 12, "New file (Ctrl-N)", true},
-        {"openButton", 27, 12, "Open file (Ctrl-O)", true},
-        {"saveButton", 39, 12, "Save file (Ctrl-S)", true},
-        {"cutButton", 53, 12, "Cut (Ctrl-X)", true},
-        {"copyButton", 65, 12, "Copy (Ctrl-C)", true},
-        {"pasteButton", 77, 12, "Paste (Ctrl-V)", true},
-        {"installButton", 91, 32, "Save and install pdb database (Ctrl-I)", false},
+        {"exitButton", "Exit (Alt-F4)", true},
+        {"newButton", "New file (Ctrl-N)", true},
+        {"openButton", "Open file (Ctrl-O)", true},
+        {"saveButton", "Save file (Ctrl-S)", true},
+        {"cutButton", "Cut (Ctrl-X)", true},
+        {"copyButton", "Copy (Ctrl-C)", true},
+        {"pasteButton", "Paste (Ctrl-V)", true},
+        {"installButton", "Save and install pdb database (Ctrl-I)", false},
     };
     const DialogUnits du(frame->font());
     auto *toolBar = find<QToolBar>("toolBar");
-    EXPECT_EQ(toolBar->height(), du.toPixelsY(15));
+    EXPECT_EQ(toolBar->height(), du.toPixelsY(frame->toolLayout().designSize().height()));
     int previousRight = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         auto *button = find<QToolButton>(row.name);
         EXPECT_TRUE(toolBar->isAncestorOf(button));
-        EXPECT_EQ(button->geometry(), du.toPixels(QRect(row.x, 1, row.width, 12)));
+        // As the frame's table states it, the texts fitting there.
+        const DialogLayout::Control &c = frame->toolLayout().control(button);
+        EXPECT_EQ(c.widget, button);
+        EXPECT_EQ(button->geometry(), du.toPixels(QRect(c.x, c.y, c.w, c.h)));
         EXPECT_GE(button->x(), previousRight);
         previousRight = button->geometry().right();
         EXPECT_EQ(button->toolTip(), QString::fromLatin1(row.toolTip));

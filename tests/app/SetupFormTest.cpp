@@ -4,6 +4,7 @@
 #include "platform/Profile.h"
 #include "platform/ProgramSettings.h"
 #include "widgets/DesktopFont.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FileDialogs.h"
 
@@ -76,7 +77,7 @@ TEST_F(SetupFormTest, WindowHoldsItsControls)
                     ->toolTip()
                     .contains(QStringLiteral("any program that takes the saved .pdb file")));
 #endif
-    EXPECT_EQ(form->size(), du.toPixels(QSize(180, 37)));
+    EXPECT_EQ(form->size(), du.toPixels(form->layout().designSize()));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     EXPECT_TRUE(form->windowFlags() & Qt::WindowCloseButtonHint);
 
@@ -102,23 +103,20 @@ TEST_F(SetupFormTest, WindowHoldsItsControls)
 TEST_F(SetupFormTest, ControlsSitWhereTheTableSays)
 {
     const DialogUnits du(form->font());
-    EXPECT_EQ(form->findChild<QLabel *>("locationLabel")->pos(),
-              QPoint(du.toPixelsX(2), du.toPixelsY(2)));
-    struct Row {
-        const char *name;
-        QRect units;
-    };
-    const Row rows[] = {
-        {"location", {3, 13, 160, 10}},
-        {"lookUp", {166, 13, 10, 10}},
-        {"okay", {3, 25, 27, 10}},
-        {"cancel", {149, 25, 27, 10}},
-    };
-    for (const Row &row : rows) {
-        auto *control = form->findChild<QWidget *>(QLatin1String(row.name));
-        ASSERT_NE(control, nullptr) << row.name;
-        EXPECT_EQ(control->geometry(), du.toPixels(row.units)) << row.name;
+    // Each control of the form's table, the texts fitting their places.
+    const std::vector<DialogLayout::Control> &controls = form->layout().controls();
+    ASSERT_EQ(controls.size(), 5u);
+    for (const DialogLayout::Control &c : controls) {
+        ASSERT_NE(c.widget, nullptr);
+        const QString name = c.widget->objectName();
+        EXPECT_EQ(form->findChild<QWidget *>(name), c.widget) << name.toStdString();
+        if (c.rule & DialogLayout::OwnSize)
+            EXPECT_EQ(c.widget->pos(), QPoint(du.toPixelsX(c.x), du.toPixelsY(c.y)));
+        else
+            EXPECT_EQ(c.widget->geometry(), du.toPixels(QRect(c.x, c.y, c.w, c.h)))
+                << name.toStdString();
     }
+    EXPECT_EQ(controls[0].widget, form->findChild<QLabel *>("locationLabel"));
 }
 
 TEST_F(SetupFormTest, TabGoesFromTheFieldToTheLookUpButtonAndBack)

@@ -6,6 +6,7 @@
 #include "format/PdbFormat.h"
 #include "platform/Profile.h"
 #include "support/RecordFixture.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListColumns.h"
 
@@ -352,10 +353,14 @@ TEST_F(CatListTest, ResizeKeepsTheButtonsElevenUnitsAboveTheBottom)
         window.resize(du.toPixelsX(150), du.toPixelsY(200));
         const int w = du.fromPixelsX(window.width());
         const int h = du.fromPixelsY(window.height());
-        EXPECT_EQ(list(window)->geometry(), du.toPixels(QRect(2, 3, w - 4, h - 17)));
+        const QSize design = window.layout().designSize();
+        const DialogLayout::Control &l = window.layout().control(list(window));
+        EXPECT_EQ(list(window)->geometry(), du.toPixels(QRect(l.x, l.y, w - (design.width() - l.w),
+                                                              h - (design.height() - l.h))));
         for (const char *name : {"okButton", "newButton", "renameButton", "deleteButton"}) {
             auto *button = window.findChild<QPushButton *>(QLatin1String(name));
-            EXPECT_EQ(button->y(), du.toPixelsY(h - 11)) << name;
+            const DialogLayout::Control &b = window.layout().control(button);
+            EXPECT_EQ(button->y(), du.toPixelsY(h - (design.height() - b.y))) << name;
             EXPECT_FALSE(button->focusPolicy() & Qt::TabFocus) << name;
         }
         click(window, "okButton");

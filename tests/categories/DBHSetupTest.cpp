@@ -1,11 +1,13 @@
 #include "categories/DBHSetup.h"
 
+#include "categories/DBHSetupDialog.h"
 #include "format/PdbFormat.h"
 #include "platform/ProgramSettings.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
 #include "support/TestSupport.h"
 #include "widgets/DesktopFont.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/ListFont.h"
 #include "widgets/TextFit.h"
@@ -151,43 +153,48 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
         // As designed where the desktop's font lets each text fit its place;
         // a wider label moves the fields, and a wider text widens the window.
         const DialogUnits du(dialog.font());
-        struct Placed {
-            const char *name;
-            QRect rect;
+        const DialogLayout &layout = static_cast<DBHSetupDialog &>(dialog).layout();
+        const QSize design = layout.designSize();
+        const auto unitsOf = [&](QWidget *widget) {
+            const DialogLayout::Control &c = layout.control(widget);
+            return QRect(c.x, c.y, c.w, c.h);
         };
-        const Placed labels[] = {{"Name:", {3, 2, 26, 10}},
-                                 {"Field 1:", {4, 15, 26, 10}},
-                                 {"Field 2:", {4, 28, 26, 10}}};
         const auto found = dialog.findChildren<QLabel *>();
-        int fieldX = 28;
-        for (const Placed &p : labels) {
+        const QRect name = unitsOf(edit(dialog, "nameEdit"));
+        int fieldX = name.x();
+        for (const char *text : {"Name:", "Field 1:", "Field 2:"}) {
             const auto it = std::find_if(found.begin(), found.end(), [&](QLabel *label) {
-                return label->text() == QString::fromLatin1(p.name);
+                return label->text() == QString::fromLatin1(text);
             });
-            ASSERT_NE(it, found.end()) << p.name;
+            ASSERT_NE(it, found.end()) << text;
             const int fitted = FittedWidth(du, *it, 0);
-            fieldX = std::max(fieldX, p.rect.x() + fitted + 1);
-            QRect rect = p.rect;
+            QRect rect = unitsOf(*it);
+            fieldX =
+                std::max(fieldX, rect.x() + fitted + layout.control(edit(dialog, "nameEdit")).gap);
             rect.setWidth(std::max(rect.width(), fitted));
-            EXPECT_EQ((*it)->geometry(), du.toPixels(rect)) << p.name;
+            EXPECT_EQ((*it)->geometry(), du.toPixels(rect)) << text;
         }
-        const int okayWidth = FittedWidth(du, button(dialog, "okayButton"), 31);
-        const int cancelWidth = FittedWidth(du, button(dialog, "cancelButton"), 31);
-        const int width = std::max(fieldX + 123, fieldX + okayWidth + cancelWidth + 7);
-        EXPECT_EQ(dialog.size(), du.toPixels(QSize(width, 52)));
+        const QRect okay = unitsOf(button(dialog, "okayButton"));
+        const QRect cancel = unitsOf(button(dialog, "cancelButton"));
+        const int okayWidth = FittedWidth(du, button(dialog, "okayButton"), okay.width());
+        const int cancelWidth = FittedWidth(du, button(dialog, "cancelButton"), cancel.width());
+        const int margin = design.width() - name.right() - 1;
+        const int width =
+            std::max(fieldX + name.width() + margin,
+                     fieldX + okayWidth + layout.control(button(dialog, "cancelButton")).gap +
+                         cancelWidth + margin);
+        EXPECT_EQ(dialog.size(), du.toPixels(QSize(width, design.height())));
         EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
 
-        const Placed edits[] = {{"nameEdit", {fieldX, 2, width - fieldX - 3, 10}},
-                                {"field1Edit", {fieldX, 15, width - fieldX - 3, 10}},
-                                {"field2Edit", {fieldX, 28, width - fieldX - 3, 10}}};
-        for (const Placed &p : edits) {
-            QLineEdit *field = edit(dialog, p.name);
+        for (const char *fieldName : {"nameEdit", "field1Edit", "field2Edit"}) {
+            QLineEdit *field = edit(dialog, fieldName);
             ASSERT_NE(field, nullptr);
-            EXPECT_EQ(field->geometry(), du.toPixels(p.rect)) << p.name;
-            EXPECT_EQ(field->font().family(), installed) << p.name;
-            EXPECT_EQ(field->font().pointSize(), 12) << p.name;
-            EXPECT_EQ(field->font().weight(), QFont::Bold) << p.name;
-            EXPECT_TRUE(field->font().italic()) << p.name;
+            const QRect rect(fieldX, unitsOf(field).y(), width - fieldX - margin, name.height());
+            EXPECT_EQ(field->geometry(), du.toPixels(rect)) << fieldName;
+            EXPECT_EQ(field->font().family(), installed) << fieldName;
+            EXPECT_EQ(field->font().pointSize(), 12) << fieldName;
+            EXPECT_EQ(field->font().weight(), QFont::Bold) << fieldName;
+            EXPECT_TRUE(field->font().italic()) << fieldName;
         }
 
         struct Button {
@@ -197,11 +204,11 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
             QRect rect;
         };
         const Button buttons[] = {
-            {"okayButton", "Okay", "Save and exit (Enter)", {fieldX, 40, okayWidth, 10}},
+            {"okayButton", "Okay", "Save and exit (Enter)", {fieldX, okay.y(), okayWidth, 10}},
             {"cancelButton",
              "Cancel",
              "Exit without saving (Escape)",
-             {width - 3 - cancelWidth, 40, cancelWidth, 10}}};
+             {width - margin - cancelWidth, cancel.y(), cancelWidth, 10}}};
         for (const Button &b : buttons) {
             QPushButton *pushButton = button(dialog, b.name);
             ASSERT_NE(pushButton, nullptr);

@@ -4,6 +4,7 @@
 #include "platform/Profile.h"
 #include "records/UpRecordForm.h"
 #include "support/RecordFixture.h"
+#include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 
 #include <QApplication>
@@ -425,12 +426,23 @@ TEST_F(UpRecordTest, ResizeKeepsTheButtonsOnTheBottomAndTheBoxesOnTheRight)
         form.resize(du.toPixelsX(300), du.toPixelsY(220));
         const int w = du.fromPixelsX(form.width());
         const int h = du.fromPixelsY(form.height());
-        EXPECT_EQ(field1(form)->geometry(), du.toPixels(QRect(42, 15, w - 45, 10)));
-        EXPECT_EQ(notes(form)->geometry(), du.toPixels(QRect(42, 41, w - 45, h - 55)));
+        // The places as the form's table states them at its design size,
+        // the texts fitting there.
+        const QSize design = form.layout().designSize();
+        const auto at = [&](QWidget *widget) { return form.layout().control(widget); };
+        const DialogLayout::Control f = at(field1(form));
+        const DialogLayout::Control n = at(notes(form));
+        const DialogLayout::Control o = at(find<QPushButton>(form, "okayButton"));
+        const DialogLayout::Control c = at(find<QPushButton>(form, "cancelButton"));
+        const int right = design.width() - f.x - f.w;
+        EXPECT_EQ(field1(form)->geometry(), du.toPixels(QRect(f.x, f.y, w - f.x - right, f.h)));
+        EXPECT_EQ(notes(form)->geometry(),
+                  du.toPixels(QRect(n.x, n.y, w - n.x - right, h - (design.height() - n.h))));
+        const int bottom = design.height() - o.y;
         EXPECT_EQ(find<QPushButton>(form, "okayButton")->geometry(),
-                  du.toPixels(QRect(42, h - 11, 30, 10)));
+                  du.toPixels(QRect(o.x, h - bottom, o.w, o.h)));
         EXPECT_EQ(find<QPushButton>(form, "cancelButton")->geometry(),
-                  du.toPixels(QRect(w - 33, h - 11, 30, 10)));
+                  du.toPixels(QRect(w - (design.width() - c.x), h - bottom, c.w, c.h)));
         find<QPushButton>(form, "cancelButton")->click();
     });
     EXPECT_EQ(doc.responseCode, kResponseCancelled);
