@@ -14,7 +14,7 @@ macro(fail text)
   string(APPEND failures "\n  ${text}")
 endmacro()
 
-set(entry "${share}/applications/corvane.desktop")
+set(entry "${share}/applications/org.corvane.Corvane.desktop")
 if(EXISTS "${entry}")
   file(STRINGS "${entry}" lines)
   foreach(wanted "[Desktop Entry]" "Type=Application" "Exec=corvane %f" "Icon=corvane"
