@@ -12,13 +12,8 @@ foreach(tool APPSTREAMCLI DESKTOP_FILE_VALIDATE)
   endif()
 endforeach()
 
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" --component desktop
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "install failed (${result}):\n${output}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/InstallInto.cmake)
+corvane_install_into("${BUILD_DIR}" "${PREFIX}")
 
 set(share "${PREFIX}/${DATADIR}")
 set(entry "${share}/applications/${APP_ID}.desktop")
