@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/AboutWindow.h"
+#include "app/Manual.h"
 #include "app/RecentFiles.h"
 #include "app/SaveAndInstall.h"
 #include "app/SetupForm.h"
@@ -85,6 +86,7 @@ Main::Main(DocumentState &doc, ProgramSettings settings, QWidget *parent)
         icon.addFile(QStringLiteral(":/icons/corvane-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
     setFont(WindowFont());
+    m_manualFile = ManualFile(QCoreApplication::applicationDirPath());
 
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
@@ -163,6 +165,11 @@ void Main::buildMenus()
     m_aboutAction = menuBar()->addAction(QStringLiteral("About..."));
     m_aboutAction->setObjectName(QStringLiteral("about"));
 
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    m_manualAction = add(help, "helpManual", QStringLiteral("&Manual"));
+    m_manualAction->setShortcut(QKeySequence(Qt::Key_F1));
+
     const std::pair<QAction *, void (Main::*)()> commands[] = {
         {m_newAction, &Main::newDatabase},
         {m_openAction, &Main::openDatabase},
@@ -178,6 +185,7 @@ void Main::buildMenus()
         {m_fontAction, &Main::chooseFont},
         {m_setupAction, &Main::setup},
         {m_aboutAction, &Main::about},
+        {m_manualAction, &Main::manual},
     };
     for (const auto &[action, command] : commands) {
         // A key of the frame (Alt+F4, Ctrl+X) still matches while another
@@ -483,6 +491,11 @@ void Main::setup()
 void Main::about()
 {
     AboutWindow::Open(m_mdiArea);
+}
+
+void Main::manual()
+{
+    OpenManual(m_manualFile);
 }
 
 void Main::cut()

@@ -57,6 +57,10 @@ public:
     void chooseFont();
     void setup();
     void about();
+    // Help > Manual and F1: the manual in the desktop's browser.
+    void manual();
+    // The manual that Help > Manual opens; found beside the program at first.
+    void setManualFile(const QString &path) { m_manualFile = path; }
     void cut();
     void copy();
     void paste();
@@ -118,6 +122,8 @@ private:
     QAction *m_fontAction = nullptr;
     QAction *m_setupAction = nullptr;
     QAction *m_aboutAction = nullptr;
+    QAction *m_manualAction = nullptr;
+    QString m_manualFile;
 
     QToolButton *m_exitButton = nullptr;
     QToolButton *m_newButton = nullptr;

@@ -73,7 +73,7 @@ int RunCorvane(int argc, char **argv)
     QApplication app(argc, argv);
     InstallCleanupOnSignals();
     QApplication::setApplicationName(QStringLiteral("corvane"));
-    QApplication::setDesktopFileName(QStringLiteral("corvane"));
+    QApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
 
     DocumentState doc;
     Main frame(doc, ReadProgramSettings());

@@ -1,12 +1,7 @@
 # Installs the desktop integration into a fresh prefix and checks what lands.
 # -DBUILD_DIR=<build tree> -DPREFIX=<scratch prefix> -DDATADIR=<relative data dir>
-file(REMOVE_RECURSE "${PREFIX}")
-execute_process(
-  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}" --component desktop
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "install failed (${result}):\n${output}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../../dist/InstallInto.cmake)
+corvane_install_into("${BUILD_DIR}" "${PREFIX}")
 
 set(share "${PREFIX}/${DATADIR}")
 set(failures "")
@@ -14,7 +9,7 @@ macro(fail text)
   string(APPEND failures "\n  ${text}")
 endmacro()
 
-set(entry "${share}/applications/corvane.desktop")
+set(entry "${share}/applications/org.corvane.Corvane.desktop")
 if(EXISTS "${entry}")
   file(STRINGS "${entry}" lines)
   foreach(wanted "[Desktop Entry]" "Type=Application" "Exec=corvane %f" "Icon=corvane"

@@ -3,6 +3,7 @@
 
 #include "app/AboutWindow.h"
 #include "app/Main.h"
+#include "app/Manual.h"
 #include "app/SetupForm.h"
 #include "app/StartUp.h"
 #include "platform/Profile.h"
@@ -18,8 +19,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -32,6 +36,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QWindow>
 
 #include <map>
@@ -142,7 +147,8 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusAndCommandsInOrder)
     std::vector<QString> bar;
     for (const QAction *action : frame->menuBar()->actions())
         bar.push_back(action->text());
-    EXPECT_EQ(bar, (std::vector<QString>{"&File", "&Edit", "Font...", "Setup...", "About..."}));
+    EXPECT_EQ(bar,
+              (std::vector<QString>{"&File", "&Edit", "Font...", "Setup...", "About...", "&Help"}));
 
     EXPECT_EQ(ActionTexts(find<QMenu>("fileMenu")),
               (std::vector<QString>{"New...\tCtrl-N", "Open...\tCtrl-O", "-", "Save\tCtrl-S",
@@ -150,6 +156,8 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusAndCommandsInOrder)
                                     "Save and install\tCtrl-I", "-", "E&xit\tAlt-F4"}));
     EXPECT_EQ(ActionTexts(find<QMenu>("editMenu")),
               (std::vector<QString>{"Cut&\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
+    EXPECT_EQ(ActionTexts(find<QMenu>("helpMenu")), (std::vector<QString>{"&Manual"}));
+    EXPECT_EQ(find<QAction>("helpManual")->shortcut(), QKeySequence(Qt::Key_F1));
     for (const char *command : {"font", "setup", "about"})
         EXPECT_EQ(find<QAction>(command)->menu(), nullptr) << command;
 }
@@ -681,6 +689,66 @@ TEST_F(FrameTest, TheInformationWindowClosesOnEscapeAndEnter)
     }
 }
 
+// Takes the URLs the desktop would open, for as long as it lives.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    std::vector<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.push_back(url); }
+};
+
+TEST_F(FrameTest, ManualAndF1OpenTheManualInTheBrowser)
+{
+    const OpenedUrls opened;
+    Trigger(frame.get(), "helpManual");
+    activate();
+    QTest::keyClick(frame.get(), Qt::Key_F1);
+    ASSERT_EQ(opened.urls.size(), 2u);
+    EXPECT_EQ(opened.urls[1], opened.urls[0]);
+    const QUrl url = opened.urls[0];
+    ASSERT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+    EXPECT_EQ(QFileInfo(url.toLocalFile()).fileName(), QStringLiteral("manual.html"));
+    QFile page(url.toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << url.toLocalFile().toStdString();
+    const QByteArray html = page.readAll();
+    EXPECT_TRUE(html.contains("<h1 id=\"corvane-manual\">Corvane manual</h1>"));
+    EXPECT_TRUE(html.contains("<h2 id=\"messages\">Messages</h2>"));
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(FrameTest, AMissingManualIsSaidAndNothingOpened)
+{
+    const OpenedUrls opened;
+    const QString missing = path(QStringLiteral("share/doc/corvane/manual.html"));
+    frame->setManualFile(missing);
+    Trigger(frame.get(), "helpManual");
+    EXPECT_TRUE(opened.urls.empty());
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(messages.boxes()[0].text.contains(QDir::toNativeSeparators(missing)))
+        << messages.boxes()[0].text.toStdString();
+}
+
+TEST_F(FrameTest, TheManualIsFoundBesideTheInstallPrefixBeforeTheBuildTree)
+{
+    const QString bin = path(QStringLiteral("prefix/bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString fromBuildTree = ManualFile(bin);
+    ASSERT_TRUE(QFileInfo(fromBuildTree).isFile()) << fromBuildTree.toStdString();
+
+    const QString installed = path(QStringLiteral("prefix/share/doc/corvane/manual.html"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(installed).path()));
+    QFile file(installed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(ManualFile(bin), installed);
+    EXPECT_NE(fromBuildTree, installed);
+}
+
 TEST_F(FrameTest, SetupShowsTheStoredLocationWithoutADatabase)
 {
     frame->settings().installToolPath = "/opt/handheld/instapp.exe";
@@ -797,3 +865,5 @@ TEST_F(FrameTest, PlacementComesBackAtTheNextStart)
 
 } // namespace
 } // namespace corvane::test
+
+#include "MainTest.moc"
