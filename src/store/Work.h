@@ -151,6 +151,7 @@ private:
     bool readOne(sqlite3_stmt *stmt, bool *found);
     void closeDb();
 
+    // Each part is made with references to those declared above it.
     std::string m_fileName = "arbeit.tps";
     StoreErrors m_errors{m_fileName};
     WorkFile m_file{m_fileName, m_errors};
