@@ -1,66 +1,22 @@
 #pragma once
 
-#include <array>
+#include "store/CurrentRecord.h"
+#include "store/InsertQueue.h"
+#include "store/StoreError.h"
+#include "store/StoreErrors.h"
+#include "store/WorkBatch.h"
+#include "store/WorkFile.h"
+#include "store/WorkRecord.h"
+#include "store/WorkStatements.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace corvane {
-
-// The record buffer of the working store (one, shared by every window).
-struct WorkRecord {
-    std::int32_t offset = 0;  // WOR:OFFSET
-    std::int32_t recSize = 0; // WOR:RECSIZE
-    std::uint8_t catNr = 0;   // WOR:CATNR
-    std::string field1;       // WOR:FIELD1, up to 120 bytes
-    std::string field2;       // WOR:FIELD2, up to 121 bytes
-    std::string notes;        // WOR:NOTES, up to 4096 bytes
-
-    bool operator==(const WorkRecord &) const = default;
-};
-
-// Store error numbers the application tests.
-enum StoreErrorNumber : int {
-    kErrNone = 0,
-    kErrFileNotFound = 2,
-    kErrLocked = 32,
-    kErrKeysDamaged = 46,
-    kErrInvalidLayout = 47,
-    kErrAlreadyOpen = 52,
-    kErrChangedElsewhere = 89,
-    kErrFileSystem = 90,
-    // Numbers of our own for the remaining failures.
-    kErrNoCurrentRecord = 33,
-    kErrNoReadOrder = 34,    // read next before choosing an order
-    kErrRecordNotFound = 35, // no record at that position or key position
-    kErrDataDamaged = 36,    // the database reports damaged pages
-    kErrNotOpen = 37,
-    kErrNoDocument = 38,    // readDocument on a store that was given none
-    kErrInUse = 39,         // another running Corvane holds the working file
-    kErrBatchActive = 56,   // begin batch inside a batch
-    kErrStillOpen = 63,     // create or remove while the store is open
-    kErrUnknownOption = 80, // send option with an option we do not know
-    kErrNoBatch = 91,       // end batch without a batch
-    kErrEndOfFile = 101,    // read next past the last record
-    kErrStore = 120,        // any other failure of the underlying database
-};
-
-struct StoreError {
-    int number = 0;
-    std::string text;
-    int osNumber = 0;   // errno, for kErrFileSystem
-    std::string osText; // strerror of osNumber
-
-    bool operator==(const StoreError &) const = default;
-};
-
-// The text the store reports with one of its error numbers.
-const char *StoreErrorText(int number);
 
 // A key position in WOR:OFFSET_KEY: the key value and the record position.
 struct KeyPosition {
@@ -105,7 +61,7 @@ public:
 
     // kInMemoryName keeps the store in memory only, empty at each open and
     // gone at its close: for runs that need no file (the fuzzers).
-    static constexpr const char *kInMemoryName = ":memory:";
+    static constexpr const char *kInMemoryName = WorkFile::kInMemoryName;
     void setFileName(const std::string &fileName) { m_fileName = fileName; }
     bool inMemory() const { return m_fileName == kInMemoryName; }
     const std::string &fileName() const { return m_fileName; }
@@ -124,7 +80,7 @@ public:
     bool adopt();
     bool open(); // read and write, shared
     bool close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_file.db() != nullptr; }
     bool rebuildKeys();                         // from the records
     bool sendOption(const std::string &option); // "Recover=10": the next open waits 10 s for a lock
     bool remove();                              // deletes the file; the store must be closed
@@ -157,7 +113,7 @@ public:
     bool setCategoryKeyOrder(); // WOR:CAT_KEY from the buffer's WOR:CATNR on
     bool next();                // false with kErrEndOfFile at the end, buffer unchanged
 
-    std::int64_t position() const { return m_current; } // 0 without a current record
+    std::int64_t position() const { return m_current.position; } // 0 without a current record
     bool reget(std::int64_t position);
     KeyPosition keyPosition() const;
     bool reget(const KeyPosition &key);
@@ -183,72 +139,30 @@ public:
     // read from them can tell that it is out of date.
     std::uint64_t changes() const { return m_changes; }
 
-    const StoreError &lastError() const { return m_error; }
+    const StoreError &lastError() const { return m_errors.last(); }
     void clearBuffer();
     WorkRecord &buffer() { return m_buffer; }
     const WorkRecord &buffer() const { return m_buffer; }
 
 private:
-    enum Stmt {
-        StmtInsert,
-        StmtUpdate,
-        StmtDelete,
-        StmtExists,
-        StmtVersion,
-        StmtCount,
-        StmtByPosition,
-        StmtByKeyPosition,
-        StmtNextStorage,
-        StmtNextOffset,
-        StmtNextCategory,
-        StmtRowsAll,
-        StmtRowsCategory,
-        StmtRecordsStorage,
-        StmtRecordsOffset,
-        StmtKeepDocument,
-        StmtReadDocument,
-        StmtCountOfStmts
-    };
     enum class Order { None, Storage, OffsetKey, CategoryKey };
 
-    void bindBuffer(sqlite3_stmt *stmt);
-    bool fail(int number, const std::string &text = {});
-    bool failOs(int osNumber);
-    bool failSqlite(sqlite3 *db, int rc);
-    void ok() { m_error = StoreError{}; }
+    bool fail(int number) { return m_errors.fail(number); }
     bool requireOpen(); // and the queue finished
-    bool insertQueued();
-    sqlite3_stmt *statement(Stmt which);
-    bool exec(const char *sql);
-    bool hasDocumentTable(bool *exists);
     bool readOne(sqlite3_stmt *stmt, bool *found);
-    void restoreCurrent();
     void closeDb();
-    void releaseLock();
 
+    // Each part is made with references to those declared above it.
     std::string m_fileName = "arbeit.tps";
-    sqlite3 *m_db = nullptr;
-    std::array<sqlite3_stmt *, StmtCountOfStmts> m_stmts{};
+    StoreErrors m_errors{m_fileName};
+    WorkFile m_file{m_fileName, m_errors};
+    WorkStatements m_statements{m_file, m_errors};
+    CurrentRecord m_current;
+    WorkBatch m_batch{m_file, m_errors, m_statements, m_current};
+    InsertQueue m_queue{m_file, m_errors, m_statements, m_current};
     WorkRecord m_buffer;
     std::uint64_t m_changes = 0;
-    StoreError m_error;
-    std::int64_t m_current = 0;        // position of the current record, 0 for none
-    std::int32_t m_currentOffset = 0;  // its WOR:OFFSET as stored
-    std::int64_t m_currentVersion = 0; // its version when it was read or written
-    // The current record's version and offset when the batch began, and
-    // whether a record was read or added since.
-    bool m_batchOpen = false;
-    std::int64_t m_batchCurrent = 0;
-    std::int64_t m_batchVersion = 0;
-    std::int32_t m_batchOffset = 0;
-    bool m_currentReadInBatch = false;
-    int m_recoverSeconds = 0;
-    int m_lockFd = -1; // held on a file this object created
     Order m_order = Order::None;
-    std::vector<WorkRecord> m_queue; // its first m_queued
-    std::size_t m_queued = 0;
-    sqlite3_stmt *m_groupInsert = nullptr;
-    bool m_keysDropped = false; // until the queue is finished
     std::int64_t m_scanKey = 0; // key value of the record read last in m_order
     std::int64_t m_scanPosition = 0;
 };

@@ -1,0 +1,298 @@
+#include "store/WorkFile.h"
+
+#include "store/Step.h"
+#include "store/StoreErrors.h"
+#include "store/WorkLayout.h"
+
+#include "platform/Cleanup.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// The store is made anew at every start and deleted at every close; only a
+// program that ends without closing it leaves it behind, to be taken over.
+// No commit waits for the disk (a system crash may cost the file) and freed
+// space is not wiped. The rollback journal stays, so a batch still rolls back
+// and a program killed halfway leaves a file that its journal makes whole
+// again. The cache holds a whole store of 32,767 records with notes: a batch
+// that outgrows it spills into the file before its end, locking every other
+// connection out until then.
+constexpr const char *kScratchSettings =
+    "PRAGMA synchronous = OFF; PRAGMA secure_delete = OFF; PRAGMA cache_size = -65536";
+
+// The settings and the tables of a new store.
+int MakeStore(sqlite3 *db)
+{
+    const int rc = sqlite3_exec(db, kScratchSettings, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK ? WorkLayout(db).make() : rc;
+}
+
+// Deletes a file; a file that is not there counts as deleted.
+int Unlink(const std::string &name)
+{
+    if (::unlink(name.c_str()) == 0 || errno == ENOENT)
+        return 0;
+    return errno;
+}
+
+// Whether another Corvane's store holds a file of that name.
+bool HeldElsewhere(const std::string &fileName)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
+WorkFile::~WorkFile()
+{
+    close();
+    releaseLock();
+}
+
+bool WorkFile::inTransaction() const
+{
+    return m_db != nullptr && !sqlite3_get_autocommit(m_db);
+}
+
+bool WorkFile::create()
+{
+    if (m_db != nullptr)
+        return m_errors.fail(kErrStillOpen);
+    if (inMemory()) {
+        m_errors.ok();
+        return true; // made by open()
+    }
+    releaseLock();
+    // A store that another Corvane holds (two windows started in one folder
+    // share the name) is not replaced under it.
+    if (HeldElsewhere(m_fileName))
+        return m_errors.fail(kErrInUse);
+    // A journal left by an earlier run would be played back into the new file.
+    for (const char *suffix : kCompanionSuffixes) {
+        if (const int err = Unlink(m_fileName + suffix))
+            return m_errors.failOs(err);
+    }
+    if (const int err = Unlink(m_fileName))
+        return m_errors.failOs(err);
+    // The new file is locked before SQLite writes into it, and stays locked
+    // until it is removed.
+    const int lockFd = ::open(m_fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (lockFd < 0)
+        return m_errors.failOs(errno);
+    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(lockFd);
+        Unlink(m_fileName);
+        return m_errors.failOs(err);
+    }
+    holdLock(lockFd);
+
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    if (rc == SQLITE_OK)
+        rc = MakeStore(db);
+    if (rc != SQLITE_OK) {
+        // A failed create leaves no half-made store behind.
+        m_errors.failSqlite(db, rc);
+        const StoreError error = m_errors.last();
+        sqlite3_close_v2(db);
+        for (const char *suffix : kCompanionSuffixes)
+            Unlink(m_fileName + suffix);
+        struct stat info {};
+        if (::stat(m_fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            Unlink(m_fileName);
+        releaseLock();
+        m_errors.restore(error);
+        return false;
+    }
+    sqlite3_close_v2(db);
+    m_errors.ok();
+    return true;
+}
+
+bool WorkFile::adopt()
+{
+    if (m_db != nullptr)
+        return m_errors.fail(kErrStillOpen);
+    if (inMemory())
+        return m_errors.fail(kErrFileNotFound); // nothing outlives an in-memory store
+    releaseLock();
+    const int fd = ::open(m_fileName.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? m_errors.fail(kErrFileNotFound) : m_errors.failOs(errno);
+    struct stat info {};
+    const int statErr = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (statErr != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return m_errors.failOs(statErr != 0 ? statErr : EINVAL); // no file to keep records in
+    }
+    // A store that another Corvane holds is not taken from under it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err == EWOULDBLOCK ? m_errors.fail(kErrInUse) : m_errors.failOs(err);
+    }
+    holdLock(fd);
+    m_errors.ok();
+    return true;
+}
+
+sqlite3 *WorkFile::connect()
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        return db;
+    const int osNumber = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if (osNumber == ENOENT)
+        m_errors.fail(kErrFileNotFound);
+    else
+        m_errors.failSqlite(db, rc);
+    sqlite3_close_v2(db);
+    return nullptr;
+}
+
+bool WorkFile::open()
+{
+    if (m_db != nullptr)
+        return m_errors.fail(kErrAlreadyOpen);
+    const int waitMs = std::exchange(m_recoverSeconds, 0) * 1000;
+
+    if (inMemory()) {
+        sqlite3 *db = nullptr;
+        int rc = sqlite3_open_v2(kInMemoryName, &db, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc == SQLITE_OK)
+            rc = MakeStore(db);
+        if (rc != SQLITE_OK) {
+            m_errors.failSqlite(db, rc);
+            sqlite3_close_v2(db);
+            return false;
+        }
+        m_db = db;
+        m_errors.ok();
+        return true;
+    }
+    sqlite3 *db = connect();
+    if (db == nullptr)
+        return false;
+    sqlite3_busy_timeout(db, waitMs);
+
+    const LayoutCheck check = WorkLayout(db).beginAndCheck();
+    int rc = check.rc;
+    if (rc == SQLITE_OK && check.number == kErrNone) {
+        rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
+            sqlite3_close_v2(db);
+            return m_errors.failReadOnly();
+        }
+    }
+    if (rc != SQLITE_OK || check.number != kErrNone) {
+        if (check.number != kErrNone)
+            m_errors.fail(check.number);
+        else if ((rc & 0xff) == SQLITE_CORRUPT)
+            m_errors.fail(kErrKeysDamaged); // a rebuild is the one repair we can offer
+        else
+            m_errors.failSqlite(db, rc);
+        sqlite3_close_v2(db);
+        return false;
+    }
+
+    m_db = db;
+    sqlite3_busy_timeout(m_db, kOperationBusyMs > waitMs ? kOperationBusyMs : waitMs);
+    if (!Exec(m_db, kScratchSettings, m_errors)) {
+        const StoreError error = m_errors.last();
+        close();
+        m_errors.restore(error);
+        return false;
+    }
+    m_errors.ok();
+    return true;
+}
+
+void WorkFile::close()
+{
+    if (m_db == nullptr)
+        return;
+    // An unfinished batch is dropped, never half kept.
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+bool WorkFile::rebuildKeys()
+{
+    sqlite3 *db = m_db;
+    if (db == nullptr) {
+        db = connect();
+        if (db == nullptr)
+            return false;
+        sqlite3_busy_timeout(db, kOperationBusyMs);
+    }
+    const bool rebuilt = WorkLayout(db).rebuildKeys(m_errors);
+    if (db != m_db)
+        sqlite3_close_v2(db);
+    return rebuilt;
+}
+
+bool WorkFile::remove()
+{
+    if (m_db != nullptr)
+        return m_errors.fail(kErrStillOpen);
+    if (inMemory()) {
+        m_errors.ok();
+        return true;
+    }
+    // Another Corvane's store under this name is not ours to delete.
+    if (m_lockFd < 0 && HeldElsewhere(m_fileName))
+        return m_errors.fail(kErrInUse);
+    if (::unlink(m_fileName.c_str()) != 0) {
+        const int err = errno;
+        releaseLock();
+        return err == ENOENT ? m_errors.fail(kErrFileNotFound) : m_errors.failOs(err);
+    }
+    for (const char *suffix : kCompanionSuffixes)
+        Unlink(m_fileName + suffix);
+    releaseLock();
+    m_errors.ok();
+    return true;
+}
+
+// An interrupted program leaves no store of its own behind.
+void WorkFile::holdLock(int fd)
+{
+    m_lockFd = fd;
+    RemoveOnSignal(m_fileName);
+    RemoveOnSignal(m_fileName + "-journal");
+}
+
+void WorkFile::releaseLock()
+{
+    if (m_lockFd >= 0) {
+        KeepOnSignal(m_fileName);
+        KeepOnSignal(m_fileName + "-journal");
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+} // namespace corvane
