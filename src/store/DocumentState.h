@@ -43,8 +43,6 @@ struct DocumentState {
     std::int32_t listFontSize = 9;
     std::int32_t listFontStyle = 400;
 
-    StoreError savedFileError; // kept by SaveFileError for the next warning
-
     Work work;
 };
 
