@@ -41,8 +41,9 @@ void LoadStartSettings(DocumentState &doc)
 
 void InstallBrowserStarter(Main &frame)
 {
-    frame.setBrowserStarter(
-        [](Main &main, DocumentState &state) { return BrowseRecord(state, main.mdiArea()); });
+    frame.setBrowserStarter([](Main &main, DocumentState &state, const DatabaseSource &source) {
+        return BrowseRecord(state, main.mdiArea(), source, &main, [&main] { main.browserEnded(); });
+    });
 }
 
 namespace {

@@ -63,24 +63,15 @@ QString FieldName(const QLabel *label, const char *fallback)
 
 } // namespace
 
-UpRecordForm::UpRecordForm(DocumentState &doc, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc)
+UpRecordForm::UpRecordForm(DocumentState &doc, int request, std::uint8_t newCategory,
+                           QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc),
+      m_request(request)
 {
-    m_request = doc.requestCode;
-    doc.requestCode = 0;
-    doc.responseCode = 0;
-
-    if (doc.workOpenCount == 0)
-        m_storeHeld = OpenWorkFile(doc);
-    else
-        m_storeHeld = true;
-    if (m_storeHeld)
-        ++doc.workOpenCount;
-
     Work &work = doc.work;
     m_saved = work.buffer();
     if (m_request == kRequestInsert) {
-        work.buffer().catNr = doc.newRecordCategory;
+        work.buffer().catNr = newCategory;
         m_saved = work.buffer();
     }
 
@@ -144,16 +135,6 @@ UpRecordForm::UpRecordForm(DocumentState &doc, QWidget *parent)
     resize(designSize());
     layOut();
     m_category->setFocus(Qt::OtherFocusReason);
-}
-
-UpRecordForm::~UpRecordForm()
-{
-    if (m_storeHeld) {
-        m_storeHeld = false;
-        if (--m_doc.workOpenCount == 0)
-            m_doc.work.close();
-    }
-    m_doc.responseCode = m_response;
 }
 
 void UpRecordForm::buildCategoryChoices()
@@ -227,8 +208,7 @@ void UpRecordForm::okay()
 void UpRecordForm::insertRecord()
 {
     if (m_doc.work.add()) {
-        m_response = kResponseCompleted;
-        accept();
+        complete();
         return;
     }
     ShowWarning(m_doc, WarnInsertFailed, m_doc.workFileName);
@@ -253,15 +233,13 @@ void UpRecordForm::deleteRecord()
 void UpRecordForm::writeWithRetry(const std::function<int()> &write, int retryWarning)
 {
     for (;;) {
-        m_response = kResponseCancelled;
         int result = kUpdateDone;
         {
             BusyCursor busy;
             result = write();
         }
         if (result == kUpdateDone) {
-            m_response = kResponseCompleted;
-            accept();
+            complete();
             return;
         }
         if (result == kUpdateChangedElsewhere) {
@@ -279,6 +257,17 @@ void UpRecordForm::writeWithRetry(const std::function<int()> &write, int retryWa
             stayOpen();
         return;
     }
+}
+
+// The record as stored goes back to the browser; after a delete there is none.
+void UpRecordForm::complete()
+{
+    m_outcome.response = kResponseCompleted;
+    if (m_request != kRequestDelete) {
+        m_outcome.position = m_doc.work.position();
+        m_outcome.record = m_doc.work.buffer();
+    }
+    accept();
 }
 
 void UpRecordForm::stayOpen()
@@ -300,7 +289,7 @@ void UpRecordForm::showEvent(QShowEvent *event)
 void UpRecordForm::done(int result)
 {
     if (result != Accepted)
-        m_response = kResponseCancelled;
+        m_outcome = RecordOutcome{};
     if (m_opened) {
         m_opened = false;
         SaveWindowPlacement(this, kSection, kSettingsFile);

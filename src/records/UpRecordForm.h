@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/Categories.h"
+#include "records/UpRecord.h"
 #include "store/Work.h"
 
 #include <QDialog>
@@ -20,15 +21,14 @@ struct DocumentState;
 class NotesEdit;
 
 // The record form: adds, changes or deletes the record in the store's
-// buffer, as RequestCode asks.
+// buffer, as the request asks; the store must be open (UpRecord sees to it).
 class UpRecordForm : public QDialog {
     Q_OBJECT
 public:
-    explicit UpRecordForm(DocumentState &doc, QWidget *parent = nullptr);
-    ~UpRecordForm() override;
+    UpRecordForm(DocumentState &doc, int request, std::uint8_t newCategory,
+                 QWidget *parent = nullptr);
 
-    // 1 completed, 2 cancelled.
-    int response() const { return m_response; }
+    const RecordOutcome &outcome() const { return m_outcome; }
     void done(int result) override;
 
 protected:
@@ -44,6 +44,7 @@ private:
     void deleteRecord();
     // Yes on the retry question writes again, No leaves, Cancel stays.
     void writeWithRetry(const std::function<int()> &write, int retryWarning);
+    void complete();
     void stayOpen();
     int promptsWidth() const;
     QSize designSize() const;
@@ -51,8 +52,7 @@ private:
 
     DocumentState &m_doc;
     int m_request = 0;
-    int m_response = 2;
-    bool m_storeHeld = false;
+    RecordOutcome m_outcome;
     bool m_placed = false;
     bool m_opened = false;
     WorkRecord m_saved; // SavedWorkRecord, the notes in stored form
