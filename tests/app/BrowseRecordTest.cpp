@@ -475,6 +475,28 @@ TEST_F(BrowseRecordTest, EditAndDeleteActOnTheSelectedRow)
     EXPECT_EQ(rows(), QStringList({"Dune|Herbert", "Zen|Pirsig", "atlas|"}));
 }
 
+TEST_F(BrowseRecordTest, ACancelledChangeOrDeleteLeavesTheRowsAndTheSelection)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    filter(QStringLiteral("Fiction"));
+    const QStringList before = rows();
+    ASSERT_EQ(before.size(), 3);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Delete}) {
+        SCOPED_TRACE(key);
+        selectRow(1);
+        {
+            // Edits typed before the cancel count for nothing.
+            const auto form = onForm([&](UpRecordForm &f) {
+                typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("x"));
+                QTest::keyClick(&f, Qt::Key_Escape);
+            });
+            press(key);
+        }
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(selected(), 1);
+    }
+}
+
 // The form is a window of its own beside the browser's subwindow: opening
 // and closing it neither moves nor restores the browser.
 TEST_F(BrowseRecordTest, TheFormKeepsItsOwnPlacementAndLeavesTheBrowsers)
