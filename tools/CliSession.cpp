@@ -97,7 +97,6 @@ bool CliSession::open(const QString &path)
 {
     if (!openStore())
         return false;
-    m_doc->newDatabaseFlag = false;
     m_doc->pdbFileName = QFile::encodeName(path).toStdString();
     const ImportResult result = LoadListFile(*m_doc);
     PrintImportNotices(result, m_doc->pdbFileName);
@@ -109,7 +108,6 @@ bool CliSession::create(const std::string &name, const std::string &label1,
 {
     if (!openStore())
         return false;
-    m_doc->newDatabaseFlag = true;
     FillNewDatabase(*m_doc);
     SetDatabaseName(m_doc->dbHeader, name);
     m_doc->appInfoBlock.setFieldLabel1(label1);

@@ -7,6 +7,7 @@
 #include "app/SetupForm.h"
 #include "files/ExportDatabase.h"
 #include "files/ExportText.h"
+#include "files/ImportDatabase.h"
 #include "files/ImportText.h"
 #include "files/UnsavedWork.h"
 #include "platform/AnsiCodec.h"
@@ -35,6 +36,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -98,8 +100,6 @@ Main::Main(DocumentState &doc, ProgramSettings settings, QWidget *parent)
 
     resize(DialogUnits(font()).toPixels(QSize(353, 281)));
 
-    m_doc.frameThread = FrameIdentity(this);
-
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Main::applicationShutdown);
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
@@ -117,8 +117,10 @@ Main::Main(DocumentState &doc, ProgramSettings settings, QWidget *parent)
 
 Main::~Main()
 {
-    if (m_doc.frameThread == FrameIdentity(this))
-        m_doc.frameThread = 0;
+    // A browser still open goes with the area after this frame has gone; its
+    // end must not reach back into it.
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList())
+        window->disconnect(this);
 }
 
 void Main::buildMenus()
@@ -327,14 +329,13 @@ void Main::open()
     RestoreWindowPlacement(this, kMainSection, kSettingsFile);
 }
 
-void Main::startBrowser(bool newDatabase)
+void Main::startBrowser(const DatabaseSource &source)
 {
-    if (m_doc.browserThread != 0)
+    if (m_browserRunning)
         return;
-    m_doc.newDatabaseFlag = newDatabase;
-    m_doc.browserThread = ++m_nextBrowserIdentity;
-    if (!m_browserStarter || !m_browserStarter(*this, m_doc))
-        m_doc.browserThread = 0;
+    m_browserRunning = true;
+    if (!m_browserStarter || !m_browserStarter(*this, m_doc, source))
+        m_browserRunning = false;
 }
 
 void Main::openFile(const QString &path)
@@ -345,16 +346,14 @@ void Main::openFile(const QString &path)
         QApplication::beep();
         return;
     }
-    if (m_doc.browserThread != 0) {
+    if (m_browserRunning) {
         // The browser's close asks the save question and ends the document.
         m_mdiArea->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(this);
-        if (m_doc.browserThread != 0)
+        if (m_browserRunning)
             return;
     }
-    m_doc.fileToOpen = QFile::encodeName(path).toStdString();
-    startBrowser(false);
-    m_doc.fileToOpen.clear();
+    startBrowser({false, QFile::encodeName(path).toStdString(), {}});
 }
 
 namespace {
@@ -392,12 +391,12 @@ void Main::dropEvent(QDropEvent *event)
 
 void Main::newDatabase()
 {
-    startBrowser(true);
+    startBrowser({true, {}, {}});
 }
 
 void Main::openDatabase()
 {
-    startBrowser(false);
+    startBrowser({false, {}, {}});
 }
 
 void Main::save()
@@ -419,12 +418,11 @@ void Main::exportText()
 
 void Main::importCsv()
 {
-    if (m_doc.browserThread != 0)
+    if (m_browserRunning)
         return;
-    m_doc.fillNewDatabase = PrepareCsvImport(this);
-    if (m_doc.fillNewDatabase)
-        startBrowser(true);
-    m_doc.fillNewDatabase = nullptr;
+    NewDatabaseFill fill = PrepareCsvImport(this);
+    if (fill)
+        startBrowser({true, {}, std::move(fill)});
 }
 
 void Main::fillRecentFiles()
@@ -578,7 +576,7 @@ bool Main::runCloseSteps()
     if (m_opened)
         SaveWindowPlacement(this, kMainSection, kSettingsFile);
     m_mdiArea->closeAllSubWindows();
-    if (m_doc.browserThread != 0)
+    if (m_browserRunning)
         return false;
     m_closed = true;
     return true;

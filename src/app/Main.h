@@ -5,7 +5,6 @@
 
 #include <QMainWindow>
 
-#include <cstdint>
 #include <functional>
 
 class QAction;
@@ -16,14 +15,16 @@ class QToolButton;
 
 namespace corvane {
 
+struct DatabaseSource;
 struct DocumentState;
 
 // The application frame: menus, toolbar and the area of the child windows.
 class Main : public QMainWindow {
     Q_OBJECT
 public:
-    // Starts the record browser; false when it could not be started.
-    using BrowserStarter = std::function<bool(Main &, DocumentState &)>;
+    // Starts the record browser on the database from the source; false when
+    // it could not be started. The browser calls browserEnded() as it ends.
+    using BrowserStarter = std::function<bool(Main &, DocumentState &, const DatabaseSource &)>;
 
     Main(DocumentState &doc, ProgramSettings settings, QWidget *parent = nullptr);
     ~Main() override;
@@ -32,8 +33,11 @@ public:
     void open();
 
     void setBrowserStarter(BrowserStarter starter) { m_browserStarter = std::move(starter); }
-    // One browser at a time; New passes true, Open false.
-    void startBrowser(bool newDatabase);
+    // One browser at a time.
+    void startBrowser(const DatabaseSource &source);
+    bool browserRunning() const { return m_browserRunning; }
+    // The browser's last step: another may start.
+    void browserEnded() { m_browserRunning = false; }
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // The toolbar buttons' places, stated once.
@@ -97,7 +101,7 @@ private:
     DocumentState &m_doc;
     ProgramSettings m_settings;
     BrowserStarter m_browserStarter;
-    std::uintptr_t m_nextBrowserIdentity = 0;
+    bool m_browserRunning = false;
     bool m_databaseOpen = false;
     bool m_opened = false;
     bool m_closed = false;

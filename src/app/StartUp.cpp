@@ -18,8 +18,9 @@ namespace corvane {
 
 void InstallBrowserStarter(Main &frame)
 {
-    frame.setBrowserStarter([](Main &main, DocumentState &state) {
-        return BrowseRecord(state, main.settings(), main.mdiArea());
+    frame.setBrowserStarter([](Main &main, DocumentState &state, const DatabaseSource &source) {
+        return BrowseRecord(state, main.settings(), main.mdiArea(), source, &main,
+                            [&main] { main.browserEnded(); });
     });
 }
 

@@ -140,10 +140,10 @@ void CatListWindow::newCategory()
                                    "Please delete a category before adding another."));
         return;
     }
-    const std::string name = EditCat(m_doc, m_settings, std::string(), this);
-    if (m_doc.responseCode != kResponseCompleted)
+    const std::optional<std::string> name = EditCat(m_doc, m_settings, std::string(), this);
+    if (!name)
         return;
-    m_doc.appInfoBlock.setCategoryLabel(code - 1u, name);
+    m_doc.appInfoBlock.setCategoryLabel(code - 1u, *name);
     placeRow({m_doc.appInfoBlock.categoryLabel(code - 1u), code});
 }
 
@@ -152,12 +152,12 @@ void CatListWindow::renameCategory()
     std::size_t index = 0;
     if (!selectedRow(&index))
         return;
-    const std::string name = EditCat(m_doc, m_settings, m_rows[index].name, this);
-    if (m_doc.responseCode != kResponseCompleted)
+    const std::optional<std::string> name = EditCat(m_doc, m_settings, m_rows[index].name, this);
+    if (!name)
         return;
     NamedCategory row = m_rows[index];
     m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
-    m_doc.appInfoBlock.setCategoryLabel(row.code - 1u, name);
+    m_doc.appInfoBlock.setCategoryLabel(row.code - 1u, *name);
     row.name = m_doc.appInfoBlock.categoryLabel(row.code - 1u);
     placeRow(std::move(row));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -9,10 +10,10 @@ namespace corvane {
 struct DocumentState;
 struct ProgramSettings;
 
-// Asks for a category name, given the current one. Sets ResponseCode to 1
-// when confirmed with OK (which sets Modified), to 2 otherwise, and returns
-// the field's text blank-padded to 16 characters.
-std::string EditCat(DocumentState &doc, const ProgramSettings &settings, const std::string &name,
-                    QWidget *parent = nullptr);
+// Asks for a category name, given the current one. When confirmed with OK
+// (which sets Modified) returns the field's text blank-padded to 16
+// characters, otherwise nothing.
+std::optional<std::string> EditCat(DocumentState &doc, const ProgramSettings &settings,
+                                   const std::string &name, QWidget *parent = nullptr);
 
 } // namespace corvane

@@ -37,7 +37,7 @@ void ShowImportNotices(const std::vector<ImportNotice> &notices, const std::stri
 
 namespace {
 
-bool LoadDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog,
+bool LoadDatabase(DocumentState &doc, const DatabaseSource &source, const SetupDialog &setupDialog,
                   const AddedRecord &added)
 {
     doc.dbHeader = DbHeader();
@@ -46,18 +46,15 @@ bool LoadDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setup
     doc.pdbFileSize = 0;
     doc.pdbFileOpen = false;
 
-    if (newDatabase && doc.fillNewDatabase) {
+    if (source.newDatabase && source.fill) {
         FillNewDatabase(doc);
-        const auto fill = std::move(doc.fillNewDatabase);
-        doc.fillNewDatabase = nullptr;
-        return fill(doc);
+        return source.fill(doc);
     }
-    if (newDatabase)
+    if (source.newDatabase)
         return NewDatabase(doc, setupDialog);
 
-    if (!doc.fileToOpen.empty()) {
-        doc.pdbFileName = std::move(doc.fileToOpen);
-        doc.fileToOpen.clear();
+    if (!source.fileToOpen.empty()) {
+        doc.pdbFileName = source.fileToOpen;
     } else {
         FileDialogRequest request;
         request.kind = FileDialogRequest::Open;
@@ -78,15 +75,21 @@ bool LoadDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setup
 
 } // namespace
 
-bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog,
-                    const AddedRecord &added)
+bool ImportDatabase(DocumentState &doc, const DatabaseSource &source,
+                    const SetupDialog &setupDialog, const AddedRecord &added)
 {
-    const bool loaded = LoadDatabase(doc, newDatabase, setupDialog, added);
+    const bool loaded = LoadDatabase(doc, source, setupDialog, added);
     // From here a crash leaves a store that gives the whole database back. A
     // store that cannot keep it fails the edits too, and says so there.
     if (loaded)
         KeepDocument(doc);
     return loaded;
+}
+
+bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog,
+                    const AddedRecord &added)
+{
+    return ImportDatabase(doc, DatabaseSource{newDatabase, {}, {}}, setupDialog, added);
 }
 
 } // namespace corvane

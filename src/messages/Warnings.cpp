@@ -95,9 +95,9 @@ std::string Describe(const StoreError &error)
     return RemoveTrailingBlanks(error.text) + " (" + std::to_string(error.number) + ")";
 }
 
-const StoreError &ReportedError(const DocumentState &doc)
+const StoreError &ReportedError(const DocumentState &doc, const StoreError &saved)
 {
-    return doc.savedFileError.number != 0 ? doc.savedFileError : doc.work.lastError();
+    return saved.number != 0 ? saved : doc.work.lastError();
 }
 
 // One pass, so a subject or error text holding "{E}" is not expanded again.
@@ -130,19 +130,19 @@ bool OpenShared(Work &work)
 
 } // namespace
 
-std::string WarningErrorText(const DocumentState &doc)
+std::string WarningErrorText(const DocumentState &doc, const StoreError &saved)
 {
-    std::string text = Describe(ReportedError(doc));
+    std::string text = Describe(ReportedError(doc, saved));
     if (text.size() > kErrorTextWidth)
         text.resize(kErrorTextWidth);
     return RemoveTrailingBlanks(text);
 }
 
-MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject)
+MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject,
+                      const StoreError &saved)
 {
-    const int storeError = ReportedError(doc).number;
-    const std::string errorText = WarningErrorText(doc);
-    doc.savedFileError = StoreError{};
+    const int storeError = ReportedError(doc, saved).number;
+    const std::string errorText = WarningErrorText(doc, saved);
 
     const WarningText *row = FindWarning(code, storeError);
     if (!row)
@@ -230,12 +230,12 @@ int UpdateWorkRecord(DocumentState &doc)
     if (work.update())
         return kUpdateDone;
 
-    SaveFileError(doc);
-    if (doc.savedFileError.number != kErrChangedElsewhere) {
-        ShowWarning(doc, WarnUpdateFailed, kWorkLabel);
+    const StoreError saved = SaveFileError(doc);
+    if (saved.number != kErrChangedElsewhere) {
+        ShowWarning(doc, WarnUpdateFailed, kWorkLabel, saved);
         return kUpdateFailed;
     }
-    ShowWarning(doc, WarnUpdateFailed, kChangedElsewhereSubject);
+    ShowWarning(doc, WarnUpdateFailed, kChangedElsewhereSubject, saved);
     // The re-read takes the version now stored, which the next update is checked against.
     if (!work.reget(position)) {
         // The other station's version could not be read (it may have deleted
@@ -252,22 +252,21 @@ int DeleteWorkRecord(DocumentState &doc)
     const KeyPosition key = work.keyPosition();
     // Without the re-read the erase would act on whatever record is current.
     if (!work.reget(key) || !work.erase()) {
-        SaveFileError(doc);
-        ShowWarning(doc, WarnDeleteFailed, kWorkLabel);
+        ShowWarning(doc, WarnDeleteFailed, kWorkLabel, SaveFileError(doc));
         return 1;
     }
     return 0;
 }
 
-void SaveFileError(DocumentState &doc)
+StoreError SaveFileError(DocumentState &doc)
 {
     StoreError error = doc.work.lastError();
     if (error.text.size() > kSavedTextWidth)
         error.text.resize(kSavedTextWidth);
     if (error.osText.size() > kSavedTextWidth)
         error.osText.resize(kSavedTextWidth);
-    doc.savedFileError = std::move(error);
     doc.work.rollback();
+    return error;
 }
 
 void ReportWorkFileLeft(const Work &work)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Work.h"
 #include "widgets/MessageBox.h"
 
 #include <string>
@@ -7,7 +8,6 @@
 namespace corvane {
 
 struct DocumentState;
-class Work;
 
 enum WarningCode : int {
     WarnInvalidFile = 1,
@@ -23,16 +23,17 @@ enum WarningCode : int {
     WarnFileAccess = 30,
 };
 
-// Shows the warning for the store's saved (else current) error and clears
-// the saved error. Codes 1, 3, 4 and 5 always end the program through
+// Shows the warning for the saved error SaveFileError gave (else the
+// store's current one). Codes 1, 3, 4 and 5 always end the program through
 // EndProgram, so the caller must stop after them whatever they return.
 // Code 2 returns MsgNo exactly when it ended the program, MsgYes otherwise
 // (Escape included). Code 30 does not end the program itself. A code
 // without a message shows nothing and returns MsgCancel.
-MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject);
+MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject,
+                      const StoreError &saved = {});
 
-// The error text E of the warnings (without clearing the saved error).
-std::string WarningErrorText(const DocumentState &doc);
+// The error text E of the warnings.
+std::string WarningErrorText(const DocumentState &doc, const StoreError &saved = {});
 
 // True when the store is open; false when the program has been ended.
 // Both use doc.workFileName as the store's file name.
@@ -44,7 +45,9 @@ enum UpdateResult : int { kUpdateDone = 0, kUpdateFailed = 1, kUpdateChangedElse
 // buffer now holds the version another station stored.
 int UpdateWorkRecord(DocumentState &doc);
 int DeleteWorkRecord(DocumentState &doc); // 0 deleted, 1 failed
-void SaveFileError(DocumentState &doc);
+// The store's error, its texts cut as a warning keeps them, and the open
+// transaction rolled back.
+StoreError SaveFileError(DocumentState &doc);
 
 // Before the working file is replaced: when a run that ended without
 // closing (a crash, kill -9, a power cut) left a store with records that no

@@ -6,11 +6,14 @@
 
 namespace corvane {
 
-bool BrowseRecord(DocumentState &doc, ProgramSettings &settings, QMdiArea *area)
+bool BrowseRecord(DocumentState &doc, ProgramSettings &settings, QMdiArea *area,
+                  const DatabaseSource &source, QObject *frame, const std::function<void()> &ended)
 {
     // The area takes the window once the import has succeeded.
-    auto *window = new BrowseRecordWindow(doc, settings);
-    if (!window->start(area))
+    auto *window = new BrowseRecordWindow(doc, settings, frame);
+    if (frame && ended)
+        QObject::connect(window, &BrowseRecordWindow::ended, frame, ended);
+    if (!window->start(area, source))
         delete window;
     return true;
 }

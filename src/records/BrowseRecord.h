@@ -1,17 +1,23 @@
 #pragma once
 
+#include <functional>
+
 class QMdiArea;
+class QObject;
 
 namespace corvane {
 
+struct DatabaseSource;
 struct DocumentState;
 struct ProgramSettings;
 
 // Starts the record browser in the area: creates the working file, loads
-// the database (NewDatabaseFlag: a new one, else a file the user picks) and
-// opens the window. A failed load closes it again at once, BrowserClosed
-// posted and BrowserThread cleared. Returns false only when no browser
-// could be made.
-bool BrowseRecord(DocumentState &doc, ProgramSettings &settings, QMdiArea *area);
+// the database from the source (a new one, a file given or one the user
+// picks) and opens the window. The frame is told of the open window and of
+// its close through its events, and ended runs as the browser's close steps
+// end. A failed load closes it again at once, BrowserClosed posted and ended
+// run. Returns false only when no browser could be made.
+bool BrowseRecord(DocumentState &doc, ProgramSettings &settings, QMdiArea *area,
+                  const DatabaseSource &source, QObject *frame, const std::function<void()> &ended);
 
 } // namespace corvane

@@ -1,5 +1,6 @@
 #include "records/BrowseRecordWindow.h"
 
+#include "records/FilterBox.h"
 #include "records/FindBar.h"
 
 #include "categories/CatList.h"
@@ -8,7 +9,6 @@
 #include "files/ImportDatabase.h"
 #include "files/RecoverDatabase.h"
 #include "format/PdbFormat.h"
-#include "messages/Warnings.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
 #include "platform/ProgramEnd.h"
@@ -31,47 +31,19 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTreeView>
-#include <QWheelEvent>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace corvane {
 
 namespace {
 
 constexpr std::int64_t kRecordLimit = 2000;
-
-// The category filter. "Edit Categories..." is a command that only a
-// deliberate choice from the opened list runs: the wheel and the keys that
-// step through the closed box stop at the last filter.
-class FilterBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    bool stepping() const { return m_stepping; }
-
-protected:
-    void wheelEvent(QWheelEvent *event) override
-    {
-        const QScopedValueRollback step(m_stepping, true);
-        QComboBox::wheelEvent(event);
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const QScopedValueRollback step(m_stepping, true);
-        QComboBox::keyPressEvent(event);
-    }
-
-private:
-    bool m_stepping = false;
-};
 
 QString EscapeMnemonic(QString text)
 {
@@ -81,8 +53,9 @@ QString EscapeMnemonic(QString text)
 } // namespace
 
 BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, ProgramSettings &settings,
-                                       QWidget *parent)
-    : QMdiSubWindow(parent), m_doc(doc), m_settings(settings)
+                                       QObject *mainFrame, QWidget *parent)
+    : QMdiSubWindow(parent), m_doc(doc), m_settings(settings), m_frame(mainFrame),
+      m_workingFile(doc)
 {
     InitResources();
     setObjectName(QStringLiteral("BrowseRecord"));
@@ -168,43 +141,24 @@ BrowseRecordWindow::~BrowseRecordWindow()
     // still goes, and the frame may start another browser. A halt keeps it.
     if (!m_closed && !ProgramEnding()) {
         m_closed = true;
-        if (m_storeHeld && --m_doc.workOpenCount == 0)
-            m_doc.work.close();
-        if (m_doc.workOpenCount == 0)
-            m_doc.work.remove();
-        m_doc.browserThread = 0;
+        m_workingFile.release();
+        m_workingFile.remove(false);
+        emit ended();
     }
 }
 
-bool BrowseRecordWindow::start(QMdiArea *area)
+bool BrowseRecordWindow::start(QMdiArea *area, const DatabaseSource &source)
 {
-    m_doc.workFileName = "arbeit.tps";
-    Work &work = m_doc.work;
-    work.setFileName(m_doc.workFileName);
-    // What a run that never closed left behind is not replaced unasked.
-    const bool recover = AskToRecoverWorkFile(work);
-    if (!(recover ? work.adopt() : work.create())) {
-        const StoreError &error = work.lastError();
-        const bool system = error.number == kErrFileSystem;
-        const std::string text =
-            RemoveTrailingBlanks(system ? error.osText : error.text) + "\n\r\n\r(" +
-            std::to_string(system ? error.osNumber : error.number) + ") " + m_doc.workFileName;
-        ShowMessage(QString(), MsgIcon::None, FromAnsi(text));
+    if (!m_workingFile.make()) {
         runCloseSteps();
         return false;
     }
-
-    m_workCreated = true;
     m_settings.installToolPath = ReadInstallToolPath();
 
-    if (m_doc.workOpenCount == 0) {
-        if (!OpenWorkFile(m_doc)) {
-            runCloseSteps();
-            return false;
-        }
+    if (!m_workingFile.hold()) {
+        runCloseSteps();
+        return false;
     }
-    ++m_doc.workOpenCount;
-    m_storeHeld = true;
 
     // The list's rows come from the import's own pass over the records, as
     // the store keeps their texts.
@@ -214,10 +168,10 @@ bool BrowseRecordWindow::start(QMdiArea *area)
                                          StoredText(record.field2, kField2Capacity), record.catNr,
                                          std::int64_t(imported.size()) + 1));
     };
-    if (recover) {
+    if (m_workingFile.recovered()) {
         RecoverDatabase(m_doc);
     } else if (!ImportDatabase(
-                   m_doc, m_doc.newDatabaseFlag,
+                   m_doc, source,
                    [this, area](DocumentState &doc) { return DBHSetup(doc, m_settings, area); },
                    added)) {
         runCloseSteps();
@@ -236,7 +190,7 @@ bool BrowseRecordWindow::start(QMdiArea *area)
         applyListFormat(format);
 
     showLabels();
-    PostFrameEvent(m_doc.frameThread, kBrowserOpened);
+    PostFrameEvent(m_frame, kBrowserOpened);
 
     const QFont listFont = ShownListFont(m_settings);
     m_list->setFont(listFont);
@@ -443,67 +397,44 @@ void BrowseRecordWindow::newRecord()
                     QStringLiteral("Sorry, but your List contains already 2000 records."));
         return;
     }
-    m_doc.work.clearBuffer();
-    m_doc.newRecordCategory = m_currentCategory;
-    m_doc.requestCode = kRequestInsert;
+    runRecordForm(kRequestInsert);
+}
+
+// The form works on the store's buffer: a cleared one for a new record, else
+// the selected row's record.
+void BrowseRecordWindow::runRecordForm(int request)
+{
+    const int row = request == kRequestInsert ? -1 : selectedRow();
+    if (request == kRequestInsert)
+        m_doc.work.clearBuffer();
+    else if (row < 0 || !m_doc.work.reget(m_rows->at(row).position))
+        return;
     const QPointer<BrowseRecordWindow> alive(this);
-    UpRecord(m_doc, m_settings, this);
+    const RecordOutcome outcome = UpRecord(m_doc, m_settings, request, m_currentCategory, this);
     if (!alive)
         return;
     update();
-    if (m_doc.responseCode == kResponseCompleted) {
-        const WorkRecord &record = m_doc.work.buffer();
-        m_search.follow(m_doc.work, m_doc.work.position(), &record);
-        if (m_currentCategory == kCategoryAll || record.catNr == m_currentCategory) {
-            const int row = m_rows->insertSorted(
-                MakeBrowseRow(record.field1, record.field2, record.catNr, m_doc.work.position()),
+    applyOutcome(request, row, outcome);
+}
+
+// A completed insert or change puts the record as stored in its sorted place,
+// when the filter shows it, instead of the row it came from; a completed
+// delete takes the row away. A cancelled form changes no row.
+void BrowseRecordWindow::applyOutcome(int request, int row, const RecordOutcome &outcome)
+{
+    if (outcome.response == kResponseCompleted) {
+        const WorkRecord &record = outcome.record;
+        const bool deleted = request == kRequestDelete;
+        m_search.follow(m_doc.work, deleted ? m_rows->at(row).position : outcome.position,
+                        deleted ? nullptr : &record);
+        if (row >= 0)
+            m_rows->removeAt(row);
+        if (!deleted && (m_currentCategory == kCategoryAll || record.catNr == m_currentCategory))
+            row = m_rows->insertSorted(
+                MakeBrowseRow(record.field1, record.field2, record.catNr, outcome.position),
                 m_sortOrder);
+        if (row >= 0)
             selectRow(row);
-        }
-    }
-    updateRowButtons();
-}
-
-void BrowseRecordWindow::editRecord()
-{
-    const int row = selectedRow();
-    if (row < 0 || !m_doc.work.reget(m_rows->at(row).position))
-        return;
-    m_doc.requestCode = kRequestChange;
-    const QPointer<BrowseRecordWindow> alive(this);
-    UpRecord(m_doc, m_settings, this);
-    if (!alive)
-        return;
-    update();
-    if (m_doc.responseCode == kResponseCompleted) {
-        m_rows->removeAt(row);
-        const WorkRecord &record = m_doc.work.buffer();
-        m_search.follow(m_doc.work, m_doc.work.position(), &record);
-        int at = row;
-        if (m_currentCategory == kCategoryAll || record.catNr == m_currentCategory)
-            at = m_rows->insertSorted(
-                MakeBrowseRow(record.field1, record.field2, record.catNr, m_doc.work.position()),
-                m_sortOrder);
-        selectRow(at);
-    }
-    updateRowButtons();
-}
-
-void BrowseRecordWindow::deleteRecord()
-{
-    const int row = selectedRow();
-    if (row < 0 || !m_doc.work.reget(m_rows->at(row).position))
-        return;
-    m_doc.requestCode = kRequestDelete;
-    const QPointer<BrowseRecordWindow> alive(this);
-    UpRecord(m_doc, m_settings, this);
-    if (!alive)
-        return;
-    update();
-    if (m_doc.responseCode == kResponseCompleted) {
-        m_search.follow(m_doc.work, m_rows->at(row).position, nullptr);
-        m_rows->removeAt(row);
-        selectRow(row);
     }
     updateRowButtons();
 }
@@ -568,20 +499,14 @@ void BrowseRecordWindow::runCloseSteps()
     if (m_closed || ProgramEnding())
         return;
     m_closed = true;
-    if (m_storeHeld) {
-        m_storeHeld = false;
-        if (--m_doc.workOpenCount == 0)
-            m_doc.work.close();
-    }
+    m_workingFile.release();
     if (m_windowOpened) {
         WriteSetting(kListFormatKey, listFormat());
         SaveWindowPlacement(this, kBrowseRecordSection, kSettingsFile);
     }
-    // Only a file this browser made is its to remove and report.
-    if (m_doc.workOpenCount == 0 && !m_doc.work.remove() && m_workCreated)
-        ReportWorkFileLeft(m_doc.work);
-    PostFrameEvent(m_doc.frameThread, kBrowserClosed);
-    m_doc.browserThread = 0;
+    m_workingFile.remove(true);
+    PostFrameEvent(m_frame, kBrowserClosed);
+    emit ended();
 }
 
 } // namespace corvane

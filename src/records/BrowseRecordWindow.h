@@ -1,11 +1,14 @@
 #pragma once
 
 #include "format/Categories.h"
+#include "records/UpRecord.h"
+#include "records/WorkingFile.h"
 #include "rows/BrowseRows.h"
 #include "rows/RecordSearch.h"
 #include "widgets/DialogLayout.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <string>
@@ -22,21 +25,25 @@ class FindBar;
 
 namespace corvane {
 
+struct DatabaseSource;
 struct DocumentState;
 struct ProgramSettings;
 class BrowseRows;
 
 // The document window: the records of the open database, filtered by
-// category and sorted by either field. It owns the working file's life.
+// category and sorted by either field. It owns the working file's life,
+// and tells the frame (when given) of its open window and its close.
 class BrowseRecordWindow : public QMdiSubWindow {
     Q_OBJECT
 public:
-    BrowseRecordWindow(DocumentState &doc, ProgramSettings &settings, QWidget *parent = nullptr);
+    BrowseRecordWindow(DocumentState &doc, ProgramSettings &settings, QObject *mainFrame = nullptr,
+                       QWidget *parent = nullptr);
     ~BrowseRecordWindow() override;
 
-    // The start-up steps; false when the browser closed again at once, its
-    // close steps done. The window then must be deleted by the caller.
-    bool start(QMdiArea *area);
+    // The start-up steps on the database from the source; false when the
+    // browser closed again at once, its close steps done. The window then
+    // must be deleted by the caller.
+    bool start(QMdiArea *area, const DatabaseSource &source);
 
     int sortOrder() const { return m_sortOrder; }
     int filterRow() const { return m_filterRow; }
@@ -48,8 +55,8 @@ public:
     QString listFormat() const;
 
     void newRecord();
-    void editRecord();
-    void deleteRecord();
+    void editRecord() { runRecordForm(kRequestChange); }
+    void deleteRecord() { runRecordForm(kRequestDelete); }
     void toggleSortOrder();
     void customize();
 
@@ -61,6 +68,11 @@ public:
     void showFindBar();
     // The controls' geometry, stated once.
     const DialogLayout &layout() const { return m_layout; }
+
+signals:
+    // The close steps are done, or the window went without them: the frame
+    // may start another browser.
+    void ended();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,6 +90,8 @@ private:
     void showLabels();
     void selectRow(int row);
     int selectedRow() const;
+    void runRecordForm(int request);
+    void applyOutcome(int request, int row, const RecordOutcome &outcome);
     bool applyListFormat(const QString &format);
     void sizeToDesign();
     void keepTextsWhole();
@@ -86,6 +100,8 @@ private:
 
     DocumentState &m_doc;
     ProgramSettings &m_settings;
+    QPointer<QObject> m_frame;
+    WorkingFile m_workingFile;
     QWidget *m_content = nullptr;
     QTreeView *m_list = nullptr;
     BrowseRows *m_rows = nullptr;
@@ -108,8 +124,6 @@ private:
     std::uint8_t m_currentCategory = 0;
     std::uint8_t m_categoryEditorResult = 0;
 
-    bool m_storeHeld = false;
-    bool m_workCreated = false;
     bool m_windowOpened = false;
     bool m_closed = false;
     bool m_closing = false; // the save question of a close is up

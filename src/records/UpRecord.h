@@ -1,5 +1,9 @@
 #pragma once
 
+#include "store/Work.h"
+
+#include <cstdint>
+
 class QWidget;
 
 namespace corvane {
@@ -7,10 +11,22 @@ namespace corvane {
 struct DocumentState;
 struct ProgramSettings;
 
-// The record form for RequestCode (1 insert, 2 change, 3 delete) on the
-// store's buffer; leaves 1 (completed) or 2 (cancelled) in ResponseCode.
-// After a completed insert or change the buffer holds the record as stored
-// and it is the store's current record.
-void UpRecord(DocumentState &doc, const ProgramSettings &settings, QWidget *parent = nullptr);
+// What the browser asks of the record form, and how the form ended.
+enum RequestCodes : int { kRequestInsert = 1, kRequestChange = 2, kRequestDelete = 3 };
+enum ResponseCodes : int { kResponseCompleted = 1, kResponseCancelled = 2 };
+
+struct RecordOutcome {
+    int response = kResponseCancelled;
+    // After a completed insert or change: the record as stored and its
+    // position, which is then the store's current record.
+    std::int64_t position = 0;
+    WorkRecord record;
+};
+
+// The record form for the request on the store's buffer: a cleared one for
+// an insert, which starts in newCategory, else the current record. A form
+// run while nothing holds the store opens it for its own time.
+RecordOutcome UpRecord(DocumentState &doc, const ProgramSettings &settings, int request,
+                       std::uint8_t newCategory, QWidget *parent = nullptr);
 
 } // namespace corvane

@@ -29,7 +29,6 @@ namespace corvane {
 
 namespace {
 
-
 QString TitleOf(int request)
 {
     switch (request) {
@@ -60,24 +59,15 @@ QString FieldName(const QLabel *label, const char *fallback)
 
 } // namespace
 
-UpRecordForm::UpRecordForm(DocumentState &doc, const ProgramSettings &settings, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc)
+UpRecordForm::UpRecordForm(DocumentState &doc, const ProgramSettings &settings, int request,
+                           std::uint8_t newCategory, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc),
+      m_request(request)
 {
-    m_request = doc.requestCode;
-    doc.requestCode = 0;
-    doc.responseCode = 0;
-
-    if (doc.workOpenCount == 0)
-        m_storeHeld = OpenWorkFile(doc);
-    else
-        m_storeHeld = true;
-    if (m_storeHeld)
-        ++doc.workOpenCount;
-
     Work &work = doc.work;
     m_saved = work.buffer();
     if (m_request == kRequestInsert) {
-        work.buffer().catNr = doc.newRecordCategory;
+        work.buffer().catNr = newCategory;
         m_saved = work.buffer();
     }
 
@@ -163,16 +153,6 @@ UpRecordForm::UpRecordForm(DocumentState &doc, const ProgramSettings &settings, 
     m_category->setFocus(Qt::OtherFocusReason);
 }
 
-UpRecordForm::~UpRecordForm()
-{
-    if (m_storeHeld) {
-        m_storeHeld = false;
-        if (--m_doc.workOpenCount == 0)
-            m_doc.work.close();
-    }
-    m_doc.responseCode = m_response;
-}
-
 void UpRecordForm::buildCategoryChoices()
 {
     m_choices = SortedCategories(m_doc.appInfoBlock);
@@ -244,8 +224,7 @@ void UpRecordForm::okay()
 void UpRecordForm::insertRecord()
 {
     if (m_doc.work.add()) {
-        m_response = kResponseCompleted;
-        accept();
+        complete();
         return;
     }
     ShowWarning(m_doc, WarnInsertFailed, m_doc.workFileName);
@@ -270,15 +249,13 @@ void UpRecordForm::deleteRecord()
 void UpRecordForm::writeWithRetry(const std::function<int()> &write, int retryWarning)
 {
     for (;;) {
-        m_response = kResponseCancelled;
         int result = kUpdateDone;
         {
             BusyCursor busy;
             result = write();
         }
         if (result == kUpdateDone) {
-            m_response = kResponseCompleted;
-            accept();
+            complete();
             return;
         }
         if (result == kUpdateChangedElsewhere) {
@@ -296,6 +273,17 @@ void UpRecordForm::writeWithRetry(const std::function<int()> &write, int retryWa
             stayOpen();
         return;
     }
+}
+
+// The record as stored goes back to the browser; after a delete there is none.
+void UpRecordForm::complete()
+{
+    m_outcome.response = kResponseCompleted;
+    if (m_request != kRequestDelete) {
+        m_outcome.position = m_doc.work.position();
+        m_outcome.record = m_doc.work.buffer();
+    }
+    accept();
 }
 
 void UpRecordForm::stayOpen()
@@ -317,7 +305,7 @@ void UpRecordForm::showEvent(QShowEvent *event)
 void UpRecordForm::done(int result)
 {
     if (result != Accepted)
-        m_response = kResponseCancelled;
+        m_outcome = RecordOutcome{};
     if (m_opened) {
         m_opened = false;
         SaveWindowPlacement(this, kUpRecordSection, kSettingsFile);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/Categories.h"
+#include "records/UpRecord.h"
 #include "store/Work.h"
 #include "widgets/DialogLayout.h"
 
@@ -22,15 +23,14 @@ struct ProgramSettings;
 class NotesEdit;
 
 // The record form: adds, changes or deletes the record in the store's
-// buffer, as RequestCode asks.
+// buffer, as the request asks; the store must be open (UpRecord sees to it).
 class UpRecordForm : public QDialog {
     Q_OBJECT
 public:
-    UpRecordForm(DocumentState &doc, const ProgramSettings &settings, QWidget *parent = nullptr);
-    ~UpRecordForm() override;
+    UpRecordForm(DocumentState &doc, const ProgramSettings &settings, int request,
+                 std::uint8_t newCategory, QWidget *parent = nullptr);
 
-    // 1 completed, 2 cancelled.
-    int response() const { return m_response; }
+    const RecordOutcome &outcome() const { return m_outcome; }
     void done(int result) override;
     // The controls' geometry, stated once.
     const DialogLayout &layout() const { return m_layout; }
@@ -48,13 +48,13 @@ private:
     void deleteRecord();
     // Yes on the retry question writes again, No leaves, Cancel stays.
     void writeWithRetry(const std::function<int()> &write, int retryWarning);
+    void complete();
     void stayOpen();
     void layOut();
 
     DocumentState &m_doc;
     int m_request = 0;
-    int m_response = 2;
-    bool m_storeHeld = false;
+    RecordOutcome m_outcome;
     bool m_placed = false;
     bool m_opened = false;
     WorkRecord m_saved; // SavedWorkRecord, the notes in stored form

@@ -269,7 +269,7 @@ TEST_F(BrowseRecordTest, NewDatabaseShowsAnEmptyListAndNewStillWorks)
     BrowseRecordWindow *window = startNew(QStringLiteral("Groceries"));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Groceries");
-    EXPECT_NE(doc.browserThread, 0u);
+    EXPECT_TRUE(frame->browserRunning());
     EXPECT_TRUE(QFile::exists(path("arbeit.tps")));
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_FALSE(button("editButton")->isEnabled());
@@ -473,6 +473,28 @@ TEST_F(BrowseRecordTest, EditAndDeleteActOnTheSelectedRow)
 
     filter(QStringLiteral("Unfiled"));
     EXPECT_EQ(rows(), QStringList({"Dune|Herbert", "Zen|Pirsig", "atlas|"}));
+}
+
+TEST_F(BrowseRecordTest, ACancelledChangeOrDeleteLeavesTheRowsAndTheSelection)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    filter(QStringLiteral("Fiction"));
+    const QStringList before = rows();
+    ASSERT_EQ(before.size(), 3);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Delete}) {
+        SCOPED_TRACE(key);
+        selectRow(1);
+        {
+            // Edits typed before the cancel count for nothing.
+            const auto form = onForm([&](UpRecordForm &f) {
+                typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("x"));
+                QTest::keyClick(&f, Qt::Key_Escape);
+            });
+            press(key);
+        }
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(selected(), 1);
+    }
 }
 
 // The form is a window of its own beside the browser's subwindow: opening
@@ -852,7 +874,7 @@ TEST_F(BrowseRecordTest, ClosingAsksOnlyAfterAChangeAndCleansUp)
         EXPECT_EQ(browser(), nullptr);
         EXPECT_EQ(messages.boxes().size(), changed ? 1u : 0u);
         EXPECT_FALSE(doc.modified);
-        EXPECT_EQ(doc.browserThread, 0u);
+        EXPECT_FALSE(frame->browserRunning());
         EXPECT_EQ(doc.workOpenCount, 0);
         EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
         EXPECT_TRUE(frame->findChild<QAction *>(QStringLiteral("fileNew"))->isEnabled());
@@ -874,7 +896,7 @@ TEST_F(BrowseRecordTest, ClosingTheFrameAsksTheSaveQuestionOnce)
     frame->close();
     settle();
     EXPECT_EQ(messages.boxes().size(), 1u);
-    EXPECT_EQ(doc.browserThread, 0u);
+    EXPECT_FALSE(frame->browserRunning());
     EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
 }
 
@@ -918,7 +940,7 @@ TEST_F(BrowseRecordTest, FailedImportShowsNoWindowAndLeavesNothing)
     WriteFile(path("broken.pdb"), QByteArray("too short"));
     EXPECT_EQ(open(path("broken.pdb")), nullptr);
     EXPECT_FALSE(messages.boxes().empty()); // the import's own message
-    EXPECT_EQ(doc.browserThread, 0u);
+    EXPECT_FALSE(frame->browserRunning());
     EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
     EXPECT_TRUE(frame->findChild<QAction *>(QStringLiteral("fileOpen"))->isEnabled());
     EXPECT_EQ(ReadProfileString("BrowseRecord", "RListFormat", QString(), kSettingsFile),
@@ -928,7 +950,7 @@ TEST_F(BrowseRecordTest, FailedImportShowsNoWindowAndLeavesNothing)
     dialogs.cancel();
     Trigger("fileOpen");
     EXPECT_EQ(settle(), nullptr);
-    EXPECT_EQ(doc.browserThread, 0u);
+    EXPECT_FALSE(frame->browserRunning());
 }
 
 TEST_F(BrowseRecordTest, AnotherCorvanesWorkingFileInTheFolderIsLeftToIt)
@@ -946,7 +968,7 @@ TEST_F(BrowseRecordTest, AnotherCorvanesWorkingFileInTheFolderIsLeftToIt)
     EXPECT_EQ(messages.boxes()[0].text,
               QStringLiteral("The working file in this folder is in use by another running "
                              "Corvane\n\r\n\r(39) arbeit.tps"));
-    EXPECT_EQ(doc.browserThread, 0u);
+    EXPECT_FALSE(frame->browserRunning());
 
     std::int64_t count = 0;
     EXPECT_TRUE(other.count(&count));
@@ -966,7 +988,7 @@ TEST_F(BrowseRecordTest, WorkingFileThatCannotBeCreatedIsReported)
         << messages.boxes()[0].text.toStdString();
     EXPECT_TRUE(messages.boxes()[0].text.startsWith(QStringLiteral("Is a directory")));
     EXPECT_TRUE(dialogs.requests().empty()); // no import was tried
-    EXPECT_EQ(doc.browserThread, 0u);
+    EXPECT_FALSE(frame->browserRunning());
     EXPECT_TRUE(QFileInfo(path("arbeit.tps/inside")).isDir());
 }
 
@@ -1217,7 +1239,7 @@ TEST_F(BrowseRecordTest, ImportCsvStartsANewDatabaseOrSaysWhereTheFileIsWrong)
     EXPECT_EQ(messages.boxes()[0].text,
               path("bad.csv") + ":3: A row needs 4 fields (category, first field, second field, "
                                 "note); this one has 2.");
-    EXPECT_EQ(doc.browserThread, 0u);
+    EXPECT_FALSE(frame->browserRunning());
 
     // Cancelled while the records go in: nothing opens, nothing stays.
     std::string many = "Category,Book,Writer,Note\r\n";
@@ -1231,7 +1253,7 @@ TEST_F(BrowseRecordTest, ImportCsvStartsANewDatabaseOrSaysWhereTheFileIsWrong)
         Trigger("fileImportCsv");
     }
     EXPECT_EQ(settle(), nullptr);
-    EXPECT_EQ(doc.browserThread, 0u);
+    EXPECT_FALSE(frame->browserRunning());
     EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
 }
 

@@ -37,7 +37,7 @@ int main(int argc, char **argv)
         menu->hide();
     }
 
-    corvane::PostFrameEvent(doc.frameThread, corvane::kBrowserOpened);
+    corvane::PostFrameEvent(&frame, corvane::kBrowserOpened);
     QTest::qWait(50);
     frame.about();
     QTest::qWait(200);

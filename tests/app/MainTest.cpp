@@ -6,6 +6,7 @@
 #include "app/Manual.h"
 #include "app/SetupForm.h"
 #include "app/StartUp.h"
+#include "files/ImportDatabase.h"
 #include "platform/Profile.h"
 #include "platform/ProgramSettings.h"
 #include "store/FrameEvents.h"
@@ -64,24 +65,25 @@ protected:
     // window open, as the real one does.
     void installRecordingStarter(bool succeeds = true)
     {
-        frame->setBrowserStarter([this, succeeds](Main &, DocumentState &state) {
-            starts.push_back(state.newDatabaseFlag);
-            if (succeeds)
-                PostFrameEvent(state.frameThread, kBrowserOpened);
-            return succeeds;
-        });
+        frame->setBrowserStarter(
+            [this, succeeds](Main &main, DocumentState &, const DatabaseSource &source) {
+                starts.push_back(source.newDatabase);
+                if (succeeds)
+                    PostFrameEvent(&main, kBrowserOpened);
+                return succeeds;
+            });
     }
 
     void notify(FrameEvent event)
     {
-        PostFrameEvent(doc.frameThread, event);
+        PostFrameEvent(frame.get(), event);
         QCoreApplication::sendPostedEvents(frame.get());
     }
 
     // The browser's last steps.
     void closeBrowser()
     {
-        doc.browserThread = 0;
+        frame->browserEnded();
         notify(kBrowserClosed);
     }
 
@@ -228,7 +230,7 @@ TEST_F(FrameTest, NotificationsSwitchTheCommandStates)
 
 TEST_F(FrameTest, NotificationsArriveOnlyThroughTheEventLoop)
 {
-    PostFrameEvent(doc.frameThread, kBrowserOpened);
+    PostFrameEvent(frame.get(), kBrowserOpened);
     EXPECT_FALSE(frame->databaseOpen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame->databaseOpen(); }));
 }
@@ -241,8 +243,8 @@ TEST_F(FrameTest, TwoQuickNewsStartOneBrowser)
     find<QToolButton>("newButton")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(starts, std::vector<bool>{true});
-    EXPECT_NE(doc.browserThread, 0u);
-    EXPECT_TRUE(doc.newDatabaseFlag);
+    EXPECT_TRUE(frame->browserRunning());
+    EXPECT_TRUE(starts.back());
     EXPECT_TRUE(frame->databaseOpen());
 }
 
@@ -253,7 +255,7 @@ TEST_F(FrameTest, OpenStartsTheBrowserForAFile)
     EXPECT_TRUE(starts.empty()); // the button posts the command
     EXPECT_TRUE(QTest::qWaitFor([&] { return !starts.empty(); }));
     EXPECT_EQ(starts, std::vector<bool>{false});
-    EXPECT_FALSE(doc.newDatabaseFlag);
+    EXPECT_FALSE(starts.back());
 
     QTest::qWait(0);
     closeBrowser();
@@ -272,7 +274,7 @@ TEST_F(FrameTest, BrowserThatCannotStartLeavesEverythingAsItWas)
             frame->setBrowserStarter({});
         Trigger(frame.get(), "fileOpen");
         QCoreApplication::processEvents();
-        EXPECT_EQ(doc.browserThread, 0u);
+        EXPECT_FALSE(frame->browserRunning());
         EXPECT_EQ(enabledStates(), before);
     }
     EXPECT_EQ(starts, std::vector<bool>{false});
@@ -363,7 +365,7 @@ TEST_F(FrameTest, KeysFollowTheCommandState)
     ASSERT_EQ(starts, std::vector<bool>{true});
 
     // Even with no browser running, the keys of the closed commands do nothing.
-    doc.browserThread = 0;
+    frame->browserEnded();
     QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
     QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
     QCoreApplication::processEvents();

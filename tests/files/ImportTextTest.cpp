@@ -18,11 +18,11 @@ protected:
     bool importText(const QString &file)
     {
         dialogs.choose(file);
-        doc.fillNewDatabase = PrepareCsvImport();
-        if (!doc.fillNewDatabase)
+        NewDatabaseFill fill = PrepareCsvImport();
+        if (!fill)
             return false;
         resetStore();
-        return ImportDatabase(doc, true, {});
+        return ImportDatabase(doc, DatabaseSource{true, {}, std::move(fill)}, {});
     }
 };
 

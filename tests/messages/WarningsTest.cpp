@@ -113,10 +113,9 @@ protected:
 TEST_P(ShowWarningTest, ShowsTheCodesBoxAndEndsWhereItMust)
 {
     const WarningCase &c = GetParam();
-    m_doc.savedFileError = c.saved;
     m_messages.answer(c.answer);
 
-    EXPECT_EQ(ShowWarning(m_doc, c.code, c.subject), c.result);
+    EXPECT_EQ(ShowWarning(m_doc, c.code, c.subject, c.saved), c.result);
 
     const std::vector<MessageRequest> &boxes = m_messages.boxes();
     ASSERT_EQ(boxes.size(), c.haltText ? 2u : 1u);
@@ -135,7 +134,6 @@ TEST_P(ShowWarningTest, ShowsTheCodesBoxAndEndsWhereItMust)
     } else {
         EXPECT_FALSE(m_ends.ended());
     }
-    EXPECT_EQ(m_doc.savedFileError, StoreError{}) << "cleared whether used or not";
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ShowWarningTest, ::testing::ValuesIn(kWarningCases),
@@ -169,13 +167,10 @@ TEST_F(WarningTextTest, ErrorTextIsCutAt150AndLosesItsTrailingBlanks)
         {{2, "File Not Found   ", 0, ""}, "File Not Found (2)"},
     };
     for (const Case &c : cases) {
-        m_doc.savedFileError = c.saved;
-        EXPECT_EQ(WarningErrorText(m_doc), c.expected) << c.saved.text << c.saved.osText;
-        EXPECT_EQ(m_doc.savedFileError, c.saved) << "only ShowWarning clears it";
+        EXPECT_EQ(WarningErrorText(m_doc, c.saved), c.expected) << c.saved.text << c.saved.osText;
     }
 
-    m_doc.savedFileError = cases[0].saved;
-    ShowWarning(m_doc, WarnInvalidFile, "arbeit.tps");
+    ShowWarning(m_doc, WarnInvalidFile, "arbeit.tps", cases[0].saved);
     ASSERT_FALSE(m_messages.boxes().empty());
     EXPECT_EQ(m_messages.boxes()[0].text,
               QString::fromStdString("Error: (" + a140 +
@@ -188,8 +183,7 @@ TEST_F(WarningTextTest, SavedErrorIsShownOnceThenTheCurrentError)
     ASSERT_FALSE(m_doc.work.open());
     ASSERT_EQ(m_doc.work.lastError().number, kErrAlreadyOpen);
 
-    m_doc.savedFileError = kOther;
-    ShowWarning(m_doc, WarnInsertFailed, "");
+    ShowWarning(m_doc, WarnInsertFailed, "", kOther);
     ShowWarning(m_doc, WarnInsertFailed, "");
 
     EXPECT_EQ(m_messages.texts(),
@@ -220,11 +214,9 @@ TEST_F(WarningTextTest, CurrentFileSystemErrorShowsTheOsTextAndNumber)
 
 TEST_F(WarningTextTest, UnknownCodeShowsNothing)
 {
-    m_doc.savedFileError = kOther;
-    EXPECT_EQ(ShowWarning(m_doc, 6, "arbeit.tps"), MsgCancel);
+    EXPECT_EQ(ShowWarning(m_doc, 6, "arbeit.tps", kOther), MsgCancel);
     EXPECT_TRUE(m_messages.boxes().empty());
     EXPECT_FALSE(m_ends.ended());
-    EXPECT_EQ(m_doc.savedFileError, StoreError{});
 }
 
 } // namespace

@@ -98,7 +98,6 @@ TEST_F(WorkRecordTest, UpdateAfterAnotherStationsChangeRereadsTheirVersion)
               QStringLiteral("This record was changed by another station."));
     EXPECT_EQ(m_doc.work.buffer().field1, "theirs");
     EXPECT_EQ(m_doc.work.position(), position);
-    EXPECT_EQ(m_doc.savedFileError, StoreError{});
     EXPECT_FALSE(m_ends.ended());
 
     // The re-read took the version now stored, so writing over it succeeds.
@@ -116,8 +115,7 @@ TEST_F(WorkRecordTest, UpdateWarningTestsTheErrorItShows)
     ASSERT_EQ(m_doc.work.lastError().number, kErrChangedElsewhere);
 
     ShowWarning(m_doc, WarnUpdateFailed, "Record Changed by Another Station");
-    m_doc.savedFileError = StoreError{120, "Disk full", 0, ""};
-    ShowWarning(m_doc, WarnUpdateFailed, "Work");
+    ShowWarning(m_doc, WarnUpdateFailed, "Work", StoreError{120, "Disk full", 0, ""});
 
     EXPECT_EQ(m_messages.texts(),
               (std::vector<QString>{
@@ -162,7 +160,6 @@ TEST_F(WorkRecordTest, UpdateFailureOtherThanAChangeElsewhere)
         EXPECT_EQ(messages.boxes()[0].caption, QStringLiteral("Update Operation Error"));
         EXPECT_EQ(messages.boxes()[0].icon, MsgIcon::Warning);
         EXPECT_EQ(messages.boxes()[0].text, QString::fromLatin1(c.text));
-        EXPECT_EQ(m_doc.savedFileError, StoreError{});
         EXPECT_EQ(m_doc.work.buffer().field1, "edited") << "the user's edits stay for a retry";
     }
     EXPECT_EQ(storageOrder(m_other.work), std::vector<std::string>{"theirs"});
@@ -234,7 +231,6 @@ TEST_F(WorkRecordTest, DeleteFailureShowsTheDeleteWarningAndKeepsTheRecords)
         EXPECT_EQ(box.text, QStringLiteral("An error (%1) was experienced when attempting to "
                                            "delete a record from the file Work.")
                                 .arg(QString::fromLatin1(c.error)));
-        EXPECT_EQ(m_doc.savedFileError, StoreError{});
         EXPECT_EQ(storageOrder(m_other.work), c.left);
     }
 }
@@ -246,9 +242,9 @@ TEST_F(WorkRecordTest, SaveFileErrorKeepsTheErrorAndRollsBack)
     addRecord("pending");
     ASSERT_FALSE(m_doc.work.reget(std::int64_t{999999}));
 
-    SaveFileError(m_doc);
+    const StoreError saved = SaveFileError(m_doc);
 
-    EXPECT_EQ(m_doc.savedFileError, (StoreError{kErrRecordNotFound, "Record Not Found", 0, ""}));
+    EXPECT_EQ(saved, (StoreError{kErrRecordNotFound, "Record Not Found", 0, ""}));
     EXPECT_EQ(m_doc.work.lastError().number, kErrRecordNotFound);
     EXPECT_EQ(storageOrder(m_doc.work), std::vector<std::string>{"kept"});
     EXPECT_EQ(storageOrder(m_other.work), std::vector<std::string>{"kept"});

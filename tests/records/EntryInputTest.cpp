@@ -131,18 +131,19 @@ protected:
             const std::int64_t position =
                 notes ? addRecord(2, "", "", stored) : addRecord(2, stored);
             select(position);
-            doc.requestCode = kRequestChange;
+            RecordOutcome outcome;
             {
                 ModalDriver driver(As<UpRecordForm>(
                     [&](UpRecordForm &form) { drive(form, notes ? "notesEdit" : "field1Edit"); }));
-                UpRecord(doc, settings);
+                outcome = UpRecord(doc, settings, kRequestChange, 0);
             }
-            EXPECT_EQ(doc.responseCode, kResponseCompleted);
+            EXPECT_EQ(outcome.response, kResponseCompleted);
             select(position);
             return notes ? doc.work.buffer().notes : doc.work.buffer().field1;
         }
         case Control::CategoryName: {
             doc.appInfoBlock.setCategoryLabel(3, stored);
+            int nameResult = -1;
             {
                 ModalDriver driver(As<CatListWindow>([&](CatListWindow &window) {
                     auto *list = window.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
@@ -150,15 +151,17 @@ protected:
                     ASSERT_EQ(found.size(), 1);
                     list->setCurrentItem(found.first());
                     {
-                        ModalDriver name(As<EditCatDialog>(
-                            [&](EditCatDialog &dialog) { drive(dialog, "nameEdit"); }));
+                        ModalDriver name(As<EditCatDialog>([&](EditCatDialog &dialog) {
+                            drive(dialog, "nameEdit");
+                            nameResult = dialog.result();
+                        }));
                         window.findChild<QPushButton *>(QStringLiteral("renameButton"))->click();
                     }
                     PressOkay(window);
                 }));
                 CatList(doc, settings, 0, 10, 20);
             }
-            EXPECT_EQ(doc.responseCode, kResponseCompleted);
+            EXPECT_EQ(nameResult, QDialog::Accepted);
             return doc.appInfoBlock.categoryLabel(3);
         }
         case Control::DatabaseName:

@@ -28,9 +28,8 @@ protected:
     // Runs the form for the request and drives it once it is up.
     void run(int request, const std::function<void(UpRecordForm &)> &script)
     {
-        doc.requestCode = request;
         ModalDriver driver(As<UpRecordForm>(script));
-        UpRecord(doc, settings);
+        outcome = UpRecord(doc, settings, request, newCategory);
     }
 
     template <class T> static T *find(QWidget &form, const char *name)
@@ -68,6 +67,9 @@ protected:
                 QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
+
+    std::uint8_t newCategory = 0; // a new record's, as the browser's filter gives it
+    RecordOutcome outcome;        // the last form's
 };
 
 TEST_F(UpRecordTest, EachRequestShowsItsTitleAndOnlyDeleteLocksTheRecord)
@@ -88,8 +90,7 @@ TEST_F(UpRecordTest, EachRequestShowsItsTitleAndOnlyDeleteLocksTheRecord)
             select(position);
         doc.modified = false;
         run(c.request, [&](UpRecordForm &form) {
-            EXPECT_EQ(doc.requestCode, 0);
-            EXPECT_EQ(doc.responseCode, 0);
+            EXPECT_EQ(form.outcome().response, kResponseCancelled);
             EXPECT_EQ(form.windowTitle(), QString::fromLatin1(c.title));
             EXPECT_EQ(find<QLabel>(form, "field1Label")->text(), "Title");
             EXPECT_EQ(find<QLabel>(form, "field2Label")->text(), "Author");
@@ -105,7 +106,7 @@ TEST_F(UpRecordTest, EachRequestShowsItsTitleAndOnlyDeleteLocksTheRecord)
             }
             QTest::keyClick(&form, Qt::Key_Escape);
         });
-        EXPECT_EQ(doc.responseCode, kResponseCancelled);
+        EXPECT_EQ(outcome.response, kResponseCancelled);
         EXPECT_FALSE(doc.modified);
         ASSERT_EQ(records().size(), 1u);
         EXPECT_EQ(records()[0].field1, "Dune");
@@ -134,7 +135,7 @@ TEST_F(UpRecordTest, CategoryChoicesAreSortedNamesThenUnfiledAndAnUnnamedCodeIsK
             typeInto(field2(form), QStringLiteral("x"));
             okay(form);
         });
-        EXPECT_EQ(doc.responseCode, kResponseCompleted);
+        EXPECT_EQ(outcome.response, kResponseCompleted);
         EXPECT_EQ(records().back().catNr, c.catNr);
         EXPECT_EQ(records().back().field2, "x");
     }
@@ -148,7 +149,7 @@ TEST_F(UpRecordTest, InsertPresetsTheBrowsersCategoryAndStoresWhatWasTyped)
     };
     for (const Case c : {Case{5, 0}, Case{kCategoryUnfiled, 3}, Case{kCategoryNone, -1}}) {
         SCOPED_TRACE(int(c.preset));
-        doc.newRecordCategory = c.preset;
+        newCategory = c.preset;
         doc.modified = false;
         doc.work.clearBuffer();
         run(kRequestInsert, [&](UpRecordForm &form) {
@@ -158,7 +159,7 @@ TEST_F(UpRecordTest, InsertPresetsTheBrowsersCategoryAndStoresWhatWasTyped)
             typeInto(notes(form), QStringLiteral("one\ntwo"));
             okay(form);
         });
-        EXPECT_EQ(doc.responseCode, kResponseCompleted);
+        EXPECT_EQ(outcome.response, kResponseCompleted);
         EXPECT_TRUE(doc.modified);
         const WorkRecord stored = records().back();
         EXPECT_EQ(stored.catNr, c.preset);
@@ -195,7 +196,7 @@ TEST_F(UpRecordTest, UnalteredChangeWritesNothingYetCompletesAndSetsModified)
             okay(form);
         });
         other.allow("UPDATE");
-        EXPECT_EQ(doc.responseCode, kResponseCompleted);
+        EXPECT_EQ(outcome.response, kResponseCompleted);
         EXPECT_TRUE(doc.modified);
         EXPECT_TRUE(messages.boxes().empty());
         select(position);
@@ -216,7 +217,7 @@ TEST_F(UpRecordTest, EditedChangeIsWrittenInPlace)
         typeInto(notes(form), QStringLiteral("\nc"));
         okay(form);
     });
-    EXPECT_EQ(doc.responseCode, kResponseCompleted);
+    EXPECT_EQ(outcome.response, kResponseCompleted);
     const WorkRecord buffer = doc.work.buffer();
     EXPECT_EQ(doc.work.position(), position);
     const std::vector<WorkRecord> all = records();
@@ -229,7 +230,7 @@ TEST_F(UpRecordTest, EditedChangeIsWrittenInPlace)
 
 TEST_F(UpRecordTest, FailedInsertKeepsTheFormAndTheInputUntilItWorks)
 {
-    doc.newRecordCategory = 2;
+    newCategory = 2;
     doc.work.clearBuffer();
     test::RawDb other(doc.workFileName);
     other.refuse("INSERT");
@@ -246,7 +247,7 @@ TEST_F(UpRecordTest, FailedInsertKeepsTheFormAndTheInputUntilItWorks)
         other.allow("INSERT");
         okay(form);
     });
-    EXPECT_EQ(doc.responseCode, kResponseCompleted);
+    EXPECT_EQ(outcome.response, kResponseCompleted);
     ASSERT_EQ(records().size(), 1u);
     EXPECT_EQ(records()[0].field1, "kept");
     EXPECT_EQ(records()[0].notes, "line\nline");
@@ -307,7 +308,7 @@ TEST_F(UpRecordTest, FailedChangeOrDeleteAsksRetryLeaveOrStay)
         });
         if (refused)
             other.allow(c.statement);
-        EXPECT_EQ(doc.responseCode, c.response);
+        EXPECT_EQ(outcome.response, c.response);
         EXPECT_TRUE(doc.modified);
         // The store's own warning, then the question, default Cancel.
         ASSERT_GE(boxes.size(), 2u);
@@ -348,7 +349,7 @@ TEST_F(UpRecordTest, RecordChangedElsewhereIsShownAsStoredAndTheFormStays)
         okay(form);
     });
     otherStation.work.close();
-    EXPECT_EQ(doc.responseCode, kResponseCompleted);
+    EXPECT_EQ(outcome.response, kResponseCompleted);
     EXPECT_EQ(records().at(0).field1, "theirs");
     EXPECT_EQ(records().at(0).field2, "second");
 }
@@ -413,7 +414,7 @@ TEST_F(UpRecordTest, NoteLongerThanTheBoxWhenShownLosesNothing)
         typeInto(field1(form), QStringLiteral("er"));
         okay(form);
     });
-    EXPECT_EQ(doc.responseCode, kResponseCompleted);
+    EXPECT_EQ(outcome.response, kResponseCompleted);
     EXPECT_EQ(records().at(0).field1, "longer");
     EXPECT_EQ(records().at(0).notes, note);
 }
@@ -445,7 +446,7 @@ TEST_F(UpRecordTest, ResizeKeepsTheButtonsOnTheBottomAndTheBoxesOnTheRight)
                   du.toPixels(QRect(w - (design.width() - c.x), h - bottom, c.w, c.h)));
         find<QPushButton>(form, "cancelButton")->click();
     });
-    EXPECT_EQ(doc.responseCode, kResponseCancelled);
+    EXPECT_EQ(outcome.response, kResponseCancelled);
     EXPECT_TRUE(records().empty());
 }
 

@@ -1,0 +1,28 @@
+#include "records/StoreHold.h"
+
+#include "messages/Warnings.h"
+#include "store/DocumentState.h"
+
+namespace corvane {
+
+bool StoreHold::take()
+{
+    if (m_held)
+        return true;
+    if (m_doc.workOpenCount == 0 && !OpenWorkFile(m_doc))
+        return false;
+    ++m_doc.workOpenCount;
+    m_held = true;
+    return true;
+}
+
+void StoreHold::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    if (--m_doc.workOpenCount == 0)
+        m_doc.work.close();
+}
+
+} // namespace corvane

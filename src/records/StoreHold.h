@@ -1,0 +1,26 @@
+#pragma once
+
+namespace corvane {
+
+struct DocumentState;
+
+// One holder of the open working store: the first to take it opens it, the
+// last to let it go closes it.
+class StoreHold {
+public:
+    explicit StoreHold(DocumentState &doc) : m_doc(doc) {}
+    ~StoreHold() { release(); }
+    StoreHold(const StoreHold &) = delete;
+    StoreHold &operator=(const StoreHold &) = delete;
+
+    // False when the store could not be opened (its warning shown).
+    bool take();
+    void release();
+    bool held() const { return m_held; }
+
+private:
+    DocumentState &m_doc;
+    bool m_held = false;
+};
+
+} // namespace corvane
