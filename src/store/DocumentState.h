@@ -8,8 +8,8 @@
 
 namespace corvane {
 
-// The open document and the program-wide values the windows share. One
-// instance lives for the whole run; windows are given a reference to it.
+// The open document and its working store. One instance lives for the whole
+// run; windows are given a reference to it.
 struct DocumentState {
     DbHeader dbHeader;
     AppInfoBlock appInfoBlock;
