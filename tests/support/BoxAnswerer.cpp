@@ -3,8 +3,8 @@
 // writes each box down. CORVANE_TEST_ANSWERS holds "caption=button;..." with
 // the object name of the button to press; CORVANE_TEST_BOXES names the file
 // that each box is appended to as "caption|text" (its line breaks as
-// blanks), before it is answered. A
-// box whose caption has no answer stays open.
+// blanks), before it is answered. A box whose caption has no answer stays
+// open.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
