@@ -262,14 +262,12 @@ void BrowseRecordWindow::chooseCategory(int index)
         const int x = du.fromPixelsX(m_categories->x()) - 2;
         const int y = du.fromPixelsY(m_categories->y()) + 8;
         const QPointer<BrowseRecordWindow> alive(this);
-        const std::uint64_t changes = m_doc.work.changes();
+        std::vector<CategoryChange> changes;
         const std::uint8_t result =
-            CatList(m_doc, m_settings, m_categoryEditorResult, x, y, m_content);
+            CatList(m_doc, m_settings, m_categoryEditorResult, x, y, m_content, &changes);
         if (!alive)
             return;
-        // Records moved to Unfiled: the steps no longer describe them.
-        if (m_doc.work.changes() != changes)
-            m_history->clear();
+        m_history->record(changes);
         m_categoryEditorResult = result;
         KeepDocument(m_doc);
         buildCategoryChoices();
@@ -280,6 +278,13 @@ void BrowseRecordWindow::chooseCategory(int index)
         m_filterRow = index + 1;
         m_currentCategory = m_choices[std::size_t(index)].code;
     }
+    fillBrowseRows();
+}
+
+void BrowseRecordWindow::followCategories()
+{
+    KeepDocument(m_doc);
+    buildCategoryChoices();
     fillBrowseRows();
 }
 

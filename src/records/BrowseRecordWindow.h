@@ -62,6 +62,8 @@ public:
     void customize();
     // The rows after an undo or redo of the record that was at position.
     void followStep(int request, std::int64_t position, const RecordOutcome &outcome);
+    // The categories and rows after an undo or redo of a category edit.
+    void followCategories();
     RecordHistory *history() const { return m_history; }
 
     // The next row of the shown ones whose record holds the text in either

@@ -1,6 +1,7 @@
 #include "records/RecordHistory.h"
 
 #include "records/BrowseRecordWindow.h"
+#include "records/CategoryStep.h"
 #include "records/RecordStep.h"
 
 namespace corvane {
@@ -26,6 +27,12 @@ void RecordHistory::record(int request, std::int64_t position, const WorkRecord 
     m_stack.push(new RecordStep(request, at, before, outcome.record));
 }
 
+void RecordHistory::record(const std::vector<CategoryChange> &changes)
+{
+    for (const CategoryChange &change : changes)
+        m_stack.push(new CategoryStep(change));
+}
+
 bool RecordHistory::undo()
 {
     return step(false);
@@ -41,9 +48,9 @@ bool RecordHistory::step(bool forward)
     const int index = m_stack.index();
     if (forward ? index >= m_stack.count() : index == 0)
         return false;
-    // The stack hands out its commands as const; the step's position is
-    // the only thing that changes in it.
-    auto *step = static_cast<RecordStep *>(
+    // The stack hands out its commands as const; a record step's position
+    // is the only thing that changes in one.
+    auto *step = static_cast<HistoryStep *>(
         const_cast<QUndoCommand *>(m_stack.command(forward ? index : index - 1)));
     if (!step->carryOut(forward, m_doc, m_browser))
         return false;

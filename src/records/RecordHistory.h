@@ -1,18 +1,20 @@
 #pragma once
 
+#include "categories/CategoryChange.h"
 #include "records/UpRecord.h"
 
 #include <QObject>
 #include <QUndoStack>
 
 #include <cstdint>
+#include <vector>
 
 namespace corvane {
 
 class BrowseRecordWindow;
 struct DocumentState;
 
-// The open database's undo history of record edits. It lives as long as
+// The open database's undo history of record and category edits. It lives as long as
 // the browser's document; every step goes through the store.
 class RecordHistory : public QObject {
     Q_OBJECT
@@ -23,6 +25,8 @@ public:
     // change or delete) and the record it read, and the form's outcome.
     void record(int request, std::int64_t position, const WorkRecord &before,
                 const RecordOutcome &outcome);
+    // What the category editor did, one step a change, already carried out.
+    void record(const std::vector<CategoryChange> &changes);
 
     // False when there was no step or the store refused it (after its
     // warning); the step then stays where it is.

@@ -14,24 +14,14 @@ namespace corvane {
 namespace {
 
 const char kWorkLabel[] = "Work";
-
-QString TextOf(int request)
-{
-    switch (request) {
-    case kRequestInsert:
-        return QStringLiteral("Add Record");
-    case kRequestDelete:
-        return QStringLiteral("Delete Record");
-    default:
-        return QStringLiteral("Change Record");
-    }
-}
+// By request code.
+const char *const kStepTexts[] = {"", "Add Record", "Change Record", "Delete Record"};
 
 } // namespace
 
 RecordStep::RecordStep(int request, std::int64_t position, WorkRecord before, WorkRecord after)
-    : QUndoCommand(TextOf(request)), m_request(request), m_position(position),
-      m_before(std::move(before)), m_after(std::move(after))
+    : HistoryStep(QString::fromLatin1(kStepTexts[request])), m_request(request),
+      m_position(position), m_before(std::move(before)), m_after(std::move(after))
 {
 }
 

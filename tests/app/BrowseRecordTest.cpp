@@ -16,6 +16,7 @@
 #include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
+#include "support/RawDb.h"
 #include "support/TestPdb.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
@@ -522,6 +523,8 @@ struct UndoCase {
     const char *row; // the row edited or deleted, as rows() shows it
     std::function<void(QWidget &)> form;
     const char *step;
+    const char *undoWrite; // what an undo asks of the store
+    const char *undoWarning;
 };
 
 TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModified)
@@ -534,21 +537,22 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
              typeInto(field(f, "field2Edit"), QStringLiteral("Trial"));
              okay(f);
          },
-         "Add Record"},
+         "Add Record", "DELETE", "Delete Operation Error"},
         {"change", "editButton", "Dune|Herbert",
          [&](QWidget &f) {
              typeInto(field(f, "field1Edit"), QStringLiteral("s"));
              typeInto(in<QPlainTextEdit>(f, "notesEdit"), QStringLiteral("\nstorm"));
              okay(f);
          },
-         "Change Record"},
+         "Change Record", "UPDATE", "Update Operation Error"},
         {"change to another category", "editButton", "Emma|Austen",
          [&](QWidget &f) {
              in<QComboBox>(f, "categoryBox")->setCurrentText(QStringLiteral("Travel"));
              okay(f);
          },
-         "Change Record"},
-        {"delete", "deleteButton", "Dune|Anderson", [&](QWidget &f) { okay(f); }, "Delete Record"},
+         "Change Record", "UPDATE", "Update Operation Error"},
+        {"delete", "deleteButton", "Dune|Anderson", [&](QWidget &f) { okay(f); }, "Delete Record",
+         "INSERT", "Record Insert Error"},
     };
     // Each key the menu names, the undo after a redo included.
     const std::pair<bool, QKeySequence> steps[] = {
@@ -585,6 +589,22 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
         EXPECT_EQ(undo->text(), QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step));
         EXPECT_FALSE(redo->isEnabled());
 
+        // A step the store refuses shows the edit's warning and stays.
+        const std::size_t boxes = messages.boxes().size();
+        {
+            test::RawDb other(doc.workFileName);
+            other.refuse(c.undoWrite);
+            list()->setFocus();
+            press(Qt::Key_Z, Qt::ControlModifier);
+            other.allow(c.undoWrite);
+        }
+        ASSERT_EQ(messages.boxes().size(), boxes + 1);
+        EXPECT_EQ(messages.boxes()[boxes].caption, QString::fromLatin1(c.undoWarning));
+        EXPECT_EQ(StoredRecords(doc.work), storedAfter);
+        EXPECT_EQ(rows(), rowsAfter);
+        EXPECT_TRUE(undo->isEnabled());
+        EXPECT_EQ(undo->text(), QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step));
+
         for (const auto &[forward, key] : steps) {
             SCOPED_TRACE(key.toString().toStdString());
             doc.modified = false;
@@ -609,7 +629,75 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
         browser()->close();
         settle();
     }
-    EXPECT_EQ(messages.boxes().size(), std::size(cases));
+    EXPECT_EQ(messages.boxes().size(), 2 * std::size(cases));
+}
+
+TEST_F(BrowseRecordTest, UndoAndRedoOfACategoryEditBringTheLabelAndTheMovedRecordsBack)
+{
+    const auto pick = [](CatListWindow &w, const char *name) {
+        auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
+        names->setCurrentItem(
+            names->findItems(QString::fromLatin1(name), Qt::MatchExactly).first());
+    };
+    const auto name = [](const char *text) {
+        return std::make_unique<ModalDriver>(As<QDialog>([text](QDialog &d) {
+            auto *field = d.findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(text));
+            QTest::keyClick(field, Qt::Key_Return);
+        }));
+    };
+    struct Case {
+        const char *name;
+        const char *selected; // the category the edit acts on, or none
+        const char *newName;  // what "Edit category" is given, or nothing
+        const char *button;
+        const char *step;
+    };
+    const Case cases[] = {
+        {"add", nullptr, "Art", "newButton", "Add Category"},
+        {"rename", "Fiction", "Novels", "renameButton", "Rename Category"},
+        {"delete", "Fiction", nullptr, "deleteButton", "Delete Category"},
+    };
+    auto *undo = frame->findChild<QAction *>(QStringLiteral("editUndo"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        const auto shown = [&] {
+            filter(QStringLiteral("Unfiled"));
+            return choices().join(u',') + u'/' + rows().join(u',');
+        };
+        const QStringList storedBefore = StoredRecords(doc.work);
+        const QString shownBefore = shown();
+        {
+            ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+                if (c.selected)
+                    pick(w, c.selected);
+                const auto dialog = c.newName ? name(c.newName) : nullptr;
+                if (!c.newName)
+                    messages.answer(MsgYes); // the delete's question
+                w.findChild<QPushButton *>(QLatin1String(c.button))->click();
+                w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+            }));
+            filter(QStringLiteral("Edit Categories..."));
+        }
+        const QStringList storedAfter = StoredRecords(doc.work);
+        const QString shownAfter = shown();
+        ASSERT_NE(shownAfter, shownBefore);
+        EXPECT_EQ(undo->text(), QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step));
+        for (const bool forward : {false, true, false, true}) {
+            SCOPED_TRACE(forward);
+            doc.modified = false;
+            list()->setFocus();
+            press(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(StoredRecords(doc.work), forward ? storedAfter : storedBefore);
+            EXPECT_EQ(shown(), forward ? shownAfter : shownBefore);
+            EXPECT_TRUE(doc.modified);
+        }
+        messages.answer(MsgNo);
+        browser()->close();
+        settle();
+    }
 }
 
 TEST_F(BrowseRecordTest, TheUndoHistoryEndsWithTheDatabase)
