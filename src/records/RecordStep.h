@@ -14,14 +14,11 @@ public:
 
     bool carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser) override;
 
-    // Where the record stands now; an add gives it a new position.
-    std::int64_t position() const { return m_position; }
-
 private:
     int m_request;
-    std::int64_t m_position;
-    WorkRecord m_before; // after an add: unused
-    WorkRecord m_after;  // after a delete: unused
+    std::int64_t m_position; // where the record stands now; each add gives a new one
+    WorkRecord m_before;     // unused for an add
+    WorkRecord m_after;      // unused for a delete
 };
 
 } // namespace corvane
