@@ -5,6 +5,7 @@
 #include "app/RecentFiles.h"
 #include "app/SaveAndInstall.h"
 #include "app/SetupForm.h"
+#include "app/UndoMenu.h"
 #include "files/ExportDatabase.h"
 #include "files/ExportText.h"
 #include "files/ImportDatabase.h"
@@ -153,6 +154,8 @@ void Main::buildMenus()
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
+    m_undoMenu = new UndoMenu(edit, m_mdiArea, this);
+    edit->addSeparator();
     m_cutAction = add(edit, "editCut", QStringLiteral("Cut&\tCtrl+X"));
     m_cutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
     m_copyAction = add(edit, "editCopy", QStringLiteral("&Copy\tCtrl+C"));
@@ -543,11 +546,13 @@ bool Main::event(QEvent *event)
 {
     if (event->type() == static_cast<QEvent::Type>(kBrowserOpened)) {
         setDatabaseOpen(true);
+        m_undoMenu->follow();
         AddRecentFile(PathFromBytes(m_doc.pdbFileName)); // a new database has none yet
         return true;
     }
     if (event->type() == static_cast<QEvent::Type>(kBrowserClosed)) {
         setDatabaseOpen(false);
+        m_undoMenu->follow();
         return true;
     }
     return QMainWindow::event(event);

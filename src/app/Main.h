@@ -17,6 +17,7 @@ namespace corvane {
 
 struct DatabaseSource;
 struct DocumentState;
+class UndoMenu;
 
 // The application frame: menus, toolbar and the area of the child windows.
 class Main : public QMainWindow {
@@ -123,6 +124,7 @@ private:
     QAction *m_cutAction = nullptr;
     QAction *m_copyAction = nullptr;
     QAction *m_pasteAction = nullptr;
+    UndoMenu *m_undoMenu = nullptr;
     QAction *m_fontAction = nullptr;
     QAction *m_setupAction = nullptr;
     QAction *m_aboutAction = nullptr;

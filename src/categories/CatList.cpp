@@ -8,7 +8,7 @@
 namespace corvane {
 
 std::uint8_t CatList(DocumentState &doc, const ProgramSettings &settings, std::uint8_t result,
-                     int x, int y, QWidget *parent)
+                     int x, int y, QWidget *parent, std::vector<CategoryChange> *changes)
 {
     // On the heap, so that an owner that goes meanwhile cannot free it under
     // its own loop (see UpRecord).
@@ -23,6 +23,8 @@ std::uint8_t CatList(DocumentState &doc, const ProgramSettings &settings, std::u
     if (!window)
         return result;
     const std::uint8_t answer = window->result();
+    if (changes)
+        *changes = window->changes();
     delete window.data();
     return answer;
 }

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane {
 
@@ -144,6 +145,8 @@ void CatListWindow::newCategory()
     if (!name)
         return;
     m_doc.appInfoBlock.setCategoryLabel(code - 1u, *name);
+    m_changes.push_back(
+        {CategoryChange::Kind::Add, code, {}, m_doc.appInfoBlock.categoryLabel(code - 1u)});
     placeRow({m_doc.appInfoBlock.categoryLabel(code - 1u), code});
 }
 
@@ -157,8 +160,10 @@ void CatListWindow::renameCategory()
         return;
     NamedCategory row = m_rows[index];
     m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
+    const std::string before = m_doc.appInfoBlock.categoryLabel(row.code - 1u);
     m_doc.appInfoBlock.setCategoryLabel(row.code - 1u, *name);
     row.name = m_doc.appInfoBlock.categoryLabel(row.code - 1u);
+    m_changes.push_back({CategoryChange::Kind::Rename, row.code, before, row.name});
     placeRow(std::move(row));
 }
 
@@ -176,6 +181,8 @@ void CatListWindow::deleteCategory()
         return;
 
     const std::uint8_t code = m_rows[index].code;
+    CategoryChange change{
+        CategoryChange::Kind::Delete, code, m_doc.appInfoBlock.categoryLabel(code - 1u), {}};
     Work &work = m_doc.work;
     // A failed write leaves that record in its old code; the label is freed
     // all the same.
@@ -184,7 +191,8 @@ void CatListWindow::deleteCategory()
         while (work.next()) {
             if (work.buffer().catNr == code) {
                 work.buffer().catNr = kCategoryUnfiled;
-                work.update();
+                if (work.update())
+                    change.moved.push_back(work.position());
             }
         }
     }
@@ -193,6 +201,7 @@ void CatListWindow::deleteCategory()
 
     m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
     m_doc.appInfoBlock.setCategoryLabel(code - 1u, std::string());
+    m_changes.push_back(std::move(change));
     m_result = kCategoryUnfiled;
     m_doc.modified = true;
     showRows(std::min(int(index), int(m_rows.size()) - 1));

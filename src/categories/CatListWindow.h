@@ -1,5 +1,6 @@
 #pragma once
 
+#include "categories/CategoryChange.h"
 #include "format/Categories.h"
 #include "widgets/DialogLayout.h"
 
@@ -28,6 +29,8 @@ public:
     // The given byte, or 98 once a category has been deleted.
     std::uint8_t result() const { return m_result; }
     const std::vector<NamedCategory> &rows() const { return m_rows; }
+    // What was added, renamed and deleted, in order.
+    const std::vector<CategoryChange> &changes() const { return m_changes; }
     // The controls' geometry, stated once.
     const DialogLayout &layout() const { return m_layout; }
 
@@ -50,6 +53,7 @@ private:
     const ProgramSettings &m_settings;
     std::uint8_t m_result;
     std::vector<NamedCategory> m_rows;
+    std::vector<CategoryChange> m_changes;
     QTreeWidget *m_list = nullptr;
     QPushButton *m_okButton = nullptr;
     QPushButton *m_newButton = nullptr;

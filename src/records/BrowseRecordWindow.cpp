@@ -2,6 +2,7 @@
 
 #include "records/FilterBox.h"
 #include "records/FindBar.h"
+#include "records/RecordHistory.h"
 
 #include "categories/CatList.h"
 #include "categories/DBHSetup.h"
@@ -73,6 +74,7 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, ProgramSettings &sett
     setWidget(m_content);
 
     m_rows = new BrowseRows(this);
+    m_history = new RecordHistory(doc, *this);
     m_list = new QTreeView(m_content);
     m_list->setObjectName(QStringLiteral("recordList"));
     m_list->setModel(m_rows);
@@ -260,10 +262,12 @@ void BrowseRecordWindow::chooseCategory(int index)
         const int x = du.fromPixelsX(m_categories->x()) - 2;
         const int y = du.fromPixelsY(m_categories->y()) + 8;
         const QPointer<BrowseRecordWindow> alive(this);
+        std::vector<CategoryChange> changes;
         const std::uint8_t result =
-            CatList(m_doc, m_settings, m_categoryEditorResult, x, y, m_content);
+            CatList(m_doc, m_settings, m_categoryEditorResult, x, y, m_content, &changes);
         if (!alive)
             return;
+        m_history->record(changes);
         m_categoryEditorResult = result;
         KeepDocument(m_doc);
         buildCategoryChoices();
@@ -274,6 +278,13 @@ void BrowseRecordWindow::chooseCategory(int index)
         m_filterRow = index + 1;
         m_currentCategory = m_choices[std::size_t(index)].code;
     }
+    fillBrowseRows();
+}
+
+void BrowseRecordWindow::followCategories()
+{
+    KeepDocument(m_doc);
+    buildCategoryChoices();
     fillBrowseRows();
 }
 
@@ -409,11 +420,25 @@ void BrowseRecordWindow::runRecordForm(int request)
         m_doc.work.clearBuffer();
     else if (row < 0 || !m_doc.work.reget(m_rows->at(row).position))
         return;
+    const std::int64_t position = row < 0 ? 0 : m_rows->at(row).position;
+    const WorkRecord before = m_doc.work.buffer();
     const QPointer<BrowseRecordWindow> alive(this);
     const RecordOutcome outcome = UpRecord(m_doc, m_settings, request, m_currentCategory, this);
     if (!alive)
         return;
     update();
+    applyOutcome(request, row, outcome);
+    m_history->record(request, position, before, outcome);
+}
+
+void BrowseRecordWindow::followStep(int request, std::int64_t position,
+                                    const RecordOutcome &outcome)
+{
+    int row = -1;
+    for (int i = 0; i < m_rows->size() && row < 0 && request != kRequestInsert; ++i) {
+        if (m_rows->at(i).position == position)
+            row = i;
+    }
     applyOutcome(request, row, outcome);
 }
 
@@ -425,7 +450,9 @@ void BrowseRecordWindow::applyOutcome(int request, int row, const RecordOutcome 
     if (outcome.response == kResponseCompleted) {
         const WorkRecord &record = outcome.record;
         const bool deleted = request == kRequestDelete;
-        m_search.follow(m_doc.work, deleted ? m_rows->at(row).position : outcome.position,
+        // A step of the history may delete a record that no row shows.
+        m_search.follow(m_doc.work,
+                        deleted && row >= 0 ? m_rows->at(row).position : outcome.position,
                         deleted ? nullptr : &record);
         if (row >= 0)
             m_rows->removeAt(row);
@@ -499,6 +526,7 @@ void BrowseRecordWindow::runCloseSteps()
     if (m_closed || ProgramEnding())
         return;
     m_closed = true;
+    m_history->clear();
     m_workingFile.release();
     if (m_windowOpened) {
         WriteSetting(kListFormatKey, listFormat());

@@ -29,6 +29,7 @@ struct DatabaseSource;
 struct DocumentState;
 struct ProgramSettings;
 class BrowseRows;
+class RecordHistory;
 
 // The document window: the records of the open database, filtered by
 // category and sorted by either field. It owns the working file's life,
@@ -59,6 +60,11 @@ public:
     void deleteRecord() { runRecordForm(kRequestDelete); }
     void toggleSortOrder();
     void customize();
+    // The rows after an undo or redo of the record that was at position.
+    void followStep(int request, std::int64_t position, const RecordOutcome &outcome);
+    // The categories and rows after an undo or redo of a category edit.
+    void followCategories();
+    RecordHistory *history() const { return m_history; }
 
     // The next row of the shown ones whose record holds the text in either
     // field or its notes, ignoring case, read through the store; from the
@@ -116,6 +122,7 @@ private:
     QPushButton *m_delete = nullptr;
     QPushButton *m_sort = nullptr;
     FindBar *m_findBar = nullptr;
+    RecordHistory *m_history = nullptr;
     DialogLayout m_layout;
 
     std::vector<NamedCategory> m_choices;

@@ -16,6 +16,7 @@
 #include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
+#include "support/RawDb.h"
 #include "support/TestPdb.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
@@ -499,6 +500,269 @@ TEST_F(BrowseRecordTest, ACancelledChangeOrDeleteLeavesTheRowsAndTheSelection)
 
 // The form is a window of its own beside the browser's subwindow: opening
 // and closing it neither moves nor restores the browser.
+// The store's records as "code|offset|size|field 1|field 2|notes", sorted:
+// what an undo must give back, whatever position it gives the record.
+QStringList StoredRecords(Work &work)
+{
+    QStringList records;
+    EXPECT_TRUE(work.readRecords(Work::ReadOrder::Storage, [&](std::int64_t, const WorkRecord &r) {
+        records << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                       .arg(r.catNr)
+                       .arg(r.offset)
+                       .arg(r.recSize)
+                       .arg(QString::fromStdString(r.field1), QString::fromStdString(r.field2),
+                            QString::fromStdString(r.notes));
+    }));
+    records.sort();
+    return records;
+}
+
+struct UndoCase {
+    const char *name;
+    const char *button;
+    const char *row; // the row edited or deleted, as rows() shows it
+    std::function<void(QWidget &)> form;
+    const char *step;
+    const char *undoWrite; // what an undo asks of the store
+    const char *undoWarning;
+};
+
+TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModified)
+{
+    const auto field = [](QWidget &form, const char *name) { return in<QLineEdit>(form, name); };
+    const UndoCase cases[] = {
+        {"add", "newButton", "",
+         [&](QWidget &f) {
+             typeInto(field(f, "field1Edit"), QStringLiteral("Kafka"));
+             typeInto(field(f, "field2Edit"), QStringLiteral("Trial"));
+             okay(f);
+         },
+         "Add Record", "DELETE", "Delete Operation Error"},
+        {"change", "editButton", "Dune|Herbert",
+         [&](QWidget &f) {
+             typeInto(field(f, "field1Edit"), QStringLiteral("s"));
+             typeInto(in<QPlainTextEdit>(f, "notesEdit"), QStringLiteral("\nstorm"));
+             okay(f);
+         },
+         "Change Record", "UPDATE", "Update Operation Error"},
+        {"change to another category", "editButton", "Emma|Austen",
+         [&](QWidget &f) {
+             in<QComboBox>(f, "categoryBox")->setCurrentText(QStringLiteral("Travel"));
+             okay(f);
+         },
+         "Change Record", "UPDATE", "Update Operation Error"},
+        {"delete", "deleteButton", "Dune|Anderson", [&](QWidget &f) { okay(f); }, "Delete Record",
+         "INSERT", "Record Insert Error"},
+    };
+    // Each key the menu names, the undo after a redo included.
+    const std::pair<bool, QKeySequence> steps[] = {
+        {false, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {true, QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {false, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {true, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+    };
+    auto *undo = frame->findChild<QAction *>(QStringLiteral("editUndo"));
+    auto *redo = frame->findChild<QAction *>(QStringLiteral("editRedo"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    for (const UndoCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        filter(QStringLiteral("Fiction"));
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_EQ(undo->text(), "&Undo\tCtrl+Z");
+        EXPECT_FALSE(redo->isEnabled());
+        EXPECT_EQ(redo->text(), "&Redo\tCtrl+Y");
+
+        const QStringList rowsBefore = rows();
+        const QStringList storedBefore = StoredRecords(doc.work);
+        if (*c.row != '\0')
+            selectRow(int(rowsBefore.indexOf(QString::fromLatin1(c.row))));
+        {
+            const auto form = onForm([&](UpRecordForm &f) { c.form(f); });
+            button(c.button)->click();
+        }
+        const QStringList rowsAfter = rows();
+        const QStringList storedAfter = StoredRecords(doc.work);
+        ASSERT_NE(storedAfter, storedBefore);
+        EXPECT_TRUE(undo->isEnabled());
+        EXPECT_EQ(undo->text(), QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step));
+        EXPECT_FALSE(redo->isEnabled());
+
+        // A step the store refuses shows the edit's warning and stays.
+        const std::size_t boxes = messages.boxes().size();
+        {
+            test::RawDb other(doc.workFileName);
+            other.refuse(c.undoWrite);
+            list()->setFocus();
+            press(Qt::Key_Z, Qt::ControlModifier);
+            other.allow(c.undoWrite);
+        }
+        ASSERT_EQ(messages.boxes().size(), boxes + 1);
+        EXPECT_EQ(messages.boxes()[boxes].caption, QString::fromLatin1(c.undoWarning));
+        EXPECT_EQ(StoredRecords(doc.work), storedAfter);
+        EXPECT_EQ(rows(), rowsAfter);
+        EXPECT_TRUE(undo->isEnabled());
+        EXPECT_EQ(undo->text(), QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step));
+
+        for (const auto &[forward, key] : steps) {
+            SCOPED_TRACE(key.toString().toStdString());
+            doc.modified = false;
+            list()->setFocus();
+            QTest::keySequence(list(), key);
+            EXPECT_EQ(StoredRecords(doc.work), forward ? storedAfter : storedBefore);
+            EXPECT_EQ(rows(), forward ? rowsAfter : rowsBefore);
+            EXPECT_TRUE(doc.modified);
+            EXPECT_EQ(undo->isEnabled(), forward);
+            EXPECT_EQ(redo->isEnabled(), !forward);
+            EXPECT_EQ(forward ? undo->text() : redo->text(),
+                      forward ? QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step)
+                              : QStringLiteral("&Redo %1\tCtrl+Y").arg(c.step));
+        }
+        // Every shown row reads back from the store by its position.
+        for (const BrowseRow &row : browser()->rows()->rows())
+            EXPECT_TRUE(doc.work.reget(row.position));
+        filter(QStringLiteral("All"));
+        EXPECT_EQ(rows().size(), storedAfter.size());
+
+        messages.answer(MsgNo);
+        browser()->close();
+        settle();
+    }
+    EXPECT_EQ(messages.boxes().size(), 2 * std::size(cases));
+}
+
+TEST_F(BrowseRecordTest, UndoAndRedoOfACategoryEditBringTheLabelAndTheMovedRecordsBack)
+{
+    const auto pick = [](CatListWindow &w, const char *name) {
+        auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
+        names->setCurrentItem(
+            names->findItems(QString::fromLatin1(name), Qt::MatchExactly).first());
+    };
+    const auto name = [](const char *text) {
+        return std::make_unique<ModalDriver>(As<QDialog>([text](QDialog &d) {
+            auto *field = d.findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(text));
+            QTest::keyClick(field, Qt::Key_Return);
+        }));
+    };
+    struct Case {
+        const char *name;
+        const char *selected; // the category the edit acts on, or none
+        const char *newName;  // what "Edit category" is given, or nothing
+        const char *button;
+        const char *step;
+    };
+    const Case cases[] = {
+        {"add", nullptr, "Art", "newButton", "Add Category"},
+        {"rename", "Fiction", "Novels", "renameButton", "Rename Category"},
+        {"delete", "Fiction", nullptr, "deleteButton", "Delete Category"},
+    };
+    auto *undo = frame->findChild<QAction *>(QStringLiteral("editUndo"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        const auto shown = [&] {
+            filter(QStringLiteral("Unfiled"));
+            return choices().join(u',') + u'/' + rows().join(u',');
+        };
+        const QStringList storedBefore = StoredRecords(doc.work);
+        const QString shownBefore = shown();
+        {
+            ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+                if (c.selected)
+                    pick(w, c.selected);
+                const auto dialog = c.newName ? name(c.newName) : nullptr;
+                if (!c.newName)
+                    messages.answer(MsgYes); // the delete's question
+                w.findChild<QPushButton *>(QLatin1String(c.button))->click();
+                w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+            }));
+            filter(QStringLiteral("Edit Categories..."));
+        }
+        const QStringList storedAfter = StoredRecords(doc.work);
+        const QString shownAfter = shown();
+        ASSERT_NE(shownAfter, shownBefore);
+        EXPECT_EQ(undo->text(), QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step));
+        for (const bool forward : {false, true, false, true}) {
+            SCOPED_TRACE(forward);
+            doc.modified = false;
+            list()->setFocus();
+            press(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(StoredRecords(doc.work), forward ? storedAfter : storedBefore);
+            EXPECT_EQ(shown(), forward ? shownAfter : shownBefore);
+            EXPECT_TRUE(doc.modified);
+        }
+        messages.answer(MsgNo);
+        browser()->close();
+        settle();
+    }
+}
+
+TEST_F(BrowseRecordTest, TheUndoHistoryEndsWithTheDatabase)
+{
+    auto *undo = frame->findChild<QAction *>(QStringLiteral("editUndo"));
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    {
+        const auto form = onForm([&](UpRecordForm &f) { okay(f); });
+        selectRow(0);
+        button("deleteButton")->click();
+    }
+    EXPECT_TRUE(undo->isEnabled());
+    messages.answer(MsgNo);
+    browser()->close();
+    settle();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), "&Undo\tCtrl+Z");
+
+    ASSERT_NE(open(path("list.pdb")), nullptr);
+    const QStringList stored = StoredRecords(doc.work);
+    EXPECT_FALSE(undo->isEnabled());
+    list()->setFocus();
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(StoredRecords(doc.work), stored);
+    EXPECT_FALSE(doc.modified);
+}
+
+TEST_F(BrowseRecordTest, CtrlZInTheFormsFieldsUndoesTheTypingNotARecord)
+{
+    auto *undo = frame->findChild<QAction *>(QStringLiteral("editUndo"));
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Kafka"));
+            okay(f);
+        });
+        button("newButton")->click();
+    }
+    ASSERT_TRUE(undo->isEnabled());
+    const QStringList stored = StoredRecords(doc.work);
+    const QStringList shown = rows();
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            auto *field1 = in<QLineEdit>(f, "field1Edit");
+            auto *notes = in<QPlainTextEdit>(f, "notesEdit");
+            const QString text = field1->text();
+            const QString note = notes->toPlainText();
+            typeInto(field1, QStringLiteral("xyz"));
+            QTest::keyClick(field1, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(field1->text(), text);
+            typeInto(notes, QStringLiteral("note"));
+            QTest::keyClick(notes, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(notes->toPlainText(), note);
+            in<QPushButton>(f, "cancelButton")->click();
+        });
+        selectRow(0);
+        button("editButton")->click();
+    }
+    EXPECT_EQ(StoredRecords(doc.work), stored);
+    EXPECT_EQ(rows(), shown);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), "&Undo Add Record\tCtrl+Z");
+}
+
 TEST_F(BrowseRecordTest, TheFormKeepsItsOwnPlacementAndLeavesTheBrowsers)
 {
     ASSERT_NE(open(writePdb(SampleRecords())), nullptr);

@@ -157,7 +157,16 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusAndCommandsInOrder)
                                     "Save &as...", "Recent Files", "Export...", "Import...",
                                     "Save and install\tCtrl-I", "-", "E&xit\tAlt-F4"}));
     EXPECT_EQ(ActionTexts(find<QMenu>("editMenu")),
-              (std::vector<QString>{"Cut&\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
+              (std::vector<QString>{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "Cut&\tCtrl+X",
+                                    "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
+    // Without a database there is nothing to undo or redo.
+    EXPECT_FALSE(find<QAction>("editUndo")->isEnabled());
+    EXPECT_FALSE(find<QAction>("editRedo")->isEnabled());
+    EXPECT_EQ(find<QAction>("editUndo")->shortcuts(),
+              QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    EXPECT_EQ(find<QAction>("editRedo")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
     EXPECT_EQ(ActionTexts(find<QMenu>("helpMenu")), (std::vector<QString>{"&Manual"}));
     EXPECT_EQ(find<QAction>("helpManual")->shortcut(), QKeySequence(Qt::Key_F1));
     for (const char *command : {"font", "setup", "about"})

@@ -1,0 +1,58 @@
+#include "records/CategoryStep.h"
+
+#include "format/PdbFormat.h"
+#include "messages/Warnings.h"
+#include "records/BrowseRecordWindow.h"
+#include "store/DocumentState.h"
+
+#include <QString>
+
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+const char kWorkLabel[] = "Work";
+// By CategoryChange::Kind.
+const char *const kStepTexts[] = {"Add Category", "Rename Category", "Delete Category"};
+
+// The moved records to their category again, or to Unfiled again: all of
+// them or, after the store's warning, none.
+bool MoveRecords(DocumentState &doc, const std::vector<std::int64_t> &moved, std::uint8_t code)
+{
+    Work &work = doc.work;
+    bool written = work.beginBatch();
+    for (std::size_t i = 0; i < moved.size() && written; ++i) {
+        written = work.reget(moved[i]);
+        if (written) {
+            work.buffer().catNr = code;
+            written = work.update();
+        }
+    }
+    if (written && work.endBatch())
+        return true;
+    ShowWarning(doc, WarnUpdateFailed, kWorkLabel, SaveFileError(doc));
+    return false;
+}
+
+} // namespace
+
+CategoryStep::CategoryStep(CategoryChange change)
+    : HistoryStep(QString::fromLatin1(kStepTexts[int(change.kind)])), m_change(std::move(change))
+{
+}
+
+bool CategoryStep::carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser)
+{
+    doc.modified = true;
+    if (!m_change.moved.empty() &&
+        !MoveRecords(doc, m_change.moved, forward ? kCategoryUnfiled : m_change.code))
+        return false;
+    doc.appInfoBlock.setCategoryLabel(m_change.code - 1u,
+                                      forward ? m_change.after : m_change.before);
+    browser.followCategories();
+    return true;
+}
+
+} // namespace corvane

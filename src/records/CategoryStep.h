@@ -1,0 +1,20 @@
+#pragma once
+
+#include "categories/CategoryChange.h"
+#include "records/HistoryStep.h"
+
+namespace corvane {
+
+// One add, rename or delete of the category editor; a delete takes the
+// records it moved to Unfiled with it.
+class CategoryStep : public HistoryStep {
+public:
+    explicit CategoryStep(CategoryChange change);
+
+    bool carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser) override;
+
+private:
+    CategoryChange m_change;
+};
+
+} // namespace corvane

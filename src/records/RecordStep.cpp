@@ -1,0 +1,84 @@
+#include "records/RecordStep.h"
+
+#include "messages/Warnings.h"
+#include "records/BrowseRecordWindow.h"
+#include "records/UpRecord.h"
+#include "store/DocumentState.h"
+
+#include <QString>
+
+#include <utility>
+
+namespace corvane {
+
+namespace {
+
+const char kWorkLabel[] = "Work";
+// By request code.
+const char *const kStepTexts[] = {"", "Add Record", "Change Record", "Delete Record"};
+
+} // namespace
+
+RecordStep::RecordStep(int request, std::int64_t position, WorkRecord before, WorkRecord after)
+    : HistoryStep(QString::fromLatin1(kStepTexts[request])), m_request(request),
+      m_position(position), m_before(std::move(before)), m_after(std::move(after))
+{
+}
+
+bool RecordStep::carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser)
+{
+    // Backwards an add is a delete and a delete an add; a change writes the
+    // other record.
+    int request = m_request;
+    if (!forward && request != kRequestChange)
+        request = request == kRequestInsert ? kRequestDelete : kRequestInsert;
+    Work &work = doc.work;
+    // As the form's Okay: before the outcome is known.
+    doc.modified = true;
+
+    const std::int64_t was = m_position;
+    RecordOutcome outcome;
+    outcome.response = kResponseCompleted;
+    switch (request) {
+    case kRequestInsert:
+        work.buffer() = forward ? m_after : m_before;
+        if (!work.add()) {
+            ShowWarning(doc, WarnInsertFailed, doc.workFileName);
+            return false;
+        }
+        m_position = work.position();
+        break;
+    case kRequestChange: {
+        // The store writes over the record it read last.
+        if (!work.reget(m_position)) {
+            ShowWarning(doc, WarnUpdateFailed, kWorkLabel, SaveFileError(doc));
+            return false;
+        }
+        work.buffer() = forward ? m_after : m_before;
+        const int result = UpdateWorkRecord(doc);
+        if (result == kUpdateChangedElsewhere) {
+            // The store holds another station's version; the row shows it.
+            browser.followStep(kRequestChange, was, {kResponseCompleted, was, work.buffer()});
+            return false;
+        }
+        if (result != kUpdateDone)
+            return false;
+        break;
+    }
+    default:
+        if (!work.reget(m_position)) {
+            ShowWarning(doc, WarnDeleteFailed, kWorkLabel, SaveFileError(doc));
+            return false;
+        }
+        if (DeleteWorkRecord(doc) != 0)
+            return false;
+        break;
+    }
+    outcome.position = m_position;
+    if (request != kRequestDelete)
+        outcome.record = work.buffer();
+    browser.followStep(request, was, outcome);
+    return true;
+}
+
+} // namespace corvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "records/HistoryStep.h"
+#include "store/WorkRecord.h"
+
+#include <cstdint>
+
+namespace corvane {
+
+// One add, change or delete of a record as the record form carried it out.
+class RecordStep : public HistoryStep {
+public:
+    RecordStep(int request, std::int64_t position, WorkRecord before, WorkRecord after);
+
+    bool carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser) override;
+
+private:
+    int m_request;
+    std::int64_t m_position; // where the record stands now; each add gives a new one
+    WorkRecord m_before;     // unused for an add
+    WorkRecord m_after;      // unused for a delete
+};
+
+} // namespace corvane
