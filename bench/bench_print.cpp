@@ -92,11 +92,18 @@ const QFont &PrintFont()
     return font;
 }
 
-void SetUpWriter(QPdfWriter &writer)
-{
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-}
+// A4 pages with the export's margins, written into memory.
+struct MemoryPdf {
+    MemoryPdf()
+    {
+        buffer.open(QIODevice::WriteOnly);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    }
+    QByteArray bytes;
+    QBuffer buffer{&bytes};
+    QPdfWriter writer{&buffer};
+};
 
 void BM_PrintReadRecords(benchmark::State &state)
 {
@@ -113,13 +120,9 @@ void BM_PrintFirstPage(benchmark::State &state)
 {
     const PrintJob job = TheJob(int(state.range(0)));
     for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        SetUpWriter(writer);
+        MemoryPdf pdf;
         RecordPrinter printer(job, PrintFont(), true);
-        if (!printer.paint(&writer, 1))
+        if (!printer.paint(&pdf.writer, 1))
             std::abort();
     }
 }
@@ -148,11 +151,8 @@ void BM_PdfFloor(benchmark::State &state)
             lines << record.notes.mid(at, 95);
     }
     for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        SetUpWriter(writer);
+        MemoryPdf pdf;
+        QPdfWriter &writer = pdf.writer;
         QPainter painter(&writer);
         painter.setFont(PrintFont());
         const qreal line = QFontMetricsF(PrintFont(), &writer).lineSpacing();
@@ -166,7 +166,7 @@ void BM_PdfFloor(benchmark::State &state)
             y += line;
         }
         painter.end();
-        benchmark::DoNotOptimize(bytes.data());
+        benchmark::DoNotOptimize(pdf.bytes.data());
     }
     state.counters["lines"] = double(lines.size());
 }

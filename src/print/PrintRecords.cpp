@@ -50,12 +50,14 @@ bool ReadJob(const BrowseRecordWindow &browser, DocumentState &doc, PrintJob *jo
 
 QString AskPdfName()
 {
-    FileDialogRequest request;
-    request.kind = FileDialogRequest::Save;
-    request.title = QStringLiteral("Export as PDF");
-    request.filterName = QStringLiteral("PDF file");
-    request.filterPattern = QStringLiteral("*.pdf");
-    request.confirmOverwrite = true;
+    const FileDialogRequest request{.kind = FileDialogRequest::Save,
+                                    .title = QStringLiteral("Export as PDF"),
+                                    .filterName = QStringLiteral("PDF file"),
+                                    .filterPattern = QStringLiteral("*.pdf"),
+                                    .moreFilters = {},
+                                    .allFilesToo = false,
+                                    .presetPath = {},
+                                    .confirmOverwrite = true};
     QString path;
     if (!AskFileName(request, &path))
         return QString();
