@@ -31,8 +31,11 @@ void RecordPrinter::paintFrame(QPainter &painter, const Page &page, int number) 
     const QFontMetricsF headingMetrics(page.heading, painter.device());
     painter.setFont(page.heading);
     const qreal headingBase = headingMetrics.ascent();
-    painter.drawText(QPointF(0, headingBase), m_job.name);
     const qreal categoryWidth = headingMetrics.horizontalAdvance(m_job.category);
+    // A long name gives way to the category.
+    painter.drawText(QPointF(0, headingBase),
+                     headingMetrics.elidedText(m_job.name, Qt::ElideRight,
+                                               page.width - categoryWidth - page.indent));
     painter.drawText(QPointF(page.width - categoryWidth, headingBase), m_job.category);
 
     const qreal labelsTop = headingMetrics.height() + page.line * 0.5;
