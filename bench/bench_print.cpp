@@ -2,7 +2,8 @@
 // 4,000 bytes (or up to 400, as most lists hold them). The read of the
 // shown records from the store, the first page laid out and painted (what a
 // preview's first look needs), the whole PDF, and beside it the floor: the
-// PDF writer drawing as many lines of plain text without our layout.
+// PDF writer drawing as many lines of plain text without our layout, and
+// the whole preview.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/corvane_bench_print
 #include "BenchSupport.h"
 
@@ -11,13 +12,15 @@
 #include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -171,19 +174,36 @@ void BM_PdfFloor(benchmark::State &state)
     state.counters["lines"] = double(lines.size());
 }
 
+// Qt's preview, as Print Preview shows it: it has every page painted before
+// it shows the first.
+void BM_PreviewAllPages(benchmark::State &state)
+{
+    const PrintJob job = TheJob(int(state.range(0)));
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewWidget preview(&printer);
+        RecordPrinter pages(job, PrintFont(), true);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&pages](QPrinter *target) { pages.paint(target); });
+        preview.updatePreview();
+        state.counters["pages"] = double(preview.pageCount());
+    }
+}
+
 BENCHMARK(BM_PrintReadRecords)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintFirstPage)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfAllRecords)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PreviewAllPages)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PdfFloor)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Fonts and painting need the GUI; no screen is needed.
+    // Fonts, painting and the preview need the GUI; no screen is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
