@@ -16,6 +16,7 @@
 #include "platform/Profile.h"
 #include "platform/ProgramEnd.h"
 #include "platform/SettingsKeys.h"
+#include "print/PrintRecords.h"
 #include "resources/Resources.h"
 #include "store/DocumentState.h"
 #include "store/FrameEvents.h"
@@ -148,6 +149,10 @@ void Main::buildMenus()
     m_importAction = add(file, "fileImportCsv", QStringLiteral("Import..."));
     m_installAction = add(file, "fileSaveAndInstall", QStringLiteral("Save and install\tCtrl-I"));
     file->addSeparator();
+    m_printAction = add(file, "filePrint", QStringLiteral("&Print..."));
+    m_previewAction = add(file, "filePrintPreview", QStringLiteral("Print Pre&view..."));
+    m_pdfAction = add(file, "fileExportPdf", QStringLiteral("Export as P&DF..."));
+    file->addSeparator();
     m_exitAction = add(file, "fileExit", QStringLiteral("E&xit\tAlt-F4"));
     // The window system's close key, for desktops that leave it to us.
     m_exitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -183,6 +188,9 @@ void Main::buildMenus()
         {m_exportAction, &Main::exportText},
         {m_importAction, &Main::importCsv},
         {m_installAction, &Main::saveAndInstall},
+        {m_printAction, &Main::print},
+        {m_previewAction, &Main::printPreview},
+        {m_pdfAction, &Main::exportPdf},
         {m_exitAction, &Main::exit},
         {m_cutAction, &Main::cut},
         {m_copyAction, &Main::copy},
@@ -315,7 +323,8 @@ void Main::postCommand(QAction *action, void (Main::*command)())
 void Main::setDatabaseOpen(bool open)
 {
     m_databaseOpen = open;
-    for (QAction *action : {m_saveAction, m_saveAsAction, m_installAction, m_exportAction})
+    for (QAction *action : {m_saveAction, m_saveAsAction, m_installAction, m_exportAction,
+                            m_printAction, m_previewAction, m_pdfAction})
         action->setEnabled(open);
     for (QToolButton *button : {m_saveButton, m_installButton})
         button->setEnabled(open);
@@ -460,6 +469,21 @@ void Main::openRecentFile(const QString &path)
 void Main::saveAndInstall()
 {
     SaveAndInstall(m_doc, m_settings);
+}
+
+void Main::print()
+{
+    PrintRecords(PrintOutput::Printer, m_mdiArea, m_doc, m_settings, this);
+}
+
+void Main::printPreview()
+{
+    PrintRecords(PrintOutput::Preview, m_mdiArea, m_doc, m_settings, this);
+}
+
+void Main::exportPdf()
+{
+    PrintRecords(PrintOutput::Pdf, m_mdiArea, m_doc, m_settings, this);
 }
 
 void Main::chooseFont()

@@ -59,6 +59,10 @@ public:
     void exportText();
     void importCsv();
     void saveAndInstall();
+    // The records as the browser shows them.
+    void print();
+    void printPreview();
+    void exportPdf();
     void chooseFont();
     void setup();
     void about();
@@ -120,6 +124,9 @@ private:
     QAction *m_exportAction = nullptr;
     QAction *m_importAction = nullptr;
     QAction *m_installAction = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_previewAction = nullptr;
+    QAction *m_pdfAction = nullptr;
     QAction *m_exitAction = nullptr;
     QAction *m_cutAction = nullptr;
     QAction *m_copyAction = nullptr;

@@ -10,12 +10,14 @@
 #include "listfile/ListFile.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
+#include "print/PrintOptionsDialog.h"
 #include "records/BrowseRecordWindow.h"
 #include "records/FindBar.h"
 #include "records/UpRecordForm.h"
 #include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
+#include "support/PdfText.h"
 #include "support/RawDb.h"
 #include "support/TestPdb.h"
 #include "widgets/DialogLayout.h"
@@ -25,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -1471,6 +1474,70 @@ TEST_F(BrowseRecordTest, ACancelledExportLeavesTheOldFile)
     const QStringList names = QDir(dir()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_FALSE(names.join(' ').contains(".tmp")) << names.join(' ').toStdString();
     EXPECT_TRUE(messages.boxes().empty());
+}
+
+// Export as PDF through the menu, with the notes or without, to the name
+// typed.
+void ExportPdf(QWidget *frame, test::ScriptedFileDialogs &dialogs, bool withNotes,
+               const QString &typed)
+{
+    dialogs.choose(typed);
+    ModalDriver driver(As<PrintOptionsDialog>([&](PrintOptionsDialog &options) {
+        options.findChild<QCheckBox *>(QStringLiteral("printNotes"))->setChecked(withNotes);
+        options.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+    }));
+    test::Trigger(frame, "fileExportPdf");
+    EXPECT_TRUE(driver.waitUntilDone());
+}
+
+TEST_F(BrowseRecordTest, PdfHoldsTheShownRecordsInTheShownOrder)
+{
+    ASSERT_NE(open(writePdb({test::Record(1, {"Dune", "Herbert", "desert"}),
+                             test::Record(2, {"Alps", "Walker", "snow"}),
+                             test::Record(1, {"Caf\xE9", "Zola", "5 \x80 a cup"}),
+                             test::Record(1, {"Emma", "Austen", ""})})),
+              nullptr);
+    filter(QStringLiteral("Fiction"));
+    browser()->toggleSortOrder(); // by Author
+
+    struct Case {
+        bool withNotes;
+        QString typed;
+        QString written;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {true,
+         path("books"),
+         path("books.pdf"),
+         {"Books Fiction", "Title Author", "Emma Austen", "Dune Herbert", "desert",
+          QString::fromUtf8("Café Zola"), QString::fromUtf8("5 € a cup"), "Page 1"}},
+        {false,
+         path("short.list"),
+         path("short.list"),
+         {"Books Fiction", "Title Author", "Emma Austen", "Dune Herbert",
+          QString::fromUtf8("Café Zola"), "Page 1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.withNotes);
+        ExportPdf(frame.get(), dialogs, c.withNotes, c.typed);
+        const QStringList pages = test::PdfPages(c.written);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages[0].split(u'\n'), c.lines);
+    }
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(BrowseRecordTest, AFailedPdfExportSaysSoAndKeepsWhatWasThere)
+{
+    ASSERT_NE(open(writePdb({test::Record(1, {"Dune", "Herbert", ""})})), nullptr);
+    // A folder of that name cannot be replaced by the file.
+    QDir(dir()).mkdir(QStringLiteral("taken.pdf"));
+    messages.answer(MsgOk);
+    ExportPdf(frame.get(), dialogs, true, path("taken.pdf"));
+    ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_TRUE(messages.boxes()[0].text.contains(path("taken.pdf")));
+    EXPECT_TRUE(QFileInfo(path("taken.pdf")).isDir());
 }
 
 TEST_F(BrowseRecordTest, ImportCsvStartsANewDatabaseOrSaysWhereTheFileIsWrong)

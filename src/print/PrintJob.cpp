@@ -1,0 +1,35 @@
+#include "print/PrintJob.h"
+
+#include "platform/AnsiCodec.h"
+#include "store/Work.h"
+
+#include <unordered_map>
+
+namespace corvane {
+
+bool ReadPrintRecords(Work &work, const std::vector<BrowseRow> &rows,
+                      std::vector<PrintRecord> *records)
+{
+    records->assign(rows.size(), PrintRecord());
+    std::unordered_map<std::int64_t, std::size_t> places;
+    places.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        places.emplace(rows[i].position, i);
+    // One pass in storage order is far quicker than a seek per shown row.
+    const bool batch = work.beginBatch();
+    const bool read =
+        work.readRecords(Work::ReadOrder::Storage, [&](std::int64_t position, const WorkRecord &r) {
+            const auto place = places.find(position);
+            if (place == places.end())
+                return;
+            PrintRecord &out = (*records)[place->second];
+            out.field1 = FromAnsi(r.field1);
+            out.field2 = FromAnsi(r.field2);
+            out.notes = FromAnsi(r.notes);
+        });
+    if (batch)
+        work.endBatch();
+    return read;
+}
+
+} // namespace corvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "rows/BrowseRows.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace corvane {
+
+class Work;
+
+// One printed record, its texts decoded as the window shows them.
+struct PrintRecord {
+    QString field1;
+    QString field2;
+    QString notes; // line feeds between its lines
+};
+
+// What a print holds: the heading and the records in the order shown.
+struct PrintJob {
+    QString name;
+    QString category;
+    QString label1;
+    QString label2;
+    std::vector<PrintRecord> records;
+};
+
+// The records of the shown rows, whole and with their notes, read in one
+// pass over the store and put in the rows' order. False when the store
+// failed.
+bool ReadPrintRecords(Work &work, const std::vector<BrowseRow> &rows,
+                      std::vector<PrintRecord> *records);
+
+} // namespace corvane

@@ -1,0 +1,137 @@
+#include "print/PrintRecords.h"
+
+#include "format/PdbFormat.h"
+#include "platform/AnsiCodec.h"
+#include "print/PdfFile.h"
+#include "print/PrintOptionsDialog.h"
+#include "print/RecordPrinter.h"
+#include "records/BrowseRecordWindow.h"
+#include "store/DocumentState.h"
+#include "widgets/BusyCursor.h"
+#include "widgets/FileDialogs.h"
+#include "widgets/ListFont.h"
+#include "widgets/MessageBox.h"
+
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace corvane {
+
+namespace {
+
+BrowseRecordWindow *ShownBrowser(QMdiArea *area)
+{
+    for (QMdiSubWindow *window : area->subWindowList()) {
+        if (auto *browser = qobject_cast<BrowseRecordWindow *>(window))
+            return browser;
+    }
+    return nullptr;
+}
+
+bool ReadJob(const BrowseRecordWindow &browser, DocumentState &doc, PrintJob *job)
+{
+    job->name = FromAnsi(DatabaseName(doc.dbHeader));
+    const std::vector<NamedCategory> &choices = browser.categoryChoices();
+    const std::size_t choice = std::size_t(browser.filterRow() - 1);
+    if (choice < choices.size())
+        job->category = FromAnsi(choices[choice].name);
+    job->label1 = FromAnsi(doc.appInfoBlock.fieldLabel1());
+    job->label2 = FromAnsi(doc.appInfoBlock.fieldLabel2());
+    if (ReadPrintRecords(doc.work, browser.rows()->rows(), &job->records))
+        return true;
+    ShowMessage(QString(), MsgIcon::Warning,
+                QStringLiteral("Could not read the records from the working file."), MsgOk, MsgOk);
+    return false;
+}
+
+QString AskPdfName()
+{
+    const FileDialogRequest request{.kind = FileDialogRequest::Save,
+                                    .title = QStringLiteral("Export as PDF"),
+                                    .filterName = QStringLiteral("PDF file"),
+                                    .filterPattern = QStringLiteral("*.pdf"),
+                                    .moreFilters = {},
+                                    .allFilesToo = false,
+                                    .presetPath = {},
+                                    .confirmOverwrite = true};
+    QString path;
+    if (!AskFileName(request, &path))
+        return QString();
+    if (!QFileInfo(path).suffix().isEmpty())
+        return path;
+    // The dialog asked about the name as typed, not this one.
+    path += QLatin1String(".pdf");
+    if (QFileInfo::exists(path) &&
+        ShowMessage(QStringLiteral("Export as PDF"), MsgIcon::Question,
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path),
+                    MsgYes | MsgNo, MsgNo, MsgNo) != MsgYes)
+        return QString();
+    return path;
+}
+
+} // namespace
+
+bool PrintRecords(PrintOutput output, QMdiArea *area, DocumentState &doc,
+                  const ProgramSettings &settings, QWidget *parent)
+{
+    BrowseRecordWindow *browser = ShownBrowser(area);
+    if (!browser)
+        return false;
+    static const QString titles[] = {QStringLiteral("Print"), QStringLiteral("Print Preview"),
+                                     QStringLiteral("Export as PDF")};
+    const QString &title = titles[int(output)];
+    PrintOptionsDialog options(title, parent);
+    if (options.exec() != QDialog::Accepted)
+        return false;
+    const bool withNotes = options.withNotes();
+
+    PrintJob job;
+    {
+        BusyCursor busy;
+        if (!ReadJob(*browser, doc, &job))
+            return false;
+    }
+    const QFont font = ShownListFont(settings);
+
+    if (output == PrintOutput::Pdf) {
+        const QString path = AskPdfName();
+        if (path.isEmpty())
+            return false;
+        QString error;
+        bool written = false;
+        {
+            BusyCursor busy;
+            written = WritePdfFile(job, font, withNotes, path, &error);
+        }
+        if (!written)
+            ShowMessage(title, MsgIcon::Warning, error, MsgOk, MsgOk);
+        return written;
+    }
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(job.name);
+    RecordPrinter pages(job, font, withNotes);
+    if (output == PrintOutput::Preview) {
+        QPrintPreviewDialog preview(&printer, parent);
+        preview.setObjectName(QStringLiteral("printPreview"));
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                         [&pages](QPrinter *target) { pages.paint(target); });
+        return preview.exec() == QDialog::Accepted;
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(title);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    BusyCursor busy;
+    if (pages.paint(&printer))
+        return true;
+    ShowMessage(title, MsgIcon::Warning, QStringLiteral("Could not print the records."), MsgOk,
+                MsgOk);
+    return false;
+}
+
+} // namespace corvane

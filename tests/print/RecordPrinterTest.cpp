@@ -1,0 +1,110 @@
+#include "print/RecordPrinter.h"
+#include "print/PdfFile.h"
+#include "support/PdfText.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPdfWriter>
+
+namespace corvane::test {
+namespace {
+
+class RecordPrinterTest : public TempDirTest {
+protected:
+    static PrintJob Job(std::vector<PrintRecord> records)
+    {
+        return {QStringLiteral("Books"), QStringLiteral("Fiction"), QStringLiteral("Title"),
+                QStringLiteral("Author"), std::move(records)};
+    }
+    QStringList print(const PrintJob &job, bool withNotes)
+    {
+        QString error;
+        EXPECT_TRUE(WritePdfFile(job, font, withNotes, path("out.pdf"), &error))
+            << qPrintable(error);
+        return PdfPages(path("out.pdf"));
+    }
+
+    QFont font{QStringLiteral("DejaVu Sans"), 10};
+};
+
+TEST_F(RecordPrinterTest, HeadingLabelsRecordsAndTheNotesOrNot)
+{
+    const PrintJob job = Job({{"Dune", "Herbert", "desert planet\nspice"}, {"Emma", "Austen", ""}});
+    struct Case {
+        bool withNotes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {true,
+         {"Books Fiction", "Title Author", "Dune Herbert", "desert planet", "spice", "Emma Austen",
+          "Page 1"}},
+        {false, {"Books Fiction", "Title Author", "Dune Herbert", "Emma Austen", "Page 1"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.withNotes);
+        const QStringList pages = print(job, c.withNotes);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(pages[0].split(u'\n'), c.lines);
+    }
+}
+
+TEST_F(RecordPrinterTest, PagesAreNumberedAndNotesRunOnOverABreak)
+{
+    std::vector<PrintRecord> records;
+    QStringList body;
+    for (int i = 1; i <= 120; ++i) {
+        const QString name = QStringLiteral("Record %1").arg(i, 3, 10, QLatin1Char('0'));
+        QStringList note;
+        // One note longer than a page.
+        for (int line = 1; line <= (i == 60 ? 90 : 2); ++line)
+            note << QStringLiteral("note %1 line %2").arg(i).arg(line);
+        records.push_back({name, QStringLiteral("by %1").arg(i), note.join(u'\n')});
+        body << name + QStringLiteral(" by %1").arg(i) << note;
+    }
+    const PrintJob job = Job(records);
+    const QStringList pages = print(job, true);
+    ASSERT_GT(pages.size(), 3);
+    QStringList printed;
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        QStringList lines = pages[i].split(u'\n');
+        ASSERT_GT(lines.size(), 3);
+        EXPECT_EQ(lines.takeFirst(), "Books Fiction");
+        EXPECT_EQ(lines.takeFirst(), "Title Author");
+        EXPECT_EQ(lines.takeLast(), QStringLiteral("Page %1").arg(i + 1));
+        printed << lines;
+    }
+    EXPECT_EQ(printed, body);
+
+    // The first page alone, as a preview's first look needs it.
+    QPdfWriter writer(path("first.pdf"));
+    RecordPrinter printer(job, font, true);
+    ASSERT_TRUE(printer.paint(&writer, 1));
+    EXPECT_EQ(printer.pagesPainted(), 1);
+}
+
+TEST_F(RecordPrinterTest, AFailedWriteSaysWhyAndLeavesWhatWasThere)
+{
+    const PrintJob job = Job({{"Dune", "Herbert", ""}});
+    WriteFile(path("old.pdf"), "old");
+    QString error;
+    ASSERT_TRUE(WritePdfFile(job, font, true, path("old.pdf"), &error)) << qPrintable(error);
+    EXPECT_TRUE(ReadFile(path("old.pdf")).startsWith("%PDF"));
+
+    // A folder of that name cannot be replaced by the file.
+    QDir(dir()).mkdir(QStringLiteral("taken.pdf"));
+    WriteFile(path("taken.pdf/inside"), "kept");
+    error.clear();
+    EXPECT_FALSE(WritePdfFile(job, font, true, path("taken.pdf"), &error));
+    EXPECT_TRUE(error.contains(path("taken.pdf"))) << qPrintable(error);
+    EXPECT_EQ(ReadFile(path("taken.pdf/inside")), "kept");
+    EXPECT_EQ(QDir(dir()).entryList(QDir::Files), QStringList{"old.pdf"});
+
+    error.clear();
+    EXPECT_FALSE(WritePdfFile(job, font, true, path("missing/out.pdf"), &error));
+    EXPECT_TRUE(error.contains(path("missing/out.pdf"))) << qPrintable(error);
+}
+
+} // namespace
+} // namespace corvane::test
