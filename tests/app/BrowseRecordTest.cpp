@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -1150,11 +1151,95 @@ TEST_F(BrowseRecordTest, FindSearchesTheShownRecordsFieldsAndNotesAsTheUserTypes
     EXPECT_EQ(status->text(), "No match");
     EXPECT_EQ(rows().at(selected()), "Dune|Herbert");
 
-    // Only the shown records count.
+    // Only the shown records count; the window says where others are.
     filter(QStringLiteral("Unfiled"));
     field->clear();
     QTest::keyClicks(field, QStringLiteral("dune"));
+    EXPECT_EQ(status->text(), "No match here, but in other categories");
+    EXPECT_EQ(categories()->currentText(), QStringLiteral("Unfiled"));
+    EXPECT_EQ(rows().at(selected()), "Zen|Pirsig");
+    QTest::keyClicks(field, QStringLiteral("x"));
     EXPECT_EQ(status->text(), "No match");
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+// Each step a key in the find field, and what the browser then shows: the
+// filter, the selected row and the find window's word. "e" is in every
+// Fiction record, in Zen|Pirsig (Unfiled) and Alps|Walker (Travel).
+TEST_F(BrowseRecordTest, FindInAllCategoriesTurnsToAllWhereTheShownRecordsRunOut)
+{
+    struct Step {
+        const char *typed; // else F3, with Shift when `back`
+        bool back;
+        const char *filter;
+        const char *row;
+        const char *status;
+    };
+    struct Case {
+        bool allCategories;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {false,
+         {{"e", false, "Fiction", "Dune|Anderson", ""},
+          {nullptr, false, "Fiction", "Dune|Herbert", ""},
+          {nullptr, false, "Fiction", "Emma|Austen", ""},
+          {nullptr, false, "Fiction", "Dune|Anderson", "Search wrapped past the end"},
+          {nullptr, true, "Fiction", "Emma|Austen", "Search wrapped past the beginning"},
+          {nullptr, true, "Fiction", "Dune|Herbert", ""}}},
+        {true,
+         {{"e", false, "Fiction", "Dune|Anderson", ""},
+          {nullptr, false, "Fiction", "Dune|Herbert", ""},
+          {nullptr, false, "Fiction", "Emma|Austen", ""},
+          // Past the end of Fiction: on after Emma in All's order.
+          {nullptr, false, "All", "Zen|Pirsig", ""},
+          {nullptr, false, "All", "Alps|Walker", "Search wrapped past the end"},
+          {nullptr, false, "All", "Dune|Anderson", ""}}},
+        // Nothing in Fiction at all: All, from the selected record on.
+        {true, {{"w", false, "All", "Alps|Walker", "Search wrapped past the end"}}},
+        // Only Fiction holds it: round within Fiction.
+        {true,
+         {{"dune", false, "Fiction", "Dune|Anderson", ""},
+          {nullptr, false, "Fiction", "Dune|Herbert", ""},
+          {nullptr, false, "Fiction", "Dune|Anderson", "Search wrapped past the end"}}},
+    };
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    list()->setFocus();
+    press(Qt::Key_F, Qt::ControlModifier);
+    auto *bar = browser()->findChild<FindBar *>();
+    ASSERT_NE(bar, nullptr);
+    auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
+    auto *status = bar->findChild<QLabel *>(QStringLiteral("findStatus"));
+    auto *all = bar->findChild<QCheckBox *>(QStringLiteral("findAllCategories"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->text(), QStringLiteral("In all categories"));
+    for (const Case &c : cases) {
+        filter(QStringLiteral("Fiction"));
+        selectRow(0);
+        all->setChecked(c.allCategories);
+        field->clear();
+        for (const Step &step : c.steps) {
+            const std::string where = std::string(c.allCategories ? "all, " : "shown, ") +
+                                      (step.typed ? step.typed : "F3") + " to " + step.row;
+            if (step.typed)
+                QTest::keyClicks(field, QString::fromLatin1(step.typed));
+            else
+                QTest::keyClick(field, Qt::Key_F3, step.back ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_EQ(categories()->currentText(), QString::fromLatin1(step.filter)) << where;
+            EXPECT_EQ(rows().value(selected()), QString::fromLatin1(step.row)) << where;
+            EXPECT_EQ(status->text(), QString::fromLatin1(step.status)) << where;
+        }
+    }
+    // The turn to All is a choice of All: every record, in Field 1's order.
+    filter(QStringLiteral("Fiction"));
+    button("sortButton")->click();
+    selectRow(0);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("w"));
+    EXPECT_EQ(categories()->currentText(), QStringLiteral("All"));
+    EXPECT_EQ(rows().value(selected()), QStringLiteral("Alps|Walker"));
+    EXPECT_EQ(rows().size(), 6);
+    EXPECT_EQ(button("sortButton")->text(), QStringLiteral("&Sort by: Title"));
     EXPECT_TRUE(messages.boxes().empty());
 }
 

@@ -1,6 +1,8 @@
 #include "rows/RecordSearch.h"
 
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
+#include "rows/BrowseRows.h"
 #include "store/Work.h"
 #include "support/TestSupport.h"
 
@@ -170,6 +172,46 @@ TEST_F(RecordSearchTest, ARefreshSeesEveryChangeToTheStore)
     ASSERT_TRUE(m_work.close());
     EXPECT_FALSE(m_search.refresh(m_work));
     EXPECT_FALSE(m_search.holds(first, needle("gam")));
+}
+
+// Whether another category than the shown one holds the text, over a small
+// store with a record in each kind of category.
+TEST_F(RecordSearchTest, OtherCategoriesHoldATextOnlyWhenARecordOutsideTheShownOneDoes)
+{
+    add(WorkRecord{0, 0, 2, "alpha", "", ""});
+    const std::int64_t beta = add(WorkRecord{0, 0, 3, "", "", "beta note"});
+    add(WorkRecord{0, 0, kCategoryUnfiled, "gamma", "Alp", ""});
+    add(WorkRecord{0, 0, 0, "delta", "", ""}); // added without a category
+    ASSERT_TRUE(m_search.refresh(m_work));
+    struct Case {
+        std::uint8_t shown;
+        const char *text;
+        bool outside;
+    };
+    const Case cases[] = {
+        {2, "ALPHA", false}, // only in the shown category
+        {2, "alp", true},    // in the shown one and in Unfiled
+        {2, "NOTE", true},   // a note elsewhere
+        {3, "beta", false},
+        {kCategoryUnfiled, "delta", true}, // a record without a category is outside
+        {kCategoryUnfiled, "gamma", false},
+        {kCategoryAll, "gamma", false}, // every record is shown
+        {2, "zeta", false},             // nowhere
+        {2, "\u03A9", false},           // no stored text can hold it
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(m_search.heldOutside(c.shown, RecordSearch::Prepare(QString::fromUtf8(c.text))),
+                  c.outside)
+            << "shown " << int(c.shown) << ", text " << c.text;
+    }
+
+    // A record moved into the shown category is no longer outside it.
+    ASSERT_TRUE(m_work.reget(beta));
+    m_work.buffer().catNr = 2;
+    ASSERT_TRUE(m_work.update());
+    m_search.follow(m_work, beta, &m_work.buffer());
+    EXPECT_FALSE(m_search.heldOutside(2, RecordSearch::Prepare(QStringLiteral("beta"))));
+    EXPECT_TRUE(m_search.heldOutside(3, RecordSearch::Prepare(QStringLiteral("beta"))));
 }
 
 } // namespace
