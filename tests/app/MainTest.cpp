@@ -104,8 +104,8 @@ protected:
     {
         std::map<std::string, bool> states;
         for (const char *name :
-             {"fileNew", "fileOpen", "fileSave", "fileSaveAs", "fileSaveAndInstall", "fileExit",
-              "editCut", "editCopy", "editPaste", "font", "setup", "about"})
+             {"fileNew", "fileOpen", "fileClose", "fileSave", "fileSaveAs", "fileSaveAndInstall",
+              "fileExit", "editCut", "editCopy", "editPaste", "font", "setup", "about"})
             states[name] = find<QAction>(name)->isEnabled();
         for (const char *name : {"exitButton", "newButton", "openButton", "saveButton", "cutButton",
                                  "copyButton", "pasteButton", "installButton"})
@@ -152,10 +152,11 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusAndCommandsInOrder)
     EXPECT_EQ(bar,
               (std::vector<QString>{"&File", "&Edit", "Font...", "Setup...", "About...", "&Help"}));
 
-    EXPECT_EQ(ActionTexts(find<QMenu>("fileMenu")),
-              (std::vector<QString>{"New...\tCtrl-N", "Open...\tCtrl-O", "-", "Save\tCtrl-S",
-                                    "Save &as...", "Recent Files", "Export...", "Import...",
-                                    "Save and install\tCtrl-I", "-", "E&xit\tAlt-F4"}));
+    EXPECT_EQ(
+        ActionTexts(find<QMenu>("fileMenu")),
+        (std::vector<QString>{"New...\tCtrl-N", "Open...\tCtrl-O", "Close\tCtrl-W", "-",
+                              "Save\tCtrl-S", "Save &as...", "Recent Files", "Export...",
+                              "Import...", "Save and install\tCtrl-I", "-", "E&xit\tAlt-F4"}));
     EXPECT_EQ(ActionTexts(find<QMenu>("editMenu")),
               (std::vector<QString>{"Cut&\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
     EXPECT_EQ(ActionTexts(find<QMenu>("helpMenu")), (std::vector<QString>{"&Manual"}));
@@ -208,8 +209,8 @@ TEST_F(FrameTest, NotificationsSwitchTheCommandStates)
 {
     const std::vector<std::string> noDatabase = {"fileNew", "fileOpen", "font", "newButton",
                                                  "openButton"};
-    const std::vector<std::string> database = {"fileSave", "fileSaveAs", "fileSaveAndInstall",
-                                               "saveButton", "installButton"};
+    const std::vector<std::string> database = {"fileClose",          "fileSave",   "fileSaveAs",
+                                               "fileSaveAndInstall", "saveButton", "installButton"};
     auto expected = [&](bool open) {
         std::map<std::string, bool> states = enabledStates();
         for (auto &[name, enabled] : states)
