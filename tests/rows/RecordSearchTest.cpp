@@ -214,5 +214,42 @@ TEST_F(RecordSearchTest, OtherCategoriesHoldATextOnlyWhenARecordOutsideTheShownO
     EXPECT_TRUE(m_search.heldOutside(3, RecordSearch::Prepare(QStringLiteral("beta"))));
 }
 
+// The walk over the shown rows: where it starts, which way it goes, and
+// whether it found its row only by going round past the end. Rows 1 and 3
+// of five hold "hit".
+TEST_F(RecordSearchTest, TheNextRowIsFoundFromTheCurrentOneAndSaysWhenItWentRound)
+{
+    std::vector<BrowseRow> rows;
+    for (const char *field1 : {"a", "hit 1", "b", "hit 3", "c"})
+        rows.push_back(BrowseRow{field1, "", 2, add(WorkRecord{0, 0, 2, field1, "", ""})});
+    ASSERT_TRUE(m_search.refresh(m_work));
+    struct Case {
+        int current;
+        bool fromCurrent;
+        bool forward;
+        int row;
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {-1, false, true, 1, false},                             // nothing selected: from the first
+        {-1, false, false, 3, false},                            // or from the last
+        {1, true, true, 1, false},                               // the current one itself
+        {1, false, true, 3, false},   {3, false, true, 1, true}, // round past the end
+        {4, true, true, 1, true},     {1, false, false, 3, true}, // round past the start
+        {3, false, false, 1, false},  {3, true, false, 3, false},
+    };
+    const RecordSearch::Needle hit = RecordSearch::Prepare(QStringLiteral("HIT"));
+    for (const Case &c : cases) {
+        const RecordSearch::Match match =
+            m_search.nextRow(rows, c.current, c.fromCurrent, c.forward, hit);
+        EXPECT_EQ(match.row, c.row) << c.current << (c.forward ? " forward" : " back");
+        EXPECT_EQ(match.wrapped, c.wrapped) << c.current << (c.forward ? " forward" : " back");
+    }
+    EXPECT_EQ(
+        m_search.nextRow(rows, 0, false, true, RecordSearch::Prepare(QStringLiteral("zz"))).row,
+        -1);
+    EXPECT_EQ(m_search.nextRow({}, -1, false, true, hit).row, -1);
+}
+
 } // namespace
 } // namespace corvane
