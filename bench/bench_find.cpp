@@ -1,7 +1,8 @@
 // The browser's find on the largest database: notes of 200 to 4,000 bytes.
 // Side by side: the search in memory (a pass that finds nothing, the next
 // match, and the read that the first search after a change pays) and the
-// pass over the store with a conversion of every text that it replaced.
+// pass over the store with a conversion of every text that it replaced,
+// and the browser's walk with the look at the other categories after it.
 // Run: build/bench/corvane_bench --benchmark_filter=Find
 #include "BenchSupport.h"
 
@@ -103,6 +104,28 @@ void BM_FindNextInMemory(benchmark::State &state)
     }
 }
 
+// The browser's walk over its rows, and the look at the other categories
+// that follows a walk that found nothing (every record lies outside).
+void BM_FindRowsAndOutsideInMemory(benchmark::State &state)
+{
+    FindStore &store = TheStore();
+    RecordSearch search;
+    if (!search.refresh(store.doc->work))
+        std::abort();
+    std::vector<BrowseRow> rows;
+    for (const std::int64_t position : store.positions)
+        rows.push_back(BrowseRow{{}, {}, 0, position});
+    const std::size_t shown = std::size_t(state.range(0));
+    rows.resize(shown);
+    for (auto _ : state) {
+        const RecordSearch::Needle needle = RecordSearch::Prepare(kAbsent);
+        const RecordSearch::Match match = search.nextRow(rows, 0, false, true, needle);
+        benchmark::DoNotOptimize(match.row);
+        benchmark::DoNotOptimize(search.heldOutside(2, needle));
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 // The first search after a change reads the texts again.
 void BM_FindRefresh(benchmark::State &state)
 {
@@ -140,6 +163,7 @@ void BM_FindPassOverTheStore(benchmark::State &state)
 
 BENCHMARK(BM_FindPassInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindNextInMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindRowsAndOutsideInMemory)->Arg(0)->Arg(kRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindRefresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindPassOverTheStore)->Unit(benchmark::kMillisecond);
 

@@ -17,6 +17,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/SettingsKeys.h"
 #include "print/PrintRecords.h"
+#include "records/BrowseRecordWindow.h"
 #include "resources/Resources.h"
 #include "store/DocumentState.h"
 #include "store/FrameEvents.h"
@@ -139,6 +140,8 @@ void Main::buildMenus()
     // themselves belong to the toolbar buttons.
     m_newAction = add(file, "fileNew", QStringLiteral("New...\tCtrl-N"));
     m_openAction = add(file, "fileOpen", QStringLiteral("Open...\tCtrl-O"));
+    // Its key is the browser window's own close key.
+    m_closeAction = add(file, "fileClose", QStringLiteral("Close\tCtrl-W"));
     file->addSeparator();
     m_saveAction = add(file, "fileSave", QStringLiteral("Save\tCtrl-S"));
     m_saveAsAction = add(file, "fileSaveAs", QStringLiteral("Save &as..."));
@@ -183,6 +186,7 @@ void Main::buildMenus()
     const std::pair<QAction *, void (Main::*)()> commands[] = {
         {m_newAction, &Main::newDatabase},
         {m_openAction, &Main::openDatabase},
+        {m_closeAction, &Main::closeDatabase}, // the browser's own close
         {m_saveAction, &Main::save},
         {m_saveAsAction, &Main::saveAs},
         {m_exportAction, &Main::exportText},
@@ -324,7 +328,7 @@ void Main::setDatabaseOpen(bool open)
 {
     m_databaseOpen = open;
     for (QAction *action : {m_saveAction, m_saveAsAction, m_installAction, m_exportAction,
-                            m_printAction, m_previewAction, m_pdfAction})
+                            m_printAction, m_previewAction, m_pdfAction, m_closeAction})
         action->setEnabled(open);
     for (QToolButton *button : {m_saveButton, m_installButton})
         button->setEnabled(open);
@@ -370,17 +374,22 @@ void Main::openFile(const QString &path)
 
 namespace {
 
-// The first local file of a drop that looks like a List database.
+// The first local file of a drop that looks like a List database, else its
+// first local file: what it holds is for the open to judge.
 QString DroppedDatabase(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return QString();
+    QString first;
     for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile() &&
-            url.toLocalFile().endsWith(QLatin1String(".pdb"), Qt::CaseInsensitive))
+        if (!url.isLocalFile() || QFileInfo(url.toLocalFile()).isDir())
+            continue;
+        if (url.toLocalFile().endsWith(QLatin1String(".pdb"), Qt::CaseInsensitive))
             return url.toLocalFile();
+        if (first.isEmpty())
+            first = url.toLocalFile();
     }
-    return QString();
+    return first;
 }
 
 } // namespace
@@ -409,6 +418,14 @@ void Main::newDatabase()
 void Main::openDatabase()
 {
     startBrowser({false, {}, {}});
+}
+
+void Main::closeDatabase()
+{
+    for (QMdiSubWindow *window : m_mdiArea->subWindowList()) {
+        if (qobject_cast<BrowseRecordWindow *>(window))
+            window->close();
+    }
 }
 
 void Main::save()

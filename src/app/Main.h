@@ -54,6 +54,8 @@ public:
     // database is closed first, with the question of a close.
     void openFile(const QString &path);
     void openRecentFile(const QString &path);
+    // File > Close: the browser's close, with its save question.
+    void closeDatabase();
     void save();
     void saveAs();
     void exportText();
@@ -118,6 +120,7 @@ private:
 
     QAction *m_newAction = nullptr;
     QAction *m_openAction = nullptr;
+    QAction *m_closeAction = nullptr;
     QAction *m_saveAction = nullptr;
     QAction *m_saveAsAction = nullptr;
     QMenu *m_recentMenu = nullptr;

@@ -1,5 +1,6 @@
 #include "app/RecentFiles.h"
 
+#include "platform/LastFolder.h"
 #include "platform/SettingsKeys.h"
 
 #include <QFileInfo>
@@ -34,6 +35,7 @@ void AddRecentFile(const QString &path)
     if (path.isEmpty())
         return;
     const QString file = QFileInfo(path).absoluteFilePath();
+    KeepFolderOf(file);
     QStringList files = ReadRecentFiles();
     files.removeAll(file);
     files.prepend(file);

@@ -23,6 +23,8 @@ bool AskSaveTarget(DocumentState &doc)
     request.filterPattern = QStringLiteral("*.pdb");
     request.presetPath = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName));
     request.confirmOverwrite = true;
+    request.defaultSuffix = QStringLiteral("pdb");
+    request.lastFolder = true;
     QString path;
     if (!AskFileName(request, &path))
         return false;

@@ -19,6 +19,7 @@ bool ExportText(DocumentState &doc, QWidget *parent)
     request.filterName = QStringLiteral("CSV or JSON file");
     request.filterPattern = QStringLiteral("*.csv *.json");
     request.confirmOverwrite = true;
+    request.lastFolder = true;
     QString path;
     if (!AskFileName(request, &path))
         return false;

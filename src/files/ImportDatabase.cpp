@@ -61,6 +61,7 @@ bool LoadDatabase(DocumentState &doc, const DatabaseSource &source, const SetupD
         request.title = QStringLiteral("Open File");
         request.filterName = QStringLiteral("pdb file");
         request.filterPattern = QStringLiteral("*.pdb");
+        request.lastFolder = true;
         QString path;
         if (!AskFileName(request, &path))
             return false;

@@ -24,6 +24,7 @@ std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
     request.moreFilters = {QStringLiteral("CSV files (*.csv)"),
                            QStringLiteral("JSON files (*.json)")};
     request.allFilesToo = true;
+    request.lastFolder = true;
     QString path;
     if (!AskFileName(request, &path))
         return {};

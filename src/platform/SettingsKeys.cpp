@@ -24,7 +24,8 @@ struct Names {
 std::vector<SettingKey> SettingKeys()
 {
     std::vector<SettingKey> keys = {kListFontFaceKey, kListFontSizeKey, kListFontStyleKey,
-                                    kUnsavedWorkKey,  kInstallToolKey,  kListFormatKey};
+                                    kUnsavedWorkKey,  kInstallToolKey,  kListFormatKey,
+                                    kLastFolderKey};
     keys.insert(keys.end(), kRecentFileKeys.begin(), kRecentFileKeys.end());
     for (const char *section : kPlacementSections) {
         for (const char *name : kPlacementKeys)

@@ -45,7 +45,8 @@ inline constexpr int kListFontStyleBits =
 // Font size 0 is the desktop's size, weight 0 normal; 512 is the largest size
 // the font dialog lets one enter. UnsavedWork is where the changes of a run
 // that could not end normally were kept; an empty RListFormat keeps the
-// record list's own columns.
+// record list's own columns; LastFolder is the folder of the file last
+// chosen, opened or saved, where the file dialogs start.
 // clang-format off
 inline constexpr SettingKey kListFontFaceKey{
     kGlobalSection, "TypeFace", "MS Sans Serif", SettingRule::AnsiText, 0, 20};
@@ -59,6 +60,8 @@ inline constexpr SettingKey kInstallToolKey{
     kMainSection, "Instapp.exe", "", SettingRule::Text, 0, 255};
 inline constexpr SettingKey kListFormatKey{
     kBrowseRecordSection, "RListFormat", ""};
+inline constexpr SettingKey kLastFolderKey{
+    kMainSection, "LastFolder", ""};
 // clang-format on
 
 // The files last opened or saved, newest first.

@@ -57,7 +57,10 @@ QString AskPdfName()
                                     .moreFilters = {},
                                     .allFilesToo = false,
                                     .presetPath = {},
-                                    .confirmOverwrite = true};
+                                    .confirmOverwrite = true,
+                                    .defaultSuffix = {},
+                                    .lastFolder = true,
+                                    .startFolder = {}};
     QString path;
     if (!AskFileName(request, &path))
         return QString();

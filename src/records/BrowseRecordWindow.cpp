@@ -356,30 +356,37 @@ void BrowseRecordWindow::showFindBar()
     m_findBar->start();
 }
 
-BrowseRecordWindow::FindResult BrowseRecordWindow::findRecord(const QString &text, bool forward,
-                                                              bool fromCurrent)
+BrowseRecordWindow::FindOutcome BrowseRecordWindow::findRecord(const QString &text, bool forward,
+                                                               bool fromCurrent, bool allCategories)
 {
-    const int count = m_rows->size();
-    if (count == 0 || text.isEmpty())
-        return FindResult::NotFound;
+    if (text.isEmpty())
+        return {};
     // The texts stay in memory between searches, until the store changes,
     // so that a search as the user types costs no pass over the store.
     if (!m_search.refresh(m_doc.work))
-        return FindResult::StoreFailed;
+        return {FindResult::StoreFailed};
     const RecordSearch::Needle needle = RecordSearch::Prepare(text);
-    if (!needle.possible)
-        return FindResult::NotFound;
     const int current = selectedRow();
-    const int start = current < 0 ? (forward ? 0 : count - 1)
-                                  : (fromCurrent ? current : current + (forward ? 1 : -1));
-    for (int step = 0; step < count; ++step) {
-        const int row = ((start + (forward ? step : -step)) % count + count) % count;
-        if (m_search.holds(m_rows->at(row).position, needle)) {
-            selectRow(row);
-            return FindResult::Found;
-        }
+    RecordSearch::Match match =
+        m_search.nextRow(m_rows->rows(), current, fromCurrent, forward, needle);
+    // The other categories are looked at only where the shown rows would go
+    // round or hold nothing, so that a match among them costs no more.
+    if ((match.row < 0 || (match.wrapped && allCategories)) &&
+        m_search.heldOutside(m_currentCategory, needle)) {
+        if (!allCategories)
+            return {FindResult::OtherCategories};
+        const std::int64_t from = current < 0 ? -1 : m_rows->at(current).position;
+        m_categories->setCurrentIndex(0); // as choosing "All" would
+        const std::vector<BrowseRow> &all = m_rows->rows();
+        const auto at = std::find_if(all.begin(), all.end(),
+                                     [from](const BrowseRow &row) { return row.position == from; });
+        match = m_search.nextRow(all, at == all.end() ? -1 : int(at - all.begin()), fromCurrent,
+                                 forward, needle);
     }
-    return FindResult::NotFound;
+    if (match.row < 0)
+        return {};
+    selectRow(match.row);
+    return {FindResult::Found, match.wrapped};
 }
 
 void BrowseRecordWindow::selectRow(int row)

@@ -68,9 +68,17 @@ public:
 
     // The next row of the shown ones whose record holds the text in either
     // field or its notes, ignoring case, read through the store; from the
-    // selected row itself when fromCurrent, and round past the end.
-    enum class FindResult { Found, NotFound, StoreFailed };
-    FindResult findRecord(const QString &text, bool forward, bool fromCurrent);
+    // selected row itself when fromCurrent, and round past the end. With
+    // allCategories, where only going round or nothing finds one and another
+    // category holds one, the filter turns to All and the search goes on
+    // there from the selected record.
+    enum class FindResult { Found, NotFound, OtherCategories, StoreFailed };
+    struct FindOutcome {
+        FindResult result = FindResult::NotFound;
+        bool wrapped = false; // found only by going round past the end
+    };
+    FindOutcome findRecord(const QString &text, bool forward, bool fromCurrent,
+                           bool allCategories = false);
     void showFindBar();
     // The controls' geometry, stated once.
     const DialogLayout &layout() const { return m_layout; }

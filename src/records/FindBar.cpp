@@ -4,6 +4,7 @@
 
 #include "records/BrowseRecordWindow.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -20,9 +21,12 @@ FindBar::FindBar(BrowseRecordWindow *browser) : QDialog(browser, Qt::Tool), m_br
     m_text->setObjectName(QStringLiteral("findEdit"));
     m_text->setPlaceholderText(QStringLiteral("Find in both fields and the notes"));
     m_text->setClearButtonEnabled(true);
+    m_allCategories = new QCheckBox(QStringLiteral("In all categories"), this);
+    m_allCategories->setObjectName(QStringLiteral("findAllCategories"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("findStatus"));
     layout->addWidget(m_text, 1);
+    layout->addWidget(m_allCategories);
     layout->addWidget(m_status);
     connect(m_text, &QLineEdit::textEdited, this, [this] { search(true, true); });
     connect(m_text, &QLineEdit::returnPressed, this, [this] { findNext(true); });
@@ -59,12 +63,21 @@ void FindBar::search(bool forward, bool fromCurrent)
         m_status->clear();
         return;
     }
-    switch (m_browser->findRecord(m_text->text(), forward, fromCurrent)) {
+    const BrowseRecordWindow::FindOutcome found =
+        m_browser->findRecord(m_text->text(), forward, fromCurrent, m_allCategories->isChecked());
+    switch (found.result) {
     case BrowseRecordWindow::FindResult::Found:
-        m_status->clear();
+        if (!found.wrapped)
+            m_status->clear();
+        else
+            m_status->setText(forward ? QStringLiteral("Search wrapped past the end")
+                                      : QStringLiteral("Search wrapped past the beginning"));
         break;
     case BrowseRecordWindow::FindResult::NotFound:
         m_status->setText(QStringLiteral("No match"));
+        break;
+    case BrowseRecordWindow::FindResult::OtherCategories:
+        m_status->setText(QStringLiteral("No match here, but in other categories"));
         break;
     case BrowseRecordWindow::FindResult::StoreFailed:
         m_status->setText(QStringLiteral("The records could not be read"));

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
@@ -25,6 +26,7 @@ private:
 
     BrowseRecordWindow *m_browser;
     QLineEdit *m_text = nullptr;
+    QCheckBox *m_allCategories = nullptr;
     QLabel *m_status = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "rows/RecordSearch.h"
 
 #include "platform/AnsiCodec.h"
+#include "rows/BrowseRows.h"
 #include "store/Work.h"
 
 #include <array>
@@ -83,7 +84,7 @@ void RecordSearch::keep(std::int64_t position, const WorkRecord &record)
     AppendFolded(m_texts, record.field2);
     m_texts.push_back('\0');
     AppendFolded(m_texts, record.notes);
-    m_records[position] = Slice{offset, m_texts.size() - offset};
+    m_records[position] = Slice{offset, m_texts.size() - offset, record.catNr};
 }
 
 void RecordSearch::clear()
@@ -137,6 +138,38 @@ bool RecordSearch::holds(std::int64_t position, const Needle &needle) const
         return false;
     const std::string_view texts(m_texts.data() + it->second.offset, it->second.size);
     return texts.find(needle.folded) != std::string_view::npos;
+}
+
+RecordSearch::Match RecordSearch::nextRow(const std::vector<BrowseRow> &rows, int current,
+                                          bool fromCurrent, bool forward,
+                                          const Needle &needle) const
+{
+    const int count = int(rows.size());
+    if (count == 0 || !needle.possible)
+        return {};
+    const int start = current < 0 ? (forward ? 0 : count - 1)
+                                  : (fromCurrent ? current : current + (forward ? 1 : -1));
+    for (int step = 0; step < count; ++step) {
+        const int at = start + (forward ? step : -step);
+        const int row = (at % count + count) % count;
+        if (holds(rows[std::size_t(row)].position, needle))
+            return {row, at != row};
+    }
+    return {};
+}
+
+bool RecordSearch::heldOutside(std::uint8_t shown, const Needle &needle) const
+{
+    if (!needle.possible || shown == kCategoryAll)
+        return false;
+    for (const auto &[position, slice] : m_records) {
+        if (slice.catNr == shown)
+            continue;
+        const std::string_view texts(m_texts.data() + slice.offset, slice.size);
+        if (texts.find(needle.folded) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 } // namespace corvane

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace corvane {
 
+struct BrowseRow;
 class Work;
 struct WorkRecord;
 
@@ -37,6 +39,20 @@ public:
     void follow(const Work &work, std::int64_t position, const WorkRecord *record);
 
     bool holds(std::int64_t position, const Needle &needle) const;
+    // The next of the rows whose record holds the text, from the one after
+    // `current` on (from `current` itself when fromCurrent; from the first
+    // or last when current is -1), round past the end; -1 when none does.
+    // `wrapped` tells that the row was found only by going round.
+    struct Match {
+        int row = -1;
+        bool wrapped = false;
+    };
+    Match nextRow(const std::vector<BrowseRow> &rows, int current, bool fromCurrent, bool forward,
+                  const Needle &needle) const;
+
+    // Whether a record of another category than `shown` holds the text;
+    // never for the filter that shows every record.
+    bool heldOutside(std::uint8_t shown, const Needle &needle) const;
 
 private:
     void keep(std::int64_t position, const WorkRecord &record);
@@ -44,6 +60,7 @@ private:
     struct Slice {
         std::size_t offset;
         std::size_t size;
+        std::uint8_t catNr;
     };
     std::string m_texts; // each record's folded field 1, NUL, field 2, NUL, note
     std::unordered_map<std::int64_t, Slice> m_records;

@@ -16,6 +16,13 @@ struct FileDialogRequest {
     bool allFilesToo = false; // also offers "All files (*)"
     QString presetPath;       // file name field at first
     bool confirmOverwrite = false;
+    // Added to a chosen name without one, e.g. "pdb".
+    QString defaultSuffix;
+    // The dialog starts in the folder of the file last used, where the
+    // preset names none, and keeps the chosen file's folder for the next.
+    bool lastFolder = false;
+    // Where it starts: filled in by AskFileName.
+    QString startFolder;
 };
 
 // Returns true and the chosen path, or false when the user cancelled.

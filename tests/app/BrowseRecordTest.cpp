@@ -10,6 +10,7 @@
 #include "listfile/ListFile.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
+#include "platform/SettingsKeys.h"
 #include "print/PrintOptionsDialog.h"
 #include "records/BrowseRecordWindow.h"
 #include "records/FindBar.h"
@@ -63,6 +64,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -237,6 +239,14 @@ protected:
     {
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : browser();
         QTest::keyClick(target, key, modifiers);
+    }
+
+    // Ctrl+F from the list: the browser's find window.
+    FindBar *showFindBar()
+    {
+        list()->setFocus();
+        press(Qt::Key_F, Qt::ControlModifier);
+        return browser()->findChild<FindBar *>();
     }
 
     // Drives the record form that the next step opens.
@@ -1336,12 +1346,154 @@ TEST_F(BrowseRecordTest, FilesFromOutsideOpenAsOpenWouldAndReplaceAnOpenOne)
     EXPECT_TRUE(frame->databaseOpen());
     EXPECT_TRUE(dialogs.requests().empty());
 
-    // Anything else is not taken.
-    QMimeData text;
-    text.setUrls({QUrl::fromLocalFile(path("notes.txt"))});
-    QDragEnterEvent other(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(frame.get(), &other);
-    EXPECT_FALSE(other.isAccepted());
+    // Any other local file is for the open to judge: one without a suffix
+    // opens, one that holds no List database is refused by the open.
+    browser()->close();
+    settle();
+    const auto dropped = [&](const QList<QUrl> &urls) {
+        QMimeData files;
+        files.setUrls(urls);
+        QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame.get(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(frame.get(), &drop);
+        QTest::qWait(0);
+        settle();
+        return true;
+    };
+    WriteFile(path("plain"), ReadFile(first));
+    ASSERT_TRUE(dropped({QUrl(QStringLiteral("https://example.org/list.pdb")),
+                         QUrl::fromLocalFile(path("plain"))}));
+    ASSERT_NE(browser(), nullptr);
+    EXPECT_EQ(browser()->windowTitle(), "Books");
+    EXPECT_EQ(doc.pdbFileName, QFile::encodeName(path("plain")).toStdString());
+    browser()->close();
+    settle();
+    WriteFile(path("notes.txt"), "no database");
+    const std::size_t boxes = messages.boxes().size();
+    ASSERT_TRUE(dropped({QUrl::fromLocalFile(path("notes.txt"))}));
+    EXPECT_EQ(browser(), nullptr);
+    EXPECT_EQ(messages.boxes().size(), boxes + 1);
+    EXPECT_FALSE(frame->databaseOpen());
+
+    // Neither a folder nor a file elsewhere is taken.
+    ASSERT_TRUE(QDir(dir()).mkdir(QStringLiteral("folder.pdb")));
+    EXPECT_FALSE(dropped(
+        {QUrl::fromLocalFile(path("folder.pdb")), QUrl(QStringLiteral("https://example.org/a"))}));
+    EXPECT_TRUE(dialogs.requests().empty());
+}
+
+// File > Close and the key it shows close the browser as its close box
+// does: the save question only after a change, then no database.
+TEST_F(BrowseRecordTest, FileCloseAndCtrlWCloseTheDatabaseWithTheSaveQuestion)
+{
+    QAction *close = frame->findChild<QAction *>(QStringLiteral("fileClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->isEnabled());
+    const QString file = writePdb(SampleRecords());
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"menu", [&] { Trigger("fileClose"); }},
+        {"Ctrl+W",
+         [&] {
+             list()->setFocus();
+             press(Qt::Key_W, Qt::ControlModifier);
+         }},
+    };
+    for (const auto &[way, run] : ways) {
+        for (const bool changed : {false, true}) {
+            SCOPED_TRACE(std::string(way) + (changed ? ", changed" : ", unchanged"));
+            ASSERT_NE(open(file), nullptr);
+            EXPECT_TRUE(close->isEnabled());
+            doc.modified = changed;
+            const std::size_t boxes = messages.boxes().size();
+            if (changed)
+                messages.answer(MsgNo);
+            run();
+            settle();
+            EXPECT_EQ(browser(), nullptr);
+            ASSERT_EQ(messages.boxes().size(), boxes + (changed ? 1 : 0));
+            if (changed) {
+                EXPECT_EQ(messages.boxes().back().text, "Do you want to save this pdb database?");
+            }
+            EXPECT_FALSE(close->isEnabled());
+            EXPECT_FALSE(frame->databaseOpen());
+            EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
+        }
+    }
+}
+
+// Save as puts ".pdb" after a name typed without a suffix, and only there.
+TEST_F(BrowseRecordTest, SaveAsAddsPdbToANameWithoutSuffix)
+{
+    ASSERT_TRUE(QDir(dir()).mkdir(QStringLiteral("sub.dir")));
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    const std::pair<const char *, const char *> cases[] = {
+        {"named", "named.pdb"},
+        {"sub.dir/plain", "sub.dir/plain.pdb"},
+        {"kept.PDB", "kept.PDB"},
+        {"list.v2", "list.v2"},
+    };
+    for (const auto &[typed, written] : cases) {
+        SCOPED_TRACE(typed);
+        dialogs.choose(path(QString::fromLatin1(typed)));
+        Trigger("fileSaveAs");
+        EXPECT_EQ(doc.pdbFileName,
+                  QFile::encodeName(path(QString::fromLatin1(written))).toStdString());
+        EXPECT_TRUE(QFile::exists(path(QString::fromLatin1(written))));
+        if (std::string_view(typed) != written) {
+            EXPECT_FALSE(QFile::exists(path(QString::fromLatin1(typed))));
+        }
+    }
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+// Open, Save as, Export and Import start in the folder of the file last
+// chosen, opened or saved, kept in the settings file; the working file
+// stays in the folder the program started in.
+TEST_F(BrowseRecordTest, FileDialogsStartInTheFolderOfTheFileLastUsed)
+{
+    for (const char *folder : {"a", "b", "c"})
+        ASSERT_TRUE(QDir(dir()).mkdir(QString::fromLatin1(folder)));
+    const QString list = writePdb(SampleRecords(), test::SampleAppInfo(), "a/list.pdb");
+    const auto startedIn = [&] { return dialogs.requests().back().startFolder; };
+
+    ASSERT_NE(open(list), nullptr);
+    EXPECT_EQ(startedIn(), QString()); // none used yet
+    EXPECT_TRUE(QFile::exists(path("arbeit.tps")));
+    dialogs.choose(path("b/copy.pdb"));
+    Trigger("fileSaveAs");
+    EXPECT_EQ(startedIn(), path("a"));
+    dialogs.choose(path("c/out.csv"));
+    Trigger("fileExport");
+    EXPECT_EQ(startedIn(), path("b"));
+    EXPECT_TRUE(QFile::exists(path("c/out.csv")));
+    EXPECT_TRUE(QFile::exists(path("arbeit.tps")));
+    browser()->close();
+    settle();
+
+    dialogs.choose(QString());
+    Trigger("fileImportCsv");
+    EXPECT_EQ(startedIn(), path("c"));
+    EXPECT_EQ(ReadSetting(kLastFolderKey), path("c"));
+
+    // A file opened from outside counts as used.
+    frame->openFile(list);
+    ASSERT_NE(settle(), nullptr);
+    browser()->close();
+    settle();
+    dialogs.choose(QString());
+    Trigger("fileOpen");
+    settle();
+    EXPECT_EQ(startedIn(), path("a"));
+
+    // A folder that is gone is no place to start.
+    ASSERT_TRUE(QDir(path("a")).removeRecursively());
+    dialogs.choose(QString());
+    Trigger("fileOpen");
+    settle();
+    EXPECT_EQ(startedIn(), QString());
 }
 
 TEST_F(BrowseRecordTest, RecentFilesAreTheLastSixOpenedOrSavedNewestFirst)
@@ -1388,9 +1540,7 @@ TEST_F(BrowseRecordTest, RecentFilesAreTheLastSixOpenedOrSavedNewestFirst)
 TEST_F(BrowseRecordTest, FindSearchesTheShownRecordsFieldsAndNotesAsTheUserTypes)
 {
     ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
-    list()->setFocus();
-    press(Qt::Key_F, Qt::ControlModifier);
-    auto *bar = browser()->findChild<FindBar *>();
+    FindBar *bar = showFindBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->isVisible());
     auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
@@ -1417,11 +1567,98 @@ TEST_F(BrowseRecordTest, FindSearchesTheShownRecordsFieldsAndNotesAsTheUserTypes
     EXPECT_EQ(status->text(), "No match");
     EXPECT_EQ(rows().at(selected()), "Dune|Herbert");
 
-    // Only the shown records count.
+    // Only the shown records count; the window says where others are.
     filter(QStringLiteral("Unfiled"));
     field->clear();
     QTest::keyClicks(field, QStringLiteral("dune"));
+    EXPECT_EQ(status->text(), "No match here, but in other categories");
+    EXPECT_EQ(categories()->currentText(), QStringLiteral("Unfiled"));
+    EXPECT_EQ(rows().at(selected()), "Zen|Pirsig");
+    QTest::keyClicks(field, QStringLiteral("x"));
     EXPECT_EQ(status->text(), "No match");
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+// Each step a key in the find field, and what the browser then shows: the
+// filter, the selected row and the find window's word. "e" is in every
+// Fiction record, in Zen|Pirsig (Unfiled) and Alps|Walker (Travel).
+TEST_F(BrowseRecordTest, FindInAllCategoriesTurnsToAllWhereTheShownRecordsRunOut)
+{
+    struct Step {
+        const char *typed; // else F3, with Shift when `back`
+        bool back;
+        const char *filter;
+        const char *row;
+        const char *status;
+    };
+    struct Case {
+        bool allCategories;
+        std::vector<Step> steps;
+    };
+    // Through Fiction's three records, alike with and without the box; then
+    // past its end.
+    const auto afterFiction = [](std::vector<Step> then) {
+        std::vector<Step> steps = {{"e", false, "Fiction", "Dune|Anderson", ""},
+                                   {nullptr, false, "Fiction", "Dune|Herbert", ""},
+                                   {nullptr, false, "Fiction", "Emma|Austen", ""}};
+        steps.insert(steps.end(), then.begin(), then.end());
+        return steps;
+    };
+    const Case cases[] = {
+        {false, afterFiction({
+                    {nullptr, false, "Fiction", "Dune|Anderson", "Search wrapped past the end"},
+                    {nullptr, true, "Fiction", "Emma|Austen", "Search wrapped past the beginning"},
+                    {nullptr, true, "Fiction", "Dune|Herbert", ""},
+                })},
+        // On after Emma in All's order.
+        {true, afterFiction({
+                   {nullptr, false, "All", "Zen|Pirsig", ""},
+                   {nullptr, false, "All", "Alps|Walker", "Search wrapped past the end"},
+                   {nullptr, false, "All", "Dune|Anderson", ""},
+               })},
+        // Nothing in Fiction at all: All, from the selected record on.
+        {true, {{"w", false, "All", "Alps|Walker", "Search wrapped past the end"}}},
+        // Only Fiction holds it: round within Fiction.
+        {true,
+         {{"dune", false, "Fiction", "Dune|Anderson", ""},
+          {nullptr, false, "Fiction", "Dune|Herbert", ""},
+          {nullptr, false, "Fiction", "Dune|Anderson", "Search wrapped past the end"}}},
+    };
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    FindBar *bar = showFindBar();
+    ASSERT_NE(bar, nullptr);
+    auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
+    auto *status = bar->findChild<QLabel *>(QStringLiteral("findStatus"));
+    auto *all = bar->findChild<QCheckBox *>(QStringLiteral("findAllCategories"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->text(), QStringLiteral("In all categories"));
+    for (const Case &c : cases) {
+        filter(QStringLiteral("Fiction"));
+        selectRow(0);
+        all->setChecked(c.allCategories);
+        field->clear();
+        for (const Step &step : c.steps) {
+            const std::string where = std::string(c.allCategories ? "all, " : "shown, ") +
+                                      (step.typed ? step.typed : "F3") + " to " + step.row;
+            if (step.typed)
+                QTest::keyClicks(field, QString::fromLatin1(step.typed));
+            else
+                QTest::keyClick(field, Qt::Key_F3, step.back ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_EQ(categories()->currentText(), QString::fromLatin1(step.filter)) << where;
+            EXPECT_EQ(rows().value(selected()), QString::fromLatin1(step.row)) << where;
+            EXPECT_EQ(status->text(), QString::fromLatin1(step.status)) << where;
+        }
+    }
+    // The turn to All is a choice of All: every record, in Field 1's order.
+    filter(QStringLiteral("Fiction"));
+    button("sortButton")->click();
+    selectRow(0);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("w"));
+    EXPECT_EQ(categories()->currentText(), QStringLiteral("All"));
+    EXPECT_EQ(rows().value(selected()), QStringLiteral("Alps|Walker"));
+    EXPECT_EQ(rows().size(), 6);
+    EXPECT_EQ(button("sortButton")->text(), QStringLiteral("&Sort by: Title"));
     EXPECT_TRUE(messages.boxes().empty());
 }
 
@@ -1869,9 +2106,7 @@ TEST_F(BrowseRecordTest, ReturnInTheOpenedFilterListChoosesTheFilterOnly)
 TEST_F(BrowseRecordTest, TheFindFieldsKeysAreItsOwn)
 {
     ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
-    list()->setFocus();
-    press(Qt::Key_F, Qt::ControlModifier);
-    auto *bar = browser()->findChild<FindBar *>();
+    FindBar *bar = showFindBar();
     ASSERT_NE(bar, nullptr);
     auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));

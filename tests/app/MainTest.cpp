@@ -104,9 +104,9 @@ protected:
     {
         std::map<std::string, bool> states;
         for (const char *name :
-             {"fileNew", "fileOpen", "fileSave", "fileSaveAs", "fileSaveAndInstall", "filePrint",
-              "filePrintPreview", "fileExportPdf", "fileExit", "editCut", "editCopy", "editPaste",
-              "font", "setup", "about"})
+             {"fileNew", "fileOpen", "fileClose", "fileSave", "fileSaveAs", "fileSaveAndInstall",
+              "filePrint", "filePrintPreview", "fileExportPdf", "fileExit", "editCut", "editCopy",
+              "editPaste", "font", "setup", "about"})
             states[name] = find<QAction>(name)->isEnabled();
         for (const char *name : {"exitButton", "newButton", "openButton", "saveButton", "cutButton",
                                  "copyButton", "pasteButton", "installButton"})
@@ -153,11 +153,12 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusAndCommandsInOrder)
     EXPECT_EQ(bar,
               (std::vector<QString>{"&File", "&Edit", "Font...", "Setup...", "About...", "&Help"}));
 
-    EXPECT_EQ(ActionTexts(find<QMenu>("fileMenu")),
-              (std::vector<QString>{
-                  "New...\tCtrl-N", "Open...\tCtrl-O", "-", "Save\tCtrl-S", "Save &as...",
-                  "Recent Files", "Export...", "Import...", "Save and install\tCtrl-I", "-",
-                  "&Print...", "Print Pre&view...", "Export as P&DF...", "-", "E&xit\tAlt-F4"}));
+    EXPECT_EQ(
+        ActionTexts(find<QMenu>("fileMenu")),
+        (std::vector<QString>{"New...\tCtrl-N", "Open...\tCtrl-O", "Close\tCtrl-W", "-",
+                              "Save\tCtrl-S", "Save &as...", "Recent Files", "Export...",
+                              "Import...", "Save and install\tCtrl-I", "-", "&Print...",
+                              "Print Pre&view...", "Export as P&DF...", "-", "E&xit\tAlt-F4"}));
     EXPECT_EQ(ActionTexts(find<QMenu>("editMenu")),
               (std::vector<QString>{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "-", "Cut&\tCtrl+X",
                                     "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
@@ -220,8 +221,8 @@ TEST_F(FrameTest, NotificationsSwitchTheCommandStates)
     const std::vector<std::string> noDatabase = {"fileNew", "fileOpen", "font", "newButton",
                                                  "openButton"};
     const std::vector<std::string> database = {
-        "fileSave",         "fileSaveAs",    "fileSaveAndInstall", "filePrint",
-        "filePrintPreview", "fileExportPdf", "saveButton",         "installButton"};
+        "fileClose",        "fileSave",      "fileSaveAs", "fileSaveAndInstall", "filePrint",
+        "filePrintPreview", "fileExportPdf", "saveButton", "installButton"};
     auto expected = [&](bool open) {
         std::map<std::string, bool> states = enabledStates();
         for (auto &[name, enabled] : states)

@@ -1,6 +1,8 @@
 #include "rows/RecordSearch.h"
 
+#include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
+#include "rows/BrowseRows.h"
 #include "store/Work.h"
 #include "support/TestSupport.h"
 
@@ -170,6 +172,83 @@ TEST_F(RecordSearchTest, ARefreshSeesEveryChangeToTheStore)
     ASSERT_TRUE(m_work.close());
     EXPECT_FALSE(m_search.refresh(m_work));
     EXPECT_FALSE(m_search.holds(first, needle("gam")));
+}
+
+// Whether another category than the shown one holds the text, over a small
+// store with a record in each kind of category.
+TEST_F(RecordSearchTest, OtherCategoriesHoldATextOnlyWhenARecordOutsideTheShownOneDoes)
+{
+    add(WorkRecord{0, 0, 2, "alpha", "", ""});
+    const std::int64_t beta = add(WorkRecord{0, 0, 3, "", "", "beta note"});
+    add(WorkRecord{0, 0, kCategoryUnfiled, "gamma", "Alp", ""});
+    add(WorkRecord{0, 0, 0, "delta", "", ""}); // added without a category
+    ASSERT_TRUE(m_search.refresh(m_work));
+    struct Case {
+        std::uint8_t shown;
+        const char *text;
+        bool outside;
+    };
+    const Case cases[] = {
+        {2, "ALPHA", false}, // only in the shown category
+        {2, "alp", true},    // in the shown one and in Unfiled
+        {2, "NOTE", true},   // a note elsewhere
+        {3, "beta", false},
+        {kCategoryUnfiled, "delta", true}, // a record without a category is outside
+        {kCategoryUnfiled, "gamma", false},
+        {kCategoryAll, "gamma", false}, // every record is shown
+        {2, "zeta", false},             // nowhere
+        {2, "\u03A9", false},           // no stored text can hold it
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(m_search.heldOutside(c.shown, RecordSearch::Prepare(QString::fromUtf8(c.text))),
+                  c.outside)
+            << "shown " << int(c.shown) << ", text " << c.text;
+    }
+
+    // A record moved into the shown category is no longer outside it.
+    ASSERT_TRUE(m_work.reget(beta));
+    m_work.buffer().catNr = 2;
+    ASSERT_TRUE(m_work.update());
+    m_search.follow(m_work, beta, &m_work.buffer());
+    EXPECT_FALSE(m_search.heldOutside(2, RecordSearch::Prepare(QStringLiteral("beta"))));
+    EXPECT_TRUE(m_search.heldOutside(3, RecordSearch::Prepare(QStringLiteral("beta"))));
+}
+
+// The walk over the shown rows: where it starts, which way it goes, and
+// whether it found its row only by going round past the end. Rows 1 and 3
+// of five hold "hit".
+TEST_F(RecordSearchTest, TheNextRowIsFoundFromTheCurrentOneAndSaysWhenItWentRound)
+{
+    std::vector<BrowseRow> rows;
+    for (const char *field1 : {"a", "hit 1", "b", "hit 3", "c"})
+        rows.push_back(BrowseRow{field1, "", 2, add(WorkRecord{0, 0, 2, field1, "", ""})});
+    ASSERT_TRUE(m_search.refresh(m_work));
+    struct Case {
+        int current;
+        bool fromCurrent;
+        bool forward;
+        int row;
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {-1, false, true, 1, false},                             // nothing selected: from the first
+        {-1, false, false, 3, false},                            // or from the last
+        {1, true, true, 1, false},                               // the current one itself
+        {1, false, true, 3, false},   {3, false, true, 1, true}, // round past the end
+        {4, true, true, 1, true},     {1, false, false, 3, true}, // round past the start
+        {3, false, false, 1, false},  {3, true, false, 3, false},
+    };
+    const RecordSearch::Needle hit = RecordSearch::Prepare(QStringLiteral("HIT"));
+    for (const Case &c : cases) {
+        const RecordSearch::Match match =
+            m_search.nextRow(rows, c.current, c.fromCurrent, c.forward, hit);
+        EXPECT_EQ(match.row, c.row) << c.current << (c.forward ? " forward" : " back");
+        EXPECT_EQ(match.wrapped, c.wrapped) << c.current << (c.forward ? " forward" : " back");
+    }
+    EXPECT_EQ(
+        m_search.nextRow(rows, 0, false, true, RecordSearch::Prepare(QStringLiteral("zz"))).row,
+        -1);
+    EXPECT_EQ(m_search.nextRow({}, -1, false, true, hit).row, -1);
 }
 
 } // namespace
