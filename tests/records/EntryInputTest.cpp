@@ -247,6 +247,36 @@ TEST_P(EntryInputTest, RefusesWhatTheStoredTextCannotHoldAndStoresTheRest)
     }
 }
 
+// The same in a Shift-JIS database: its own characters go in as their two
+// bytes, a Western one it lacks and a byte without a character are refused.
+TEST_P(EntryInputTest, InADoubleByteCodePageTakesItsCharactersOnly)
+{
+    const auto [control, way] = GetParam();
+    const InputCase cases[] = {
+        {"Kanji", QStringLiteral("\u65e5\u672c"), "\x93\xfa\x96\x7b", "\x93\xfa\x96\x7b"},
+        {"HalfWidthKatakana", QStringLiteral("\uff71"), "\xb1", "\xb1"},
+        {"Cyrillic", QStringLiteral("\u0416"), "\x84\x47", "\x84\x47"},
+        {"EAcute", QStringLiteral("\u00e9"), nullptr, nullptr},
+        {"ByteWithoutACharacter", QString(QChar(0xDC81)), nullptr, nullptr},
+    };
+    SetDatabaseCodePage(CodePage::ShiftJis);
+    for (const InputCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const char *taken = control == Control::Notes ? c.inNote : c.inLine;
+        const std::string stored = run(control, "ab", [&](QWidget &box) {
+            QTest::keyClick(&box, Qt::Key_Home);
+            QTest::keyClick(&box, Qt::Key_Right);
+            Enter(box, way, c.input);
+            if (!taken) {
+                EXPECT_EQ(TextOf(box), Shown(QStringLiteral("ab")));
+            }
+        });
+        EXPECT_EQ(test::Escaped(stored),
+                  test::Escaped(taken ? "a" + std::string(taken) + "b" : "ab"));
+        EXPECT_TRUE(messages.boxes().empty());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryControl, EntryInputTest,
     ::testing::Combine(::testing::Values(Control::Field1, Control::Notes, Control::CategoryName,
