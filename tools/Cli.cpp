@@ -6,6 +6,8 @@
 #include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 
+#include <optional>
+
 namespace corvane::cli {
 
 namespace {
@@ -37,6 +39,17 @@ int ParseCommand(const QStringList &arguments, const QStringList &valueOptions, 
         PrintError(QString::fromLatin1(usage));
         return kExitUsage;
     }
+    // The texts' code page, for the commands that know the option.
+    if (const auto encoding = parsed->options.constFind(QStringLiteral("--encoding"));
+        encoding != parsed->options.constEnd()) {
+        const std::optional<CodePage> page = CodePageNamed(*encoding);
+        if (!page) {
+            PrintError(QStringLiteral("Unknown code page: %1 (one of %2)")
+                           .arg(*encoding, CodePageNames()));
+            return kExitUsage;
+        }
+        SetDatabaseCodePage(*page);
+    }
     if (parsed->help) {
         PrintOut(QString::fromLatin1(usage));
         return kExitOk;
@@ -59,6 +72,8 @@ QString Text(const std::string &bytes)
 
 int RunCli(const QStringList &arguments)
 {
+    // Each run's texts are Windows-1252 unless its --encoding names another.
+    SetDatabaseCodePage(CodePage::Windows1252);
     if (arguments.isEmpty()) {
         PrintError(QString::fromLatin1(kUsage));
         return kExitUsage;

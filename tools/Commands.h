@@ -28,7 +28,7 @@ int RunCheck(const QStringList &arguments);
 int ParseCommand(const QStringList &arguments, const QStringList &valueOptions, int positional,
                  const char *usage, CliArguments *parsed);
 
-// A database text from its Windows-1252 bytes.
+// A database text from its bytes, in the code page --encoding names.
 QString Text(const std::string &bytes);
 
 } // namespace corvane::cli

@@ -21,6 +21,7 @@ namespace corvane::cli {
 namespace {
 
 const char kUsage[] = "Usage: corvane-cli export FILE.pdb [--format csv|json] [-o OUT]\n"
+                      "                          [--encoding NAME]\n"
                       "\n"
                       "Writes every record in the order of the file with its category, first\n"
                       "field, second field and note, in UTF-8. A record in a category slot K\n"
@@ -30,17 +31,21 @@ const char kUsage[] = "Usage: corvane-cli export FILE.pdb [--format csv|json] [-
                       "  --format csv   (default) RFC 4180, CR LF line ends, a header row of\n"
                       "                 \"Category\", the two field labels and \"Note\"\n"
                       "  --format json  also the header and AppInfo values of the database and\n"
-                      "                 each record's category code; import reads it back\n"
-                      "                 as a faithful copy, which CSV is not (see import\n"
-                      "                 --help)\n"
-                      "  -o, --output OUT   the file to write (default: standard output)";
+                      "                 each record's category code and the code page\n"
+                      "                 (\"codePage\"); import reads it back as a faithful\n"
+                      "                 copy, which CSV is not (see import --help)\n"
+                      "  -o, --output OUT   the file to write (default: standard output)\n"
+                      "  --encoding NAME  the code page of the database's texts (default:\n"
+                      "                      windows-1252): windows-1250, -1251, -1253, -1254,\n"
+                      "                      shift_jis, big5, gbk or cp949";
 
 } // namespace
 
 int RunExport(const QStringList &arguments)
 {
     CliArguments args;
-    const QStringList options{QStringLiteral("--format"), QStringLiteral("--output")};
+    const QStringList options{QStringLiteral("--format"), QStringLiteral("--output"),
+                              QStringLiteral("--encoding")};
     if (const int status = ParseCommand(arguments, options, 1, kUsage, &args); status >= 0)
         return status;
     const QString format = args.options.value(QStringLiteral("--format"), QStringLiteral("csv"));

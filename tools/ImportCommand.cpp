@@ -18,7 +18,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: corvane-cli import IN.csv|IN.json -o FILE.pdb [--name NAME] [--field1 LABEL]\n"
-    "                          [--field2 LABEL]\n"
+    "                          [--field2 LABEL] [--encoding NAME]\n"
     "\n"
     "Builds a new List database from a CSV or JSON file that export writes and\n"
     "saves it. The file is JSON when its first character (after blanks and line\n"
@@ -29,7 +29,7 @@ const char kUsage[] =
     "name, the field labels, the labels of category slots 1 to 15 by position,\n"
     "and every record with its texts and its category slot, Unfiled or none\n"
     "(\"categoryCode\", else \"categoryIndex\"; the \"category\" name is not read).\n"
-    "Every value is checked: texts must fit their fields in Windows-1252 and hold\n"
+    "Every value is checked: texts must fit their fields in the code page and hold\n"
     "no control characters, apart from line breaks in a note, which are kept as\n"
     "they are.\n"
     "\n"
@@ -51,7 +51,11 @@ const char kUsage[] =
     "  --name NAME             the database name (default: from a JSON file, else\n"
     "                          New database)\n"
     "  --field1 LABEL          the first field's label (default: from the file)\n"
-    "  --field2 LABEL          the second field's label (default: from the file)";
+    "  --field2 LABEL          the second field's label (default: from the file)\n"
+    "  --encoding NAME         the code page of the database's texts: windows-1252,\n"
+    "                          windows-1250, -1251, -1253, -1254, shift_jis, big5,\n"
+    "                          gbk or cp949 (default: a JSON file's \"codePage\",\n"
+    "                          else windows-1252)";
 
 } // namespace
 
@@ -59,7 +63,8 @@ int RunImport(const QStringList &arguments)
 {
     CliArguments args;
     const QStringList options{QStringLiteral("--output"), QStringLiteral("--name"),
-                              QStringLiteral("--field1"), QStringLiteral("--field2")};
+                              QStringLiteral("--field1"), QStringLiteral("--field2"),
+                              QStringLiteral("--encoding")};
     if (const int status = ParseCommand(arguments, options, 1, kUsage, &args); status >= 0)
         return status;
     const QString outPath = args.options.value(QStringLiteral("--output"));
@@ -75,7 +80,7 @@ int RunImport(const QStringList &arguments)
         return kExitFailure;
     }
     QMap<QString, QString> given;
-    for (const char *name : {"--name", "--field1", "--field2"}) {
+    for (const char *name : {"--name", "--field1", "--field2", "--encoding"}) {
         const QString option = QString::fromLatin1(name);
         if (args.options.contains(option))
             given.insert(option, args.options.value(option));

@@ -10,17 +10,23 @@ namespace corvane::cli {
 
 namespace {
 
-const char kUsage[] = "Usage: corvane-cli info FILE.pdb\n"
+const char kUsage[] = "Usage: corvane-cli info FILE.pdb [--encoding NAME]\n"
                       "\n"
                       "Shows the database's name, its field labels, its categories with the\n"
-                      "number of records in each (Unfiled first), and the number of records.";
+                      "number of records in each (Unfiled first), and the number of records.\n"
+                      "\n"
+                      "  --encoding NAME   the code page of the database's texts (default:\n"
+                      "                     windows-1252): windows-1250, -1251, -1253, -1254,\n"
+                      "                     shift_jis, big5, gbk or cp949";
 
 } // namespace
 
 int RunInfo(const QStringList &arguments)
 {
     CliArguments args;
-    if (const int status = ParseCommand(arguments, {}, 1, kUsage, &args); status >= 0)
+    if (const int status =
+            ParseCommand(arguments, {QStringLiteral("--encoding")}, 1, kUsage, &args);
+        status >= 0)
         return status;
 
     struct Counting : ListVisitor {

@@ -1,14 +1,17 @@
 #include "app/SetupForm.h"
 
+#include "platform/FileCodePage.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
 #include "platform/ProgramSettings.h"
+#include "platform/SettingsKeys.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/WindowKeys.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -50,6 +53,20 @@ SetupForm::SetupForm(ProgramSettings &settings, QWidget *parent)
     m_lookUp->setAutoDefault(false);
     m_lookUp->setFocusPolicy(Qt::TabFocus);
 
+    // Reached by its key or a click; Tab walks the path and its button only.
+    auto *pageLabel = new QLabel(QStringLiteral("&Code page of new databases:"), this);
+    pageLabel->setObjectName(QStringLiteral("codePageLabel"));
+    m_codePage = new QComboBox(this);
+    m_codePage->setObjectName(QStringLiteral("codePage"));
+    m_codePage->setFocusPolicy(Qt::ClickFocus);
+    pageLabel->setBuddy(m_codePage);
+    const CodePage newPage = NewDatabaseCodePage();
+    for (const CodePageInfo &info : CodePages()) {
+        m_codePage->addItem(QLatin1String(info.label), int(info.page));
+        if (info.page == newPage)
+            m_codePage->setCurrentIndex(m_codePage->count() - 1);
+    }
+
     m_okay = AddCommandButton(this, QStringLiteral("Okay"), "okay",
                               QStringLiteral("Save and exit (Enter)"));
     SetWindowKey(m_okay, QKeySequence(Qt::CTRL | Qt::Key_Return));
@@ -62,12 +79,14 @@ SetupForm::SetupForm(ProgramSettings &settings, QWidget *parent)
     // label and the buttons.
     using L = DialogLayout;
     m_layout = DialogLayout(
-        QSize(180, 37), {
+        QSize(180, 60), {
                             {label, 2, 2, 176, 0, L::OwnSize},
                             {m_path, 3, 13, 160, 10, L::StretchWidth},
                             {m_lookUp, 166, 13, 10, 10, L::StickRight, L::Fit::Design, m_path, 3},
-                            {m_okay, 3, 25, 27, 10, L::Fixed, L::Fit::Design},
-                            {m_cancel, 149, 25, 27, 10, L::StickRight, L::Fit::Design, m_okay, 4},
+                            {pageLabel, 2, 26, 176, 0, L::OwnSize},
+                            {m_codePage, 3, 36, 173, 10, L::StretchWidth},
+                            {m_okay, 3, 48, 27, 10, L::Fixed, L::Fit::Design},
+                            {m_cancel, 149, 48, 27, 10, L::StickRight, L::Fit::Design, m_okay, 4},
                         });
     const QSize size = m_layout.fittedSize(du);
     setFixedSize(du.toPixels(size));
@@ -111,6 +130,8 @@ void SetupForm::okay()
     const QString path = StoredProfileValue(m_path->text());
     m_settings.installToolPath = PathToBytes(path);
     WriteSetting(kInstallToolKey, path);
+    WriteSetting(kNewDatabaseCodePageKey,
+                 CodePageName(CodePage(m_codePage->currentData().toInt())));
     accept();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -11,8 +12,8 @@ namespace corvane {
 
 struct ProgramSettings;
 
-// Where the install tool lives; changes the program's settings and their
-// file only on Okay.
+// Where the install tool lives and the code page of new databases; changes
+// the program's settings and their file only on Okay.
 class SetupForm : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ private:
     ProgramSettings &m_settings;
     QLineEdit *m_path = nullptr;
     QPushButton *m_lookUp = nullptr;
+    QComboBox *m_codePage = nullptr;
     QPushButton *m_okay = nullptr;
     QPushButton *m_cancel = nullptr;
     DialogLayout m_layout;

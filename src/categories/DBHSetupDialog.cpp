@@ -2,6 +2,8 @@
 
 #include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
+#include "platform/FileCodePage.h"
+#include "platform/TextCodec.h"
 #include "resources/Resources.h"
 #include "store/DocumentState.h"
 #include "widgets/AnsiFieldValidator.h"
@@ -12,6 +14,8 @@
 #include "widgets/WindowKeys.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,14 +44,13 @@ constexpr std::array<FieldLayout, 3> kFields{{
 DBHSetupDialog::DBHSetupDialog(DocumentState &doc, const ProgramSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_doc(doc)
+      m_doc(doc), m_stored{RemoveTrailingBlanks(DatabaseName(doc.dbHeader)),
+                           RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel1()),
+                           RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel2())},
+      m_pageBefore(DatabaseCodePage())
 {
     InitResources();
-    const std::array<std::string, 3> values{
-        RemoveTrailingBlanks(DatabaseName(doc.dbHeader)),
-        RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel1()),
-        RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel2()),
-    };
+    const std::array<std::string, 3> &values = m_stored;
 
     setObjectName(QStringLiteral("DBHSetup"));
     setWindowTitle(QStringLiteral("Database setup"));
@@ -71,6 +74,19 @@ DBHSetupDialog::DBHSetupDialog(DocumentState &doc, const ProgramSettings &settin
     QWidget::setTabOrder(m_edits[0], m_edits[1]);
     QWidget::setTabOrder(m_edits[1], m_edits[2]);
 
+    // Reached by its key or a click; Tab walks the texts only.
+    auto *pageLabel = new QLabel(QStringLiteral("&Code page:"), this);
+    m_codePage = new QComboBox(this);
+    m_codePage->setObjectName(QStringLiteral("codePageBox"));
+    m_codePage->setFocusPolicy(Qt::ClickFocus);
+    pageLabel->setBuddy(m_codePage);
+    for (const CodePageInfo &info : CodePages()) {
+        m_codePage->addItem(QLatin1String(info.label), int(info.page));
+        if (info.page == m_pageBefore)
+            m_codePage->setCurrentIndex(m_codePage->count() - 1);
+    }
+    connect(m_codePage, &QComboBox::currentIndexChanged, this, &DBHSetupDialog::showCodePage);
+
     QPushButton *okay = AddCommandButton(this, QStringLiteral("Okay"), "okayButton",
                                          QStringLiteral("Save and exit (Enter)"));
     QPushButton *cancel = AddCommandButton(this, QStringLiteral("Cancel"), "cancelButton",
@@ -81,16 +97,18 @@ DBHSetupDialog::DBHSetupDialog(DocumentState &doc, const ProgramSettings &settin
     // window too.
     using L = DialogLayout;
     m_layout = DialogLayout(
-        QSize(151, 52),
+        QSize(151, 65),
         {
             {labels[0], 3, 2, 26, 10, L::Fixed, L::Fit::Design},
             {labels[1], 4, 15, 26, 10, L::Fixed, L::Fit::Design},
             {labels[2], 4, 28, 26, 10, L::Fixed, L::Fit::Design},
+            {pageLabel, 4, 41, 26, 10, L::Fixed, L::Fit::Design},
             {m_edits[0], 28, 2, 120, 10, L::StretchWidth, L::Fit::None, labels[0], 1, 1},
             {m_edits[1], 28, 15, 120, 10, L::StretchWidth, L::Fit::None, labels[1], 1, 1},
             {m_edits[2], 28, 28, 120, 10, L::StretchWidth, L::Fit::None, labels[2], 1, 1},
-            {okay, 28, 40, 31, 10, L::Fixed, L::Fit::Design, nullptr, 0, 1},
-            {cancel, 117, 40, 31, 10, L::StickRight, L::Fit::Design, okay, 4},
+            {m_codePage, 28, 41, 120, 10, L::StretchWidth, L::Fit::None, pageLabel, 1, 1},
+            {okay, 28, 53, 31, 10, L::Fixed, L::Fit::Design, nullptr, 0, 1},
+            {cancel, 117, 53, 31, 10, L::StickRight, L::Fit::Design, okay, 4},
         });
     const QSize size = m_layout.fittedSize(du);
     setFixedSize(du.toPixels(size));
@@ -103,6 +121,28 @@ DBHSetupDialog::DBHSetupDialog(DocumentState &doc, const ProgramSettings &settin
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     m_edits[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void DBHSetupDialog::showCodePage(int index)
+{
+    const auto page = CodePage(m_codePage->itemData(index).toInt());
+    const TextCodec &before = TextCodec::Of(DatabaseCodePage());
+    const TextCodec &after = TextCodec::Of(page);
+    for (std::size_t i = 0; i < m_edits.size(); ++i) {
+        std::string typed;
+        const bool held = before.encode(m_edits[i]->text(), &typed);
+        ShowStoredText(m_edits[i], after.decode(m_stored[i]));
+        if (held && typed != m_stored[i])
+            m_edits[i]->setText(after.decode(typed));
+    }
+    // The fields' checks follow it from here; Cancel goes back.
+    SetDatabaseCodePage(page);
+}
+
+void DBHSetupDialog::reject()
+{
+    SetDatabaseCodePage(m_pageBefore);
+    QDialog::reject();
 }
 
 void DBHSetupDialog::okay()
@@ -119,10 +159,15 @@ void DBHSetupDialog::okay()
             return;
         }
     }
+    const CodePage page = DatabaseCodePage();
     SetDatabaseName(m_doc.dbHeader, bytes[0]);
     m_doc.appInfoBlock.setFieldLabel1(bytes[1]);
     m_doc.appInfoBlock.setFieldLabel2(bytes[2]);
-    m_doc.modified = true;
+    // The code page is this program's view of the bytes, not a change to them.
+    if (page == m_pageBefore || bytes != m_stored)
+        m_doc.modified = true;
+    if (page != m_pageBefore)
+        RememberCodePage(QFile::decodeName(QByteArray::fromStdString(m_doc.pdbFileName)), page);
     m_confirmed = true;
     accept();
 }

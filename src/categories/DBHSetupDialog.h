@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/CodePage.h"
 #include "widgets/DialogLayout.h"
 
 #include <QDialog>
 
 #include <array>
+#include <string>
 
+class QComboBox;
 class QLineEdit;
 
 namespace corvane {
@@ -13,7 +16,8 @@ namespace corvane {
 struct DocumentState;
 struct ProgramSettings;
 
-// The dialog "Database setup": the database name and the two field labels.
+// The dialog "Database setup": the database name, the two field labels and
+// the code page the database's texts are shown in.
 class DBHSetupDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,11 +28,19 @@ public:
     // The controls' geometry, stated once.
     const DialogLayout &layout() const { return m_layout; }
 
+    void reject() override;
+
 private:
     void okay();
+    // The fields show their texts in the chosen code page: a stored text as
+    // the store has it, a changed one as the bytes it stands for.
+    void showCodePage(int index);
 
     DocumentState &m_doc;
     std::array<QLineEdit *, 3> m_edits{};
+    std::array<std::string, 3> m_stored;
+    QComboBox *m_codePage = nullptr;
+    CodePage m_pageBefore;
     bool m_confirmed = false;
     DialogLayout m_layout;
 };

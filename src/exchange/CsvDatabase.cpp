@@ -160,6 +160,7 @@ bool ReadCsvDatabase(const QByteArray &bytes, const QMap<QString, QString> &opti
                      CsvDatabase *database, CsvRefusal *refusal_)
 {
     *database = CsvDatabase();
+    database->codePage = DatabaseCodePage();
     const auto refused = [refusal_](int line, const QString &option, const QString &reason) {
         *refusal_ = CsvRefusal{line, option, reason};
         return false;

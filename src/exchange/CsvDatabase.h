@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/PdbFormat.h"
+#include "platform/CodePage.h"
 #include "store/Work.h"
 
 #include <QByteArray>
@@ -17,6 +18,7 @@ namespace corvane {
 // row that export writes ("Category", the two labels, "Note") and a row per
 // record, or the JSON that export writes (JsonDatabase.h).
 struct CsvDatabase {
+    CodePage codePage = CodePage::Windows1252; // of the texts below
     std::string name;
     std::string labels[2];
     std::array<std::string, kCategoryCount> categoryLabels; // slots 1 to 15
@@ -34,7 +36,8 @@ struct CsvRefusal {
 
 // Reads the CSV text (UTF-8, line-numbered refusals, as corvane-cli import
 // refuses) into a new database. options may hold "--name", "--field1" and
-// "--field2" to take the place of the defaults and the header's labels.
+// "--field2" to take the place of the defaults and the header's labels. The
+// texts are converted to the database code page of the time.
 bool ReadCsvDatabase(const QByteArray &bytes, const QMap<QString, QString> &options,
                      CsvDatabase *database, CsvRefusal *refusal);
 

@@ -26,9 +26,8 @@ bool ToField(const QString &text, const QString &what, std::size_t capacity, std
         if (!IsAnsiRepresentable(text.mid(i, pair ? 2 : 1))) {
             const char32_t code =
                 pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
-            *refusal = QStringLiteral("The %1 holds the character %2, which Windows-1252 cannot "
-                                      "hold.")
-                           .arg(what, CodePoint(code));
+            *refusal = QStringLiteral("The %1 holds the character %2, which %3 cannot hold.")
+                           .arg(what, CodePoint(code), CodePageTitle(DatabaseCodePage()));
             return false;
         }
         if (pair)
@@ -55,9 +54,10 @@ bool ToField(const QString &text, const QString &what, std::size_t capacity, std
         return false;
     }
     if (converted.size() > capacity) {
-        *refusal = QStringLiteral("The %1 is %2 bytes long in Windows-1252; it holds at most %3.")
+        *refusal = QStringLiteral("The %1 is %2 bytes long in %3; it holds at most %4.")
                        .arg(what)
                        .arg(converted.size())
+                       .arg(CodePageTitle(DatabaseCodePage()))
                        .arg(capacity);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "exchange/ImportFields.h"
 #include "format/PdbFormat.h"
+#include "platform/CodePageScope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -248,6 +249,29 @@ bool ReadJsonDatabase(const QByteArray &bytes, const QMap<QString, QString> &opt
                                                 "it, with \"header\", \"appInfo\" and "
                                                 "\"records\"."));
     const QJsonObject top = document.object();
+    const QString encodingOption = QStringLiteral("--encoding");
+    if (options.contains(encodingOption)) {
+        const std::optional<CodePage> page = CodePageNamed(options.value(encodingOption));
+        if (!page) {
+            *refusal = JsonRefusal{
+                {},
+                encodingOption,
+                QStringLiteral("The code page must be one of %1.").arg(CodePageNames())};
+            return false;
+        }
+        database->codePage = *page;
+    } else if (const QJsonValue named = top.value(QLatin1String("codePage"));
+               !named.isUndefined()) {
+        const std::optional<CodePage> page = CodePageNamed(named.toString());
+        if (!reader.ofType(named, QStringLiteral("codePage"), QJsonValue::String))
+            return false;
+        if (!page)
+            return reader.refuse(QStringLiteral("codePage"),
+                                 QStringLiteral("The code page must be one of %1, not %2.")
+                                     .arg(CodePageNames(), Written(named)));
+        database->codePage = *page;
+    }
+    const CodePageScope scope(database->codePage);
     QJsonValue header, appInfo, records;
     if (!reader.member(top, QStringLiteral("header"), "header", QJsonValue::Object, &header) ||
         !reader.member(top, QStringLiteral("appInfo"), "appInfo", QJsonValue::Object, &appInfo) ||

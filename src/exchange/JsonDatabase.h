@@ -25,8 +25,10 @@ struct JsonRefusal {
 // category, by its categoryCode where it has one (0 no category, 98
 // Unfiled, k + 1 slot k), else by its categoryIndex. Every value read is
 // checked as the CSV import checks its fields; other members are not read.
-// options ("--name", "--field1", "--field2") take the place of the file's
-// values, which are then not read.
+// options ("--name", "--field1", "--field2", "--encoding") take the place of
+// the file's values, which are then not read. The texts are converted to the
+// code page the file names in "codePage" (Windows-1252 for a file without
+// it, as export wrote them before it named one).
 bool ReadJsonDatabase(const QByteArray &bytes, const QMap<QString, QString> &options,
                       CsvDatabase *database, JsonRefusal *refusal);
 

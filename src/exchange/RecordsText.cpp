@@ -151,6 +151,7 @@ void RecordsText::start(const DbHeader &header, const AppInfoBlock &info,
     // of the text, are written in its layout by hand. Its keys are sorted,
     // so "records" comes last.
     QJsonObject json;
+    json[QStringLiteral("codePage")] = CodePageName(DatabaseCodePage());
     json[QStringLiteral("header")] = HeaderJson(header);
     json[QStringLiteral("appInfo")] = AppInfoJson(info);
     json[QStringLiteral("records")] = QJsonArray();

@@ -1,6 +1,7 @@
 #include "exchange/TextOut.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/TextCodec.h"
 
 #include <QByteArray>
 
@@ -35,7 +36,8 @@ struct Tables {
     {
         static const char hex[] = "0123456789abcdef";
         for (int b = 0; b < 256; ++b) {
-            const QByteArray utf8 = FromAnsi(std::string(1, char(b))).toUtf8();
+            const QByteArray utf8 =
+                TextCodec::Of(CodePage::Windows1252).decode(std::string(1, char(b))).toUtf8();
             const std::string_view text(utf8.constData(), std::size_t(utf8.size()));
             Set(utf8Of(b), text);
             // QJsonDocument's escapes: the short ones, else \u00XX below 0x20.
@@ -184,8 +186,28 @@ void TextBuffer::grow(std::size_t bytes)
     reserve(std::max(m_capacity * 2, m_size + bytes + 4096));
 }
 
+namespace {
+
+// Another code page's bytes are decoded first; its UTF-8 then goes through
+// the tables, which take bytes from 0x80 as they are.
+bool OtherCodePage(std::string_view ansi, QByteArray *utf8)
+{
+    const CodePage page = DatabaseCodePage();
+    if (page == CodePage::Windows1252)
+        return false;
+    *utf8 = TextCodec::Of(page).decode(ansi).toUtf8();
+    return true;
+}
+
+} // namespace
+
 void AppendUtf8(TextBuffer &out, std::string_view ansi)
 {
+    QByteArray utf8;
+    if (OtherCodePage(ansi, &utf8)) {
+        out.append(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        return;
+    }
     AppendCoded<Utf8Coded>(out, ansi, Table().utf8, 3);
 }
 
@@ -210,7 +232,21 @@ void AppendCsvField(TextBuffer &out, std::string_view ansi)
 void AppendJsonString(TextBuffer &out, std::string_view ansi)
 {
     out.push_back('"');
-    AppendCoded<JsonCoded>(out, ansi, Table().json, 6);
+    QByteArray utf8;
+    if (OtherCodePage(ansi, &utf8)) {
+        const Tables &tables = Table();
+        for (const char c : utf8) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x80) {
+                out.push_back(c);
+                continue;
+            }
+            const Code &code = tables.json[byte];
+            out.append(std::string_view(code.bytes, code.size));
+        }
+    } else {
+        AppendCoded<JsonCoded>(out, ansi, Table().json, 6);
+    }
     out.push_back('"');
 }
 

@@ -1,6 +1,8 @@
 #include "files/ExportDatabase.h"
 
 #include "files/RecoverDatabase.h"
+#include "platform/AnsiCodec.h"
+#include "platform/FileCodePage.h"
 #include "store/DocumentState.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
@@ -29,6 +31,9 @@ bool AskSaveTarget(DocumentState &doc)
     if (!AskFileName(request, &path))
         return false;
     doc.pdbFileName = QFile::encodeName(path).toStdString();
+    // The new file's texts are in the code page the window shows them in.
+    if (DatabaseCodePage() != CodePage::Windows1252 || RememberedCodePage(path))
+        RememberCodePage(path, DatabaseCodePage());
     return true;
 }
 

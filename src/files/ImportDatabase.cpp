@@ -3,12 +3,16 @@
 #include "files/RecoverDatabase.h"
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
+#include "platform/AnsiCodec.h"
+#include "platform/CodePageGuess.h"
+#include "platform/FileCodePage.h"
 #include "store/DocumentState.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -25,6 +29,35 @@ bool NewDatabase(DocumentState &doc, const SetupDialog &setupDialog)
     doc.appInfoBlock.setFieldLabel1(doc.appInfoBlock.fieldLabel1());
     doc.appInfoBlock.setFieldLabel2(doc.appInfoBlock.fieldLabel2());
     return confirmed;
+}
+
+// Enough of a file's texts to tell its code page by.
+constexpr std::size_t kGuessRecords = 500;
+
+// A file opened for the first time whose texts read as a double-byte code
+// page: the person says whether to show them so, and the answer is kept.
+// One that reads as Windows-1252 stays so and asks nothing.
+void ChooseFirstCodePage(const DocumentState &doc, std::vector<std::string> texts)
+{
+    const QString path = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName));
+    texts.push_back(DatabaseName(doc.dbHeader));
+    texts.push_back(doc.appInfoBlock.fieldLabel1());
+    texts.push_back(doc.appInfoBlock.fieldLabel2());
+    for (std::size_t k = 1; k < kCategoryCount; ++k)
+        texts.push_back(doc.appInfoBlock.categoryLabel(k));
+    const std::optional<CodePage> guess = GuessCodePage(texts);
+    if (!guess)
+        return;
+    CodePage page = CodePage::Windows1252;
+    const QString question =
+        QStringLiteral("The texts of %1 do not read as Windows-1252 but as %2.\r\n"
+                       "Show them in that code page? (Customize can change it later.)")
+            .arg(QFileInfo(path).fileName(), QLatin1String(CodePageOf(*guess).label));
+    if (ShowMessage(QStringLiteral("Code page"), MsgIcon::Question, question, MsgYes | MsgNo,
+                    MsgYes) == MsgYes)
+        page = *guess;
+    SetDatabaseCodePage(page);
+    RememberCodePage(path, page);
 }
 
 } // namespace
@@ -46,6 +79,8 @@ bool LoadDatabase(DocumentState &doc, const DatabaseSource &source, const SetupD
     doc.pdbFileSize = 0;
     doc.pdbFileOpen = false;
 
+    if (source.newDatabase)
+        SetDatabaseCodePage(NewDatabaseCodePage());
     if (source.newDatabase && source.fill) {
         FillNewDatabase(doc);
         return source.fill(doc);
@@ -68,10 +103,27 @@ bool LoadDatabase(DocumentState &doc, const DatabaseSource &source, const SetupD
         doc.pdbFileName = QFile::encodeName(path).toStdString();
     }
 
-    const BusyCursor busy;
-    const ImportResult result = LoadListFile(doc, added);
-    ShowImportNotices(result.notices, doc.pdbFileName);
-    return result.loaded;
+    const std::optional<CodePage> remembered =
+        RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName)));
+    SetDatabaseCodePage(remembered.value_or(CodePage::Windows1252));
+    std::vector<std::string> sample;
+    std::optional<ImportResult> result;
+    {
+        const BusyCursor busy;
+        result = LoadListFile(doc, [&](const WorkRecord &record) {
+            if (!remembered && sample.size() < 3 * kGuessRecords) {
+                sample.push_back(record.field1);
+                sample.push_back(record.field2);
+                sample.push_back(record.notes);
+            }
+            if (added)
+                added(record);
+        });
+    }
+    ShowImportNotices(result->notices, doc.pdbFileName);
+    if (result->loaded && !remembered)
+        ChooseFirstCodePage(doc, std::move(sample));
+    return result->loaded;
 }
 
 } // namespace

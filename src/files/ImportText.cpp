@@ -1,6 +1,8 @@
 #include "files/ImportText.h"
 
 #include "exchange/JsonDatabase.h"
+#include "platform/CodePageScope.h"
+#include "platform/FileCodePage.h"
 #include "store/DocumentState.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
@@ -40,12 +42,16 @@ std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
     }
     auto database = std::make_shared<CsvDatabase>();
     QString refusal;
+    // It becomes a new database: CSV in the code page of new databases,
+    // JSON in the one it names.
+    const CodePageScope scope(NewDatabaseCodePage());
     if (!ReadImportText(file.readAll(), {}, path, database.get(), &refusal)) {
         ShowMessage(QString(), MsgIcon::Warning, refusal, MsgOk, MsgOk);
         return {};
     }
     const QPointer<QWidget> owner(parent);
     return [database, owner](DocumentState &doc) {
+        SetDatabaseCodePage(database->codePage);
         SetDatabaseName(doc.dbHeader, database->name);
         doc.appInfoBlock.setFieldLabel1(database->labels[0]);
         doc.appInfoBlock.setFieldLabel2(database->labels[1]);

@@ -1,21 +1,29 @@
 #pragma once
 
+#include "platform/CodePage.h"
+
 #include <QString>
 
 #include <string>
 
 namespace corvane {
 
-// Database texts are Windows-1252 bytes; conversion happens only at the
-// widget boundary.
+// The code page of the open database's texts, which every conversion below
+// follows: Windows-1252 until one is chosen. The bytes never change with
+// it; only what the windows and the text exports make of them.
+CodePage DatabaseCodePage();
+void SetDatabaseCodePage(CodePage page);
+
+// Database texts are kept as bytes; conversion happens only at the widget
+// boundary and in the text exports.
 QString FromAnsi(const std::string &bytes);
 
-// False when the text holds a character that Windows-1252 cannot hold;
+// False when the text holds a character that the code page cannot hold;
 // *bytes is then left unchanged.
 bool ToAnsi(const QString &text, std::string *bytes);
 
-// For texts from outside the database (system messages): what 1252 cannot
-// hold becomes '?', one for each character.
+// For texts from outside the database (system messages): what the code page
+// cannot hold becomes '?', one for each character.
 std::string ToAnsiLossy(const QString &text);
 
 // True when every character of the text can be held.

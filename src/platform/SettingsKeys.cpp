@@ -23,9 +23,9 @@ struct Names {
 
 std::vector<SettingKey> SettingKeys()
 {
-    std::vector<SettingKey> keys = {kListFontFaceKey, kListFontSizeKey, kListFontStyleKey,
-                                    kUnsavedWorkKey,  kInstallToolKey,  kListFormatKey,
-                                    kLastFolderKey};
+    std::vector<SettingKey> keys = {kListFontFaceKey, kListFontSizeKey,       kListFontStyleKey,
+                                    kUnsavedWorkKey,  kInstallToolKey,        kListFormatKey,
+                                    kLastFolderKey,   kNewDatabaseCodePageKey};
     keys.insert(keys.end(), kRecentFileKeys.begin(), kRecentFileKeys.end());
     for (const char *section : kPlacementSections) {
         for (const char *name : kPlacementKeys)

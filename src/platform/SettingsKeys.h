@@ -38,6 +38,8 @@ inline constexpr char kBrowseRecordSection[] = "BrowseRecord";
 inline constexpr char kUpRecordSection[] = "UpRecord";
 inline constexpr char kEditCatSection[] = "EditCat";
 inline constexpr char kRecentFilesSection[] = "Recent Files";
+// A key per file, named by a digest of its path (FileCodePage.h).
+inline constexpr char kCodePagesSection[] = "Code Pages";
 
 inline constexpr int kListFontStyleBits =
     kListFontWeightMask | kListFontItalic | kListFontUnderline | kListFontStrikeOut;
@@ -62,6 +64,9 @@ inline constexpr SettingKey kListFormatKey{
     kBrowseRecordSection, "RListFormat", ""};
 inline constexpr SettingKey kLastFolderKey{
     kMainSection, "LastFolder", ""};
+// The code page of a new database, by its name (CodePage.h).
+inline constexpr SettingKey kNewDatabaseCodePageKey{
+    kGlobalSection, "CodePage", "windows-1252", SettingRule::Text, 0, 32};
 // clang-format on
 
 // The files last opened or saved, newest first.

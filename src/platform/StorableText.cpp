@@ -43,7 +43,8 @@ bool IsStorable(char32_t c, TextKind kind)
 {
     if (kind == TextKind::Note && (IsNoteLineBreak(c) || c == kLoneCarriageReturn))
         return true;
-    // The codec maps five bytes to C1 controls; they are controls all the same.
+    // The codecs map bytes without a character to C1 controls or to lone
+    // surrogates; neither is a character to enter.
     return !IsControl(c) && IsAnsiCharacter(c);
 }
 
@@ -73,15 +74,16 @@ std::optional<Unstorable> FirstAddedUnstorable(const QString &text, const QStrin
 
 QString CharacterName(char32_t c)
 {
-    const char *what = "a character Windows-1252 does not have";
+    QString what =
+        QStringLiteral("a character %1 does not have").arg(CodePageTitle(DatabaseCodePage()));
     if (IsLineBreak(c))
-        what = "a line break";
+        what = QStringLiteral("a line break");
     else if (IsControl(c))
-        what = "a control character";
+        what = QStringLiteral("a control character");
     else if (QChar::category(c) == QChar::Other_Format)
-        what = "an invisible formatting character";
+        what = QStringLiteral("an invisible formatting character");
     const QString code = QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
-    return QStringLiteral("U+%1 (%2)").arg(code, QLatin1String(what));
+    return QStringLiteral("U+%1 (%2)").arg(code, what);
 }
 
 } // namespace corvane

@@ -480,7 +480,9 @@ void BrowseRecordWindow::customize()
         return;
     KeepDocument(m_doc);
     showLabels();
-    // The labels changed; the list keeps its order.
+    // The labels or the code page changed; the list keeps its order.
+    buildCategoryChoices();
+    m_rows->showTextsAgain();
     showSortOrder();
 }
 

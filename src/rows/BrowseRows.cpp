@@ -183,6 +183,13 @@ void BrowseRows::setHeaders(const QString &field1, const QString &field2)
     emit headerDataChanged(Qt::Horizontal, 0, 1);
 }
 
+void BrowseRows::showTextsAgain()
+{
+    // The view asks again for the rows it shows and no others.
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 1), {Qt::DisplayRole});
+}
+
 void BrowseRows::setRows(std::vector<BrowseRow> rows)
 {
     beginResetModel();

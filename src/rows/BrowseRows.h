@@ -76,6 +76,9 @@ public:
     // At its sorted place, after rows that sort equal to it; returns the row.
     int insertSorted(BrowseRow row, int sortOrder);
     void removeAt(int row);
+    // The texts are shown again, as after a change of the code page; the
+    // rows, their order and the selection stay.
+    void showTextsAgain();
 
     const BrowseRow &at(int row) const { return m_rows[std::size_t(row)]; }
     int size() const { return int(m_rows.size()); }

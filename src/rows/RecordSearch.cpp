@@ -1,11 +1,14 @@
 #include "rows/RecordSearch.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/TextCodec.h"
 #include "rows/BrowseRows.h"
 #include "store/Work.h"
 
 #include <array>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string_view>
 
 namespace corvane {
@@ -18,12 +21,12 @@ struct Folding {
     std::array<unsigned char, 256> byte{};
     std::array<char16_t, 256> folded{};
 
-    Folding()
+    explicit Folding(const TextCodec &codec)
     {
         std::string all(256, '\0');
         for (int b = 0; b < 256; ++b)
             all[std::size_t(b)] = char(b);
-        const QString shown = FromAnsi(all);
+        const QString shown = codec.decode(all);
         for (int b = 0; b < 256; ++b) {
             folded[std::size_t(b)] = shown[b].toCaseFolded().unicode();
             byte[std::size_t(b)] = static_cast<unsigned char>(b);
@@ -37,15 +40,18 @@ struct Folding {
     }
 };
 
-const Folding &TheFolding()
+// Only for a single-byte code page.
+const Folding &TheFolding(CodePage page)
 {
-    static const Folding folding;
-    return folding;
+    static std::array<std::unique_ptr<Folding>, 16> foldings;
+    static std::array<std::once_flag, 16> built;
+    const auto index = std::size_t(page);
+    std::call_once(built[index], [&] { foldings[index].reset(new Folding(TextCodec::Of(page))); });
+    return *foldings[index];
 }
 
-void AppendFolded(std::string &out, const std::string &text)
+void AppendFolded(std::string &out, const std::string &text, const Folding &folding)
 {
-    const Folding &folding = TheFolding();
     const std::size_t start = out.size();
     out.resize(start + text.size());
     char *to = out.data() + start;
@@ -57,8 +63,14 @@ void AppendFolded(std::string &out, const std::string &text)
 
 RecordSearch::Needle RecordSearch::Prepare(const QString &text)
 {
-    const Folding &folding = TheFolding();
     Needle needle;
+    needle.page = DatabaseCodePage();
+    if (TextCodec::Of(needle.page).doubleByte()) {
+        needle.foldedText = text.toCaseFolded();
+        needle.possible = !text.isEmpty();
+        return needle;
+    }
+    const Folding &folding = TheFolding(needle.page);
     needle.folded.reserve(std::size_t(text.size()));
     for (const QChar c : text) {
         const char16_t wanted = c.toCaseFolded().unicode();
@@ -68,8 +80,10 @@ RecordSearch::Needle RecordSearch::Prepare(const QString &text)
             if (folding.folded[std::size_t(b)] == wanted)
                 found = folding.byte[std::size_t(b)];
         }
-        if (found < 0)
-            return Needle{};
+        if (found < 0) {
+            needle.folded.clear();
+            return needle;
+        }
         needle.folded.push_back(char(found));
     }
     needle.possible = !needle.folded.empty();
@@ -78,12 +92,25 @@ RecordSearch::Needle RecordSearch::Prepare(const QString &text)
 
 void RecordSearch::keep(std::int64_t position, const WorkRecord &record)
 {
+    const TextCodec &codec = TextCodec::Of(m_page);
+    if (codec.doubleByte()) {
+        const auto offset = std::size_t(m_shownTexts.size());
+        for (const std::string *text : {&record.field1, &record.field2, &record.notes}) {
+            if (text != &record.field1)
+                m_shownTexts += QChar(0);
+            m_shownTexts += codec.decode(*text).toCaseFolded();
+        }
+        m_records[position] =
+            Slice{offset, std::size_t(m_shownTexts.size()) - offset, record.catNr};
+        return;
+    }
+    const Folding &folding = TheFolding(m_page);
     const std::size_t offset = m_texts.size();
-    AppendFolded(m_texts, record.field1);
+    AppendFolded(m_texts, record.field1, folding);
     m_texts.push_back('\0');
-    AppendFolded(m_texts, record.field2);
+    AppendFolded(m_texts, record.field2, folding);
     m_texts.push_back('\0');
-    AppendFolded(m_texts, record.notes);
+    AppendFolded(m_texts, record.notes, folding);
     m_records[position] = Slice{offset, m_texts.size() - offset, record.catNr};
 }
 
@@ -91,6 +118,8 @@ void RecordSearch::clear()
 {
     m_texts.clear();
     m_texts.shrink_to_fit();
+    m_shownTexts.clear();
+    m_shownTexts.squeeze();
     m_records.clear();
     m_valid = false;
     m_work = nullptr;
@@ -98,9 +127,10 @@ void RecordSearch::clear()
 
 bool RecordSearch::refresh(Work &work)
 {
-    if (m_valid && m_work == &work && m_changes == work.changes())
+    if (m_valid && m_work == &work && m_changes == work.changes() && m_page == DatabaseCodePage())
         return true;
     clear();
+    m_page = DatabaseCodePage();
     const bool batch = work.beginBatch();
     const bool read =
         work.readRecords(Work::ReadOrder::Storage,
@@ -119,7 +149,7 @@ bool RecordSearch::refresh(Work &work)
 
 void RecordSearch::follow(const Work &work, std::int64_t position, const WorkRecord *record)
 {
-    if (!m_valid || m_work != &work)
+    if (!m_valid || m_work != &work || m_page != DatabaseCodePage())
         return;
     // A changed record's old texts stay behind until the next full read.
     if (record == nullptr)
@@ -131,12 +161,21 @@ void RecordSearch::follow(const Work &work, std::int64_t position, const WorkRec
 
 bool RecordSearch::holds(std::int64_t position, const Needle &needle) const
 {
-    if (!needle.possible)
+    if (!needle.possible || needle.page != m_page)
         return false;
     const auto it = m_records.find(position);
-    if (it == m_records.end())
-        return false;
-    const std::string_view texts(m_texts.data() + it->second.offset, it->second.size);
+    return it != m_records.end() && sliceHolds(it->second, needle);
+}
+
+// A double-byte code page keeps its texts decoded; the others as folded bytes.
+bool RecordSearch::sliceHolds(const Slice &slice, const Needle &needle) const
+{
+    if (!needle.foldedText.isEmpty()) {
+        const QStringView texts =
+            QStringView(m_shownTexts).mid(qsizetype(slice.offset), qsizetype(slice.size));
+        return texts.contains(needle.foldedText);
+    }
+    const std::string_view texts(m_texts.data() + slice.offset, slice.size);
     return texts.find(needle.folded) != std::string_view::npos;
 }
 
@@ -160,13 +199,10 @@ RecordSearch::Match RecordSearch::nextRow(const std::vector<BrowseRow> &rows, in
 
 bool RecordSearch::heldOutside(std::uint8_t shown, const Needle &needle) const
 {
-    if (!needle.possible || shown == kCategoryAll)
+    if (!needle.possible || needle.page != m_page || shown == kCategoryAll)
         return false;
     for (const auto &[position, slice] : m_records) {
-        if (slice.catNr == shown)
-            continue;
-        const std::string_view texts(m_texts.data() + slice.offset, slice.size);
-        if (texts.find(needle.folded) != std::string_view::npos)
+        if (slice.catNr != shown && sliceHolds(slice, needle))
             return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CodePage.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -14,16 +16,21 @@ class Work;
 struct WorkRecord;
 
 // The texts of every record, folded for a search that ignores case, so that
-// a search is a byte search in memory instead of a pass over the store and
-// a conversion of every text. A record holds a text when one of its fields
-// or its note contains it as QString::contains(text, Qt::CaseInsensitive)
-// finds it in the shown text.
+// a search is a search in memory instead of a pass over the store. A record
+// holds a text when one of its fields or its note contains it as
+// QString::contains(text, Qt::CaseInsensitive) finds it in the shown text.
+// In a single-byte code page the folded texts are bytes, each folded to the
+// first byte of its folded character; in a double-byte one, where a byte
+// alone may be half a character, they are the shown texts folded.
 class RecordSearch {
 public:
-    // The text as folded bytes; `possible` is false when no stored text can
-    // hold it (a character that no Windows-1252 byte folds to).
+    // The text as folded bytes or folded text, for the database's code page
+    // of the time; `possible` is false when no stored text can hold it (a
+    // character that no byte folds to).
     struct Needle {
         std::string folded;
+        QString foldedText;
+        CodePage page = CodePage::Windows1252;
         bool possible = false;
     };
     static Needle Prepare(const QString &text);
@@ -62,7 +69,10 @@ private:
         std::size_t size;
         std::uint8_t catNr;
     };
-    std::string m_texts; // each record's folded field 1, NUL, field 2, NUL, note
+    bool sliceHolds(const Slice &slice, const Needle &needle) const;
+    std::string m_texts;  // each record's folded field 1, NUL, field 2, NUL, note
+    QString m_shownTexts; // the same in a double-byte code page, in UTF-16 units
+    CodePage m_page = CodePage::Windows1252;
     std::unordered_map<std::int64_t, Slice> m_records;
     const Work *m_work = nullptr;
     std::uint64_t m_changes = 0;

@@ -8,6 +8,8 @@
 #include "files/UnsavedWork.h"
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
+#include "platform/AnsiCodec.h"
+#include "platform/FileCodePage.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
 #include "platform/SettingsKeys.h"
@@ -1133,6 +1135,98 @@ TEST_F(BrowseRecordTest, CustomizeRenamesWithoutSortingAgain)
     EXPECT_EQ(button("sortButton")->text(), "&Sort by: Writer && co");
     EXPECT_EQ(rows(), before);
     EXPECT_TRUE(doc.modified);
+}
+
+// A file opened for the first time: one whose texts read as a double-byte
+// code page brings a question, and the answer is kept for the file, so the
+// next open asks nothing; Western and Cyrillic files ask nothing.
+TEST_F(BrowseRecordTest, AFirstOpenProposesTheCodePageItsTextsReadIn)
+{
+    struct Case {
+        const char *what;
+        std::string category, field1, field2;
+        std::optional<CodePage> proposed;
+        const char *shown; // field 1 in UTF-8 after a Yes
+    };
+    const Case cases[] = {
+        {"Japanese", "\x8f\xac\x90\xe0", "\x93\xfa\x96\x7b\x8c\xea", "\x93\x8c\x8b\x9e",
+         CodePage::ShiftJis, "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"},
+        {"Chinese", "\xd0\xa1\xcb\xb5", "\xd6\xd0\xce\xc4\xca\xfd", "\xb1\xb1\xbe\xa9",
+         CodePage::Gbk, "\xe4\xb8\xad\xe6\x96\x87\xe6\x95\xb0"},
+        {"Cyrillic", "\xca\xed\xe8\xe3\xe8", "\xd1\xef\xe8\xf1\xee\xea", "\xcc\xee\xf1\xea\xe2\xe0",
+         std::nullopt, "\xc3\x91\xc3\xaf\xc3\xa8\xc3\xb1\xc3\xae\xc3\xaa"},
+        {"Western", "Romane", "Caf\xe9",
+         "Gr\xf6\xdf"
+         "e",
+         std::nullopt, "Caf\xc3\xa9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppInfoBlock info = test::SampleAppInfo();
+        info.setCategoryLabel(1, c.category);
+        const QString file = writePdb({test::Record(1, {c.field1, c.field2, ""})}, info,
+                                      QString::fromLatin1(c.what) + ".pdb");
+        for (int open = 0; open < 2; ++open) {
+            const std::size_t boxes = messages.boxes().size();
+            messages.answer(MsgYes);
+            ASSERT_NE(this->open(file), nullptr);
+            const bool asked = messages.boxes().size() > boxes;
+            EXPECT_EQ(asked, c.proposed && open == 0) << open;
+            if (asked) {
+                EXPECT_TRUE(messages.boxes().back().text.contains(
+                    QLatin1String(CodePageOf(*c.proposed).label)));
+            }
+            EXPECT_EQ(DatabaseCodePage(), c.proposed.value_or(CodePage::Windows1252));
+            EXPECT_EQ(rows().value(0).section(u'|', 0, 0), QString::fromUtf8(c.shown));
+            EXPECT_TRUE(choices().contains(FromAnsi(c.category)));
+            EXPECT_FALSE(doc.modified);
+            browser()->close();
+            settle();
+        }
+        // The answer No is kept as well: a Western view, asked once.
+        if (c.proposed) {
+            RememberCodePage(file, CodePage::Windows1252);
+            const std::size_t boxes = messages.boxes().size();
+            ASSERT_NE(this->open(file), nullptr);
+            EXPECT_EQ(messages.boxes().size(), boxes);
+            EXPECT_EQ(DatabaseCodePage(), CodePage::Windows1252);
+            browser()->close();
+            settle();
+        }
+    }
+}
+
+// Customize's code page redraws the list, the labels, the categories and
+// the title in it; the bytes stay and nothing counts as changed.
+TEST_F(BrowseRecordTest, CustomizeShowsTheListInTheChosenCodePage)
+{
+    AppInfoBlock info = test::SampleAppInfo();
+    info.setCategoryLabel(1, "\x8f\xac\x90\xe0");
+    info.setFieldLabel1("\x96\xbc\x91\x4f");
+    const QString file = writePdb({test::Record(1, {"Caf\xe9", "x", ""}),
+                                   test::Record(1, {"\x93\xfa\x96\x7b", "\x95\x5c", ""})},
+                                  info);
+    ASSERT_NE(open(file), nullptr);
+    EXPECT_EQ(rows(),
+              QStringList({QString::fromUtf8("Caf\xc3\xa9|x"),
+                           QString::fromUtf8("\xe2\x80\x9c\xc3\xba\xe2\x80\x93{|\xe2\x80\xa2\\")}));
+    {
+        ModalDriver setup(As<DBHSetupDialog>([](DBHSetupDialog &d) {
+            auto *box = d.findChild<QComboBox *>(QStringLiteral("codePageBox"));
+            box->setCurrentIndex(box->findData(int(CodePage::ShiftJis)));
+            d.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+        }));
+        press(Qt::Key_M, Qt::AltModifier);
+        EXPECT_TRUE(setup.waitUntilDone());
+    }
+    // "Caf" and a broken pair, which shows its byte.
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("Caf") + QChar(0xDCE9) + QStringLiteral("|x"),
+                                   QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac|\xe8\xa1\xa8")}));
+    EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(),
+              QString::fromUtf8("\xe5\x90\x8d\xe5\x89\x8d"));
+    EXPECT_TRUE(choices().contains(QString::fromUtf8("\xe5\xb0\x8f\xe8\xaa\xac")));
+    EXPECT_FALSE(doc.modified);
+    EXPECT_EQ(RememberedCodePage(file), CodePage::ShiftJis);
 }
 
 TEST_F(BrowseRecordTest, ClosingAsksOnlyAfterAChangeAndCleansUp)

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "app/SetupForm.h"
+#include "platform/FileCodePage.h"
 #include "platform/Profile.h"
 #include "platform/ProgramSettings.h"
 #include "widgets/DesktopFont.h"
@@ -8,6 +9,7 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/FileDialogs.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,7 +107,7 @@ TEST_F(SetupFormTest, ControlsSitWhereTheTableSays)
     const DialogUnits du(form->font());
     // Each control of the form's table, the texts fitting their places.
     const std::vector<DialogLayout::Control> &controls = form->layout().controls();
-    ASSERT_EQ(controls.size(), 5u);
+    ASSERT_EQ(controls.size(), 7u);
     for (const DialogLayout::Control &c : controls) {
         ASSERT_NE(c.widget, nullptr);
         const QString name = c.widget->objectName();
@@ -190,6 +192,29 @@ INSTANTIATE_TEST_SUITE_P(
                                                  Qt::Key_Return, Qt::ControlModifier);
                              }}),
     [](const ::testing::TestParamInfo<Ending> &info) { return std::string(info.param.name); });
+
+// The code page of new databases: the form shows the one kept, and Okay
+// keeps the one chosen, which a new database then takes; Cancel keeps none.
+TEST_F(SetupFormTest, KeepsTheCodePageOfNewDatabasesOnOkayOnly)
+{
+    auto *box = form->findChild<QComboBox *>("codePage");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentData().toInt(), int(CodePage::Windows1252));
+    EXPECT_EQ(form->findChild<QLabel *>("codePageLabel")->buddy(), box);
+    box->setCurrentIndex(box->findData(int(CodePage::Korean)));
+    button("cancel")->click();
+    EXPECT_EQ(NewDatabaseCodePage(), CodePage::Windows1252);
+
+    form = std::make_unique<SetupForm>(settings);
+    box = form->findChild<QComboBox *>("codePage");
+    box->setCurrentIndex(box->findData(int(CodePage::Korean)));
+    form->findChild<QPushButton *>("okay")->click();
+    EXPECT_EQ(NewDatabaseCodePage(), CodePage::Korean);
+    EXPECT_EQ(ReadProfileString("Global", "CodePage", QString(), kSettingsFile), "cp949");
+    form = std::make_unique<SetupForm>(settings);
+    EXPECT_EQ(form->findChild<QComboBox *>("codePage")->currentData().toInt(),
+              int(CodePage::Korean));
+}
 
 class SetupCancelTest : public SetupFormTest, public ::testing::WithParamInterface<Ending> {};
 

@@ -2,6 +2,8 @@
 
 #include "categories/DBHSetupDialog.h"
 #include "format/PdbFormat.h"
+#include "platform/AnsiCodec.h"
+#include "platform/FileCodePage.h"
 #include "platform/ProgramSettings.h"
 #include "store/DocumentState.h"
 #include "support/ModalWindow.h"
@@ -14,7 +16,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,7 +166,7 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
         const auto found = dialog.findChildren<QLabel *>();
         const QRect name = unitsOf(edit(dialog, "nameEdit"));
         int fieldX = name.x();
-        for (const char *text : {"Name:", "Field 1:", "Field 2:"}) {
+        for (const char *text : {"Name:", "Field 1:", "Field 2:", "&Code page:"}) {
             const auto it = std::find_if(found.begin(), found.end(), [&](QLabel *label) {
                 return label->text() == QString::fromLatin1(text);
             });
@@ -196,6 +200,10 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
             EXPECT_EQ(field->font().weight(), QFont::Bold) << fieldName;
             EXPECT_TRUE(field->font().italic()) << fieldName;
         }
+        auto *codePage = dialog.findChild<QComboBox *>(QStringLiteral("codePageBox"));
+        ASSERT_NE(codePage, nullptr);
+        const QRect pageRect(fieldX, unitsOf(codePage).y(), width - fieldX - margin, name.height());
+        EXPECT_EQ(codePage->geometry(), du.toPixels(pageRect));
 
         struct Button {
             const char *name;
@@ -411,6 +419,81 @@ TEST_F(DBHSetupTest, RejectsTypingBeyondTheCapacityAndKeepsTheFocus)
     }));
     EXPECT_EQ(NameBytes(m_doc), std::string(30, 'a') + "bc");
     EXPECT_EQ(Label1Bytes(m_doc), "0123456789abcdef");
+}
+
+// Choosing a code page shows the same bytes anew and changes none of them; a
+// changed text keeps its bytes; the choice alone is no change to the
+// database, is kept for the file, and Cancel takes it back.
+TEST_F(DBHSetupTest, ACodePageShowsTheSameBytesAnewAndIsRemembered)
+{
+    setRawName("\x93\xfa\x96\x7b"); // 日本 in Shift-JIS
+    m_doc.pdbFileName = QFile::encodeName(path("jp.pdb")).toStdString();
+    const auto choose = [](QDialog &dialog, CodePage page) {
+        auto *box = dialog.findChild<QComboBox *>(QStringLiteral("codePageBox"));
+        ASSERT_NE(box, nullptr);
+        box->setCurrentIndex(box->findData(int(page)));
+    };
+    EXPECT_FALSE(run([&](QDialog &dialog) {
+        choose(dialog, CodePage::ShiftJis);
+        EXPECT_EQ(edit(dialog, "nameEdit")->text(), QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"));
+        dialog.reject();
+    }));
+    EXPECT_EQ(DatabaseCodePage(), CodePage::Windows1252);
+    EXPECT_FALSE(RememberedCodePage(path("jp.pdb")));
+
+    EXPECT_TRUE(run([&](QDialog &dialog) {
+        QLineEdit *label = edit(dialog, "field1Edit");
+        retype(label, QStringLiteral("\u00c0")); // typed in Windows-1252: byte C0
+        choose(dialog, CodePage::ShiftJis);
+        EXPECT_EQ(label->text(), QStringLiteral("\uff80")); // C0, half-width katakana
+        EXPECT_EQ(edit(dialog, "field2Edit")->text(), QStringLiteral("Author"));
+        okay(dialog);
+    }));
+    EXPECT_EQ(DatabaseCodePage(), CodePage::ShiftJis);
+    EXPECT_EQ(RememberedCodePage(path("jp.pdb")), CodePage::ShiftJis);
+    EXPECT_EQ(NameBytes(m_doc), "\x93\xfa\x96\x7b" + Nuls(28));
+    EXPECT_EQ(Label1Bytes(m_doc), "\xc0" + Nuls(15));
+    EXPECT_TRUE(m_doc.modified);
+
+    m_doc.modified = false;
+    EXPECT_TRUE(run([&](QDialog &dialog) {
+        choose(dialog, CodePage::Big5);
+        okay(dialog);
+    }));
+    EXPECT_FALSE(m_doc.modified);
+    EXPECT_EQ(RememberedCodePage(path("jp.pdb")), CodePage::Big5);
+    EXPECT_EQ(NameBytes(m_doc), "\x93\xfa\x96\x7b" + Nuls(28));
+}
+
+// In a double-byte code page a character takes two of a field's bytes, and
+// what the code page cannot hold is refused as it is typed.
+TEST_F(DBHSetupTest, CountsTheCodePagesBytesAndRefusesWhatItCannotHold)
+{
+    SetDatabaseCodePage(CodePage::ShiftJis);
+    EXPECT_TRUE(run([&](QDialog &dialog) {
+        QLineEdit *name = edit(dialog, "nameEdit");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }));
+        retype(name, QString(17, QChar(0x65e5)));
+        EXPECT_EQ(name->text(), QString(16, QChar(0x65e5)));
+        QLineEdit *label = edit(dialog, "field1Edit");
+        label->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return label->hasFocus(); }));
+        retype(label, QStringLiteral("123456789012345\u65e5"));
+        EXPECT_EQ(label->text(), QStringLiteral("123456789012345"));
+        QLineEdit *label2 = edit(dialog, "field2Edit");
+        label2->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return label2->hasFocus(); }));
+        retype(label2, QStringLiteral("a\u00e9\u0416\uff71b"));
+        EXPECT_EQ(label2->text(), QStringLiteral("a\u0416\uff71b"));
+        okay(dialog);
+    }));
+    EXPECT_EQ(NameBytes(m_doc), [] {
+        std::string bytes;
+        for (int i = 0; i < 16; ++i)
+            bytes += "\x93\xfa";
+        return bytes;
+    }());
+    EXPECT_EQ(Label1Bytes(m_doc), "123456789012345" + Nuls(1));
 }
 
 TEST_F(DBHSetupTest, RejectsCharactersWindows1252CannotHold)

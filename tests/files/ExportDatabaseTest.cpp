@@ -1,6 +1,8 @@
 #include "support/PdbTestSupport.h"
 
 #include "files/ExportDatabase.h"
+#include "platform/AnsiCodec.h"
+#include "platform/FileCodePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,6 +175,27 @@ TEST_F(ExportTest, ANewDatabaseAsksForTheName)
     EXPECT_EQ(doc.pdbFileName, QFile::encodeName(path("chosen.pdb")).toStdString());
     EXPECT_EQ(ReadBytes(path("chosen.pdb")).size(), 592u + 8 + 5);
     EXPECT_FALSE(doc.modified);
+}
+
+// The file a database is saved as opens again in the code page it was shown
+// in; a Western one leaves a file without a kept code page as it is, and
+// one saved over a file with another kept code page takes its place.
+TEST_F(ExportTest, SaveAsKeepsTheCodePageForTheNewFile)
+{
+    addRecord(98, "\x93\xfa", "", "");
+    dialogs.choose(path("western.pdb"));
+    ASSERT_TRUE(ExportDatabase(doc, true));
+    EXPECT_FALSE(RememberedCodePage(path("western.pdb")));
+
+    SetDatabaseCodePage(CodePage::ShiftJis);
+    dialogs.choose(path("jp.pdb"));
+    ASSERT_TRUE(ExportDatabase(doc, true));
+    EXPECT_EQ(RememberedCodePage(path("jp.pdb")), CodePage::ShiftJis);
+
+    SetDatabaseCodePage(CodePage::Windows1252);
+    dialogs.choose(path("jp.pdb"));
+    ASSERT_TRUE(ExportDatabase(doc, true));
+    EXPECT_EQ(RememberedCodePage(path("jp.pdb")), CodePage::Windows1252);
 }
 
 TEST_F(ExportTest, SaveAsPresetsTheNameAndCancellingChangesNothing)

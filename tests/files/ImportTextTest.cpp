@@ -3,6 +3,8 @@
 #include "files/ExportText.h"
 #include "files/ImportDatabase.h"
 #include "files/ImportText.h"
+#include "platform/AnsiCodec.h"
+#include "platform/Profile.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -82,6 +84,37 @@ TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
     EXPECT_EQ(request.filterName, "CSV or JSON files");
     EXPECT_EQ(request.filterPattern, "*.csv *.json");
     EXPECT_EQ(request.moreFilters, QStringList({"CSV files (*.csv)", "JSON files (*.json)"}));
+}
+
+// A database in another code page exports its texts in it, names it, and
+// comes back as the same bytes shown in the same code page, whatever the
+// code page of new databases; a CSV file becomes one in that code page.
+TEST_F(ImportTextTest, TheImportTakesTheCodePageTheJsonNames)
+{
+    ASSERT_TRUE(newDatabase("Shelf"));
+    SetDatabaseCodePage(CodePage::Big5);
+    doc.appInfoBlock.setFieldLabel1("\xa6\x57\xa6\x72"); // 名字
+    addRecord(kCategoryUnfiled, "\xa4\xa4\xa4\xe5", "\xa5\x78\xa5\x5f", "\xa5\x5c");
+    const std::vector<WorkRecord> before = records();
+    dialogs.choose(path("big5.json"));
+    ASSERT_TRUE(ExportText(doc, nullptr));
+    EXPECT_TRUE(ReadFile(path("big5.json")).contains("\"codePage\": \"big5\""));
+    EXPECT_TRUE(ReadFile(path("big5.json")).contains("\xe4\xb8\xad\xe6\x96\x87"));
+
+    SetDatabaseCodePage(CodePage::Windows1252);
+    ASSERT_TRUE(importText(path("big5.json")));
+    EXPECT_EQ(DatabaseCodePage(), CodePage::Big5);
+    EXPECT_EQ(doc.appInfoBlock.fieldLabel1(), "\xa6\x57\xa6\x72");
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].field1, before[0].field1);
+    EXPECT_EQ(records()[0].notes, before[0].notes);
+
+    WriteProfileString("Global", "CodePage", "windows-1251", kSettingsFile);
+    WriteFile(path("cyrillic.csv"), "Category,A,B,Note\r\n,\xd0\x96,,\r\n");
+    ASSERT_TRUE(importText(path("cyrillic.csv")));
+    EXPECT_EQ(DatabaseCodePage(), CodePage::Windows1251);
+    ASSERT_EQ(records().size(), 1u);
+    EXPECT_EQ(records()[0].field1, "\xc6");
 }
 
 TEST_F(ImportTextTest, ARefusedJsonFileSaysWhereAndStartsNothing)

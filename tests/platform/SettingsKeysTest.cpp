@@ -37,6 +37,7 @@ const std::vector<FileKey> &FileKeys()
             {"Main", "Instapp.exe", ""},
             {"BrowseRecord", "RListFormat", ""},
             {"Main", "LastFolder", ""},
+            {"Global", "CodePage", "windows-1252"},
         };
         for (const char *name : {"File1", "File2", "File3", "File4", "File5", "File6"})
             all.push_back({"Recent Files", name, ""});

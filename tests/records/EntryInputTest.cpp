@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -218,33 +219,55 @@ const InputCase kInputCases[] = {
 };
 
 class EntryInputTest : public EntryTest,
-                       public ::testing::WithParamInterface<std::tuple<Control, Way>> {};
+                       public ::testing::WithParamInterface<std::tuple<Control, Way>> {
+protected:
+    // Each case entered between "a" and "b" in the control, the way given.
+    void expectStored(std::span<const InputCase> cases)
+    {
+        const auto [control, way] = GetParam();
+        for (const InputCase &c : cases) {
+            SCOPED_TRACE(c.what);
+            const char *taken = control == Control::Notes ? c.inNote : c.inLine;
+            const std::string stored = run(control, "ab", [&](QWidget &box) {
+                QTest::keyClick(&box, Qt::Key_Home);
+                QTest::keyClick(&box, Qt::Key_Right);
+                QSignalSpy refusals(&box, SIGNAL(inputRejected()));
+                Enter(box, way, c.input);
+                if (!taken) {
+                    EXPECT_EQ(TextOf(box), Shown(QStringLiteral("ab")));
+                    EXPECT_TRUE(box.hasFocus());
+                    // A line edit takes a key that carries a control character
+                    // for a command and drops it unheard; any other refusal beeps.
+                    if (way != Way::Typed) {
+                        EXPECT_EQ(refusals.count(), 1);
+                    }
+                }
+            });
+            EXPECT_EQ(test::Escaped(stored),
+                      test::Escaped(taken ? "a" + std::string(taken) + "b" : "ab"));
+            EXPECT_TRUE(messages.boxes().empty());
+        }
+    }
+};
 
 TEST_P(EntryInputTest, RefusesWhatTheStoredTextCannotHoldAndStoresTheRest)
 {
-    const auto [control, way] = GetParam();
-    for (const InputCase &c : kInputCases) {
-        SCOPED_TRACE(c.what);
-        const char *taken = control == Control::Notes ? c.inNote : c.inLine;
-        const std::string stored = run(control, "ab", [&](QWidget &box) {
-            QTest::keyClick(&box, Qt::Key_Home);
-            QTest::keyClick(&box, Qt::Key_Right);
-            QSignalSpy refusals(&box, SIGNAL(inputRejected()));
-            Enter(box, way, c.input);
-            if (!taken) {
-                EXPECT_EQ(TextOf(box), Shown(QStringLiteral("ab")));
-                EXPECT_TRUE(box.hasFocus());
-                // A line edit takes a key that carries a control character
-                // for a command and drops it unheard; any other refusal beeps.
-                if (way != Way::Typed) {
-                    EXPECT_EQ(refusals.count(), 1);
-                }
-            }
-        });
-        EXPECT_EQ(test::Escaped(stored),
-                  test::Escaped(taken ? "a" + std::string(taken) + "b" : "ab"));
-        EXPECT_TRUE(messages.boxes().empty());
-    }
+    expectStored(kInputCases);
+}
+
+// The same in a Shift-JIS database: its own characters go in as their two
+// bytes, a Western one it lacks and a byte without a character are refused.
+TEST_P(EntryInputTest, InADoubleByteCodePageTakesItsCharactersOnly)
+{
+    const InputCase cases[] = {
+        {"Kanji", QStringLiteral("\u65e5\u672c"), "\x93\xfa\x96\x7b", "\x93\xfa\x96\x7b"},
+        {"HalfWidthKatakana", QStringLiteral("\uff71"), "\xb1", "\xb1"},
+        {"Cyrillic", QStringLiteral("\u0416"), "\x84\x47", "\x84\x47"},
+        {"EAcute", QStringLiteral("\u00e9"), nullptr, nullptr},
+        {"ByteWithoutACharacter", QString(QChar(0xDC81)), nullptr, nullptr},
+    };
+    SetDatabaseCodePage(CodePage::ShiftJis);
+    expectStored(cases);
 }
 
 INSTANTIATE_TEST_SUITE_P(

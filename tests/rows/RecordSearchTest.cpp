@@ -118,6 +118,47 @@ TEST_F(RecordSearchTest, RandomTextsAndPiecesOfThemAreFoundAsTheShownTextDoes)
     EXPECT_TRUE(m_search.holds(m_positions.back(), RecordSearch::Prepare(QStringLiteral("DEF"))));
 }
 
+// Each code page's own texts against pieces of them and of other texts: a
+// double-byte character never matches inside another or across two, and
+// full-width letters fold as the shown text folds them. The code page is
+// changed between searches without a change to the store.
+TEST_F(RecordSearchTest, EachCodePageFindsAsItsShownTextDoes)
+{
+    struct Case {
+        CodePage page;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        // 日本, Ａ and ａ (full width), a kanji with a backslash trail, 表.
+        {CodePage::ShiftJis, {"\x93\xFA\x96\x7B", "\x82\x60", "\x82\x81", "\x95\x5C", "\xFA\x96"}},
+        {CodePage::Big5, {"\xA4\xA4\xA4\xE5", "\xA2\xCF", "\xA2\xE9", "\xA4\xE5\xA4"}},
+        {CodePage::Gbk, {"\xD6\xD0\xCE\xC4", "\xA3\xC1", "\xA3\xE1", "\xD0\xCE"}},
+        {CodePage::Korean, {"\xC7\xD1\xB1\xB9", "\xA3\xC1", "\xA3\xE1", "\xD1\xB1"}},
+        {CodePage::Windows1251, {"\xC6\xE8\xE2", "\xE6\xC8", "\xFF"}},
+        {CodePage::Windows1253, {"\xD9\xC1", "\xF9\xE1", "\xD3\xF2\xF3"}},
+    };
+    for (const Case &c : cases) {
+        for (const std::string &text : c.texts)
+            add(WorkRecord{0, 0, 0, text, "", text + "x"});
+    }
+    for (const Case &c : cases) {
+        SetDatabaseCodePage(c.page);
+        std::vector<QString> texts;
+        for (const Case &from : cases) {
+            for (const std::string &text : from.texts) {
+                const QString shown = FromAnsi(text);
+                for (qsizetype i = 0; i < shown.size(); ++i) {
+                    texts.push_back(shown.mid(i, 1));
+                    texts.push_back(shown.mid(i).toUpper());
+                    texts.push_back(shown.mid(i).toLower());
+                }
+            }
+        }
+        expectSameAsShown(texts);
+    }
+    SetDatabaseCodePage(CodePage::Windows1252);
+}
+
 // What the search holds follows the store: an added, a changed and a
 // deleted record are seen at the next refresh.
 TEST_F(RecordSearchTest, ARefreshSeesEveryChangeToTheStore)
@@ -212,6 +253,16 @@ TEST_F(RecordSearchTest, OtherCategoriesHoldATextOnlyWhenARecordOutsideTheShownO
     m_search.follow(m_work, beta, &m_work.buffer());
     EXPECT_FALSE(m_search.heldOutside(2, RecordSearch::Prepare(QStringLiteral("beta"))));
     EXPECT_TRUE(m_search.heldOutside(3, RecordSearch::Prepare(QStringLiteral("beta"))));
+
+    // A double-byte code page keeps its texts decoded, and looks there.
+    add(WorkRecord{0, 0, 4, "\x93\xFA\x96\x7B", "", ""}); // 日本 in Shift-JIS
+    SetDatabaseCodePage(CodePage::ShiftJis);
+    ASSERT_TRUE(m_search.refresh(m_work));
+    const RecordSearch::Needle japan = RecordSearch::Prepare(QString::fromUtf8("\u65E5\u672C"));
+    EXPECT_TRUE(m_search.heldOutside(2, japan));
+    EXPECT_FALSE(m_search.heldOutside(4, japan));
+    EXPECT_TRUE(m_search.heldOutside(4, RecordSearch::Prepare(QStringLiteral("beta"))));
+    SetDatabaseCodePage(CodePage::Windows1252);
 }
 
 // The walk over the shown rows: where it starts, which way it goes, and

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "platform/AnsiCodec.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -37,6 +39,8 @@ void TempDirTest::SetUp()
 
 void TempDirTest::TearDown()
 {
+    // The code page is the program's, so one test's choice would be the next one's.
+    SetDatabaseCodePage(CodePage::Windows1252);
     QDir::setCurrent(m_oldCwd);
     qputenv("HOME", m_oldHome);
 }

@@ -181,6 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   false,
                   "Unknown format: xml (csv or json)"},
+        UsageCase{"UnknownEncoding",
+                  {"export", "a.pdb", "--encoding", "utf-8"},
+                  2,
+                  false,
+                  "Unknown code page: utf-8 (one of windows-1252, windows-1250"},
         UsageCase{"ImportWithoutOutput",
                   {"import", "a.csv"},
                   2,
@@ -1054,6 +1059,60 @@ TEST_F(CliTest, ImportOfTheJsonExportGivesBackTheSameDatabase)
                     .out.startsWith("Name: Other\nField 1: Title\nField 2: Writer\n"));
 }
 
+// A database in another code page: --encoding reads its texts so, the JSON
+// export names the code page, and its import gives back the same bytes
+// without being told; --encoding on import takes the file's place.
+TEST_F(CliTest, EncodingReadsTheTextsAndTheJsonNamesItsCodePage)
+{
+    AppInfoBlock info = SampleAppInfo();
+    info.setCategoryLabel(1, "\x8f\xac\x90\xe0"); // 小説
+    info.setFieldLabel1("\x96\xbc\x91\x4f");      // 名前, a trail byte below 0x80
+    DbHeader header = SampleHeader();
+    SetDatabaseName(header, "\x96\x7b"); // 本
+    const QString file = write(
+        "jp.pdb",
+        Bytes(BuildPdb(header, info,
+                       {Record(1, {"\x93\xfa\x96\x7b", "\x95\x5c", "\x83\x65\x83\x58\x83\x67"})})));
+
+    const CliRun shown = cli({"info", file, "--encoding", "shift_jis"});
+    ASSERT_EQ(shown.status, 0) << shown.err.toStdString();
+    EXPECT_TRUE(
+        shown.out.startsWith(Utf8("Name: \xe6\x9c\xac\nField 1: \xe5\x90\x8d\xe5\x89\x8d\n")))
+        << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.contains(Utf8("  \xe5\xb0\x8f\xe8\xaa\xac: 1\n")))
+        << shown.out.toStdString();
+
+    const CliRun csv = cli({"export", file, "--encoding=SHIFT_JIS"});
+    ASSERT_EQ(csv.status, 0) << csv.err.toStdString();
+    EXPECT_TRUE(csv.out.contains(Utf8("\xe5\xb0\x8f\xe8\xaa\xac,\xe6\x97\xa5\xe6\x9c\xac,"
+                                      "\xe8\xa1\xa8,\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88\r\n")))
+        << csv.out.toStdString();
+
+    ASSERT_EQ(
+        cli({"export", file, "--format", "json", "--encoding", "shift_jis", "-o", path("jp.json")})
+            .status,
+        0);
+    const QJsonObject json = QJsonDocument::fromJson(read("jp.json")).object();
+    EXPECT_EQ(json["codePage"].toString(), "shift_jis");
+    EXPECT_EQ(json["records"].toArray()[0].toObject()["field1"].toString(),
+              QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"));
+    EXPECT_EQ(QJsonDocument::fromJson(cli({"export", file, "--format", "json"}).out)
+                  .object()["codePage"]
+                  .toString(),
+              "windows-1252");
+
+    const CliRun imported = cli({"import", path("jp.json"), "-o", path("again.pdb")});
+    ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+    EXPECT_EQ(DatabaseOf(read("again.pdb")), DatabaseOf(read("jp.pdb")));
+
+    // The same text told to be Big5 is other bytes, or none at all.
+    const CliRun big5 =
+        cli({"import", path("jp.json"), "-o", path("big5.pdb"), "--encoding", "big5"});
+    EXPECT_EQ(big5.status, 1);
+    EXPECT_TRUE(big5.err.contains("which Big5 cannot hold")) << big5.err.toStdString();
+    EXPECT_FALSE(exists("big5.pdb"));
+}
+
 // A small import file that each refusal case breaks in one place. Its
 // second record has no categoryCode, as an older export wrote them.
 QJsonObject GoodJson()
@@ -1163,6 +1222,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "{\n  \"header\": {\"name\": \"List\"},\n  \"records\": [1 2]\n}\n",
                         "line 3, column 18 (byte offset 49): The text is not valid JSON: missing "
                         "value separator.",
+                        {}},
+        JsonRefusalCase{"UnknownCodePage",
+                        Changed("", 0, "codePage", "utf-8"),
+                        "codePage: The code page must be one of windows-1252, windows-1250, "
+                        "windows-1251, windows-1253, windows-1254, shift_jis, big5, gbk, cp949, "
+                        "not \"utf-8\".",
+                        {}},
+        JsonRefusalCase{"CodePageNotAString",
+                        Changed("", 0, "codePage", 932),
+                        "codePage: The value must be a string, not a number.",
                         {}},
         JsonRefusalCase{"MemberMissing",
                         Changed("", 0, "records", kRemoved),
