@@ -35,13 +35,17 @@ CliSession::~CliSession()
 
 bool CliSession::openStore()
 {
-    m_dir.emplace();
+    {
+        const SignalsHeld held;
+        m_dir.emplace();
+        if (m_dir->isValid())
+            RemoveOnSignal(QFile::encodeName(m_dir->path()).toStdString());
+    }
     if (!m_dir->isValid()) {
         PrintError(QStringLiteral("Could not create a temporary folder for the working file: %1")
                        .arg(m_dir->errorString()));
         return false;
     }
-    RemoveOnSignal(QFile::encodeName(m_dir->path()).toStdString());
     m_doc->workFileName =
         QFile::encodeName(m_dir->filePath(QStringLiteral("arbeit.tps"))).toStdString();
     Work &work = m_doc->work;

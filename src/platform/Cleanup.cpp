@@ -104,6 +104,20 @@ void DeferSignalsToEventLoop(std::function<void(int)> handler)
     g_deferWrite.store(fds[1]);
 }
 
+SignalsHeld::SignalsHeld()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&held, signal);
+    ::pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+}
+
+SignalsHeld::~SignalsHeld()
+{
+    ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+}
+
 void EndBySignal(int signal)
 {
     RemoveNamed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -18,6 +19,19 @@ void DeferSignalsToEventLoop(std::function<void(int signal)> handler);
 void EndBySignal(int signal);
 void RemoveOnSignal(const std::string &path);
 void KeepOnSignal(const std::string &path); // no longer to be removed
+
+// Holds those signals back while it lives, so that one arriving between
+// making a file and naming it for removal still removes it.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld &) = delete;
+    SignalsHeld &operator=(const SignalsHeld &) = delete;
+
+private:
+    sigset_t m_previous;
+};
 
 // Removes the temporary files of our naming (".corvane-PID-N.tmp") in the
 // folder (ending in '/', or empty for the current one) whose program no
