@@ -75,7 +75,7 @@ DBHSetupDialog::DBHSetupDialog(DocumentState &doc, const ProgramSettings &settin
     QWidget::setTabOrder(m_edits[1], m_edits[2]);
 
     // Reached by its key or a click; Tab walks the texts only.
-    auto *pageLabel = new QLabel(QStringLiteral("&Code page:"), this);
+    auto *pageLabel = new QLabel(QStringLiteral("Code &page:"), this);
     m_codePage = new QComboBox(this);
     m_codePage->setObjectName(QStringLiteral("codePageBox"));
     m_codePage->setFocusPolicy(Qt::ClickFocus);

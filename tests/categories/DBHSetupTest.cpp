@@ -166,7 +166,7 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
         const auto found = dialog.findChildren<QLabel *>();
         const QRect name = unitsOf(edit(dialog, "nameEdit"));
         int fieldX = name.x();
-        for (const char *text : {"Name:", "Field 1:", "Field 2:", "&Code page:"}) {
+        for (const char *text : {"Name:", "Field 1:", "Field 2:", "Code &page:"}) {
             const auto it = std::find_if(found.begin(), found.end(), [&](QLabel *label) {
                 return label->text() == QString::fromLatin1(text);
             });
