@@ -8,6 +8,7 @@
 #include "BenchSupport.h"
 
 #include "print/PdfFile.h"
+#include "print/PrintLayout.h"
 #include "print/RecordPrinter.h"
 #include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
@@ -130,6 +132,36 @@ void BM_PrintFirstPage(benchmark::State &state)
     }
 }
 
+// What a preview's page count needs: every page measured, none drawn.
+void BM_PrintCountPages(benchmark::State &state)
+{
+    const PrintJob job = TheJob(int(state.range(0)));
+    for (auto _ : state) {
+        PrintLayout layout(job, PrintFont(), true, QSizeF(510.2, 756.85));
+        layout.countAll();
+        state.counters["pages"] = double(layout.pageCount());
+    }
+}
+
+// One page laid out and painted into a picture, as the preview shows it.
+void BM_PreviewOnePage(benchmark::State &state)
+{
+    const PrintJob job = TheJob(int(state.range(0)));
+    PrintLayout layout(job, PrintFont(), true, QSizeF(510.2, 756.85));
+    layout.countAll();
+    PrintPage page;
+    QImage image(800, 1130, QImage::Format_ARGB32_Premultiplied);
+    int index = 0;
+    for (auto _ : state) {
+        index = (index + 997) % layout.pageCount();
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(800 / 510.2, 800 / 510.2);
+        layout.layOut(index, &page);
+        PaintPrintPage(painter, layout.faces(), page);
+    }
+}
+
 void BM_PdfAllRecords(benchmark::State &state)
 {
     const PrintJob job = TheJob(int(state.range(0)));
@@ -192,6 +224,8 @@ void BM_PreviewAllPages(benchmark::State &state)
 
 BENCHMARK(BM_PrintReadRecords)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintFirstPage)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintCountPages)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewOnePage)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfAllRecords)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PreviewAllPages)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PdfFloor)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);

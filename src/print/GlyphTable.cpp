@@ -1,0 +1,67 @@
+#include "print/GlyphTable.h"
+
+#include "print/PrintFaces.h"
+
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
+
+namespace corvane {
+
+GlyphTable::GlyphTable(const QFont &font, qreal size, PrintFaces &faces)
+    : m_font(font), m_size(size), m_faces(faces), m_direct(kDirect, Glyph{kUnknown, 0, 0})
+{
+    m_primary = faces.index(QRawFont::fromFont(font));
+    const QRawFont &sized = faces.sized(m_primary, size);
+    m_ascent = sized.ascent();
+    m_descent = sized.descent();
+    m_lineSpacing = sized.ascent() + sized.descent() + sized.leading();
+    m_averageCharWidth = sized.averageCharWidth();
+}
+
+GlyphTable::Glyph GlyphTable::inFace(int face, quint32 index)
+{
+    QPointF advance;
+    m_faces.sized(face, m_size)
+        .advancesForGlyphIndexes(&index, &advance, 1, QRawFont::UseDesignMetrics);
+    return {face, index, float(advance.x())};
+}
+
+GlyphTable::Glyph GlyphTable::find(char32_t c)
+{
+    // Control characters have no picture; a tab is a blank.
+    if (c == u'\t')
+        c = u' ';
+    else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || (c >= 0xd800 && c < 0xe000))
+        return {};
+
+    const QString text = QString::fromUcs4(&c, 1);
+    quint32 index = 0;
+    int count = 1;
+    const QRawFont &primary = m_faces.all()[std::size_t(m_primary)];
+    if (primary.glyphIndexesForChars(text.constData(), int(text.size()), &index, &count) &&
+        count == 1 && index != 0)
+        return inFace(m_primary, index);
+
+    // The face the system falls back on for this character.
+    QTextLayout layout(text, m_font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        if (!indexes.isEmpty() && indexes.front() != 0)
+            return inFace(m_faces.index(run.rawFont()), indexes.front());
+    }
+    return inFace(m_primary, 0);
+}
+
+const GlyphTable::Glyph &GlyphTable::other(char32_t c)
+{
+    const auto known = m_other.find(c);
+    if (known != m_other.end())
+        return known->second;
+    return m_other.emplace(c, c <= 0x10ffff ? find(c) : Glyph{}).first->second;
+}
+
+} // namespace corvane

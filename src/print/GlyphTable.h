@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QFont>
+
+#include <unordered_map>
+#include <vector>
+
+namespace corvane {
+
+class PrintFaces;
+
+// For each character of one font at one size: the face that draws it, its
+// glyph and its advance in points. Looked up once a character, so that the
+// layout of a long print costs a table read a character instead of a
+// shaping pass a line. Every face is shaped as written, one glyph a
+// character, which holds for the scripts of the handhelds' code pages.
+class GlyphTable {
+public:
+    struct Glyph {
+        int face = -1; // -1: nothing is drawn, as for a control character
+        quint32 index = 0;
+        float advance = 0;
+    };
+
+    // The faces must outlive the table.
+    GlyphTable(const QFont &font, qreal size, PrintFaces &faces);
+
+    const Glyph &at(char32_t c)
+    {
+        if (c < kDirect) {
+            Glyph &glyph = m_direct[c];
+            if (glyph.face == kUnknown)
+                glyph = find(c);
+            return glyph;
+        }
+        return other(c);
+    }
+
+    qreal size() const { return m_size; }
+    qreal ascent() const { return m_ascent; }
+    qreal descent() const { return m_descent; }
+    qreal lineSpacing() const { return m_lineSpacing; }
+    qreal averageCharWidth() const { return m_averageCharWidth; }
+
+private:
+    static constexpr char32_t kDirect = 0x10000;
+    static constexpr int kUnknown = -2;
+
+    Glyph find(char32_t c);
+    const Glyph &other(char32_t c);
+    Glyph inFace(int face, quint32 index);
+
+    QFont m_font;
+    qreal m_size;
+    PrintFaces &m_faces;
+    int m_primary = 0;
+    qreal m_ascent = 0;
+    qreal m_descent = 0;
+    qreal m_lineSpacing = 0;
+    qreal m_averageCharWidth = 0;
+    std::vector<Glyph> m_direct;
+    std::unordered_map<char32_t, Glyph> m_other;
+};
+
+} // namespace corvane
