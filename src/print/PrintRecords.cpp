@@ -4,6 +4,7 @@
 #include "platform/AnsiCodec.h"
 #include "print/PdfFile.h"
 #include "print/PrintOptionsDialog.h"
+#include "print/PrintProgress.h"
 #include "print/RecordPrinter.h"
 #include "records/BrowseRecordWindow.h"
 #include "store/DocumentState.h"
@@ -129,9 +130,19 @@ bool PrintRecords(PrintOutput output, QMdiArea *area, DocumentState &doc,
     dialog.setWindowTitle(title);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    BusyCursor busy;
-    if (pages.paint(&printer))
+    bool stopped = false;
+    bool printed = false;
+    {
+        PrintProgress progress(title, QStringLiteral("Printing the records..."), parent);
+        printed = pages.paint(&printer, 0, [&](double share) {
+            stopped = !progress.step(share);
+            return !stopped;
+        });
+    }
+    if (printed)
         return true;
+    if (stopped)
+        return false;
     ShowMessage(title, MsgIcon::Warning, QStringLiteral("Could not print the records."), MsgOk,
                 MsgOk);
     return false;

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QPdfWriter>
 
+#include <algorithm>
+
 namespace corvane::test {
 namespace {
 
@@ -82,6 +84,22 @@ TEST_F(RecordPrinterTest, PagesAreNumberedAndNotesRunOnOverABreak)
     RecordPrinter printer(job, font, true);
     ASSERT_TRUE(printer.paint(&writer, 1));
     EXPECT_EQ(printer.pagesPainted(), 1);
+
+    // The progress hears every page, rising to the whole, and can stop the print.
+    std::vector<double> shares;
+    QPdfWriter all(path("all.pdf"));
+    ASSERT_TRUE(printer.paint(&all, 0, [&](double share) {
+        shares.push_back(share);
+        return true;
+    }));
+    ASSERT_EQ(int(shares.size()), printer.pagesPainted());
+    ASSERT_GT(shares.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_EQ(shares.back(), 1.0);
+    QPdfWriter stopped(path("stopped.pdf"));
+    int calls = 0;
+    EXPECT_FALSE(printer.paint(&stopped, 0, [&](double) { return ++calls < 2; }));
+    EXPECT_EQ(printer.pagesPainted(), 2);
 }
 
 TEST_F(RecordPrinterTest, AFailedWriteSaysWhyAndLeavesWhatWasThere)
