@@ -151,6 +151,13 @@ void PrintLayout::countAll()
     count(QDeadlineTimer(QDeadlineTimer::Forever));
 }
 
+bool PrintLayout::reach(int index)
+{
+    while (index >= pageCount() && !m_counted)
+        count(QDeadlineTimer(0));
+    return index < pageCount();
+}
+
 double PrintLayout::share() const
 {
     if (m_counted || m_job.records.empty())

@@ -51,7 +51,10 @@ public:
     // The share of the records counted so far, 0 to 1.
     double share() const;
 
-    // Lays out a counted page (0-based).
+    // Counts on as far as the page (0-based); false when the print ends
+    // before it.
+    bool reach(int index);
+    // Lays out a counted page.
     void layOut(int index, PrintPage *page);
 
     QSizeF pageSize() const { return m_size; }

@@ -2,7 +2,6 @@
 
 #include "print/PrintLayout.h"
 
-#include <QDeadlineTimer>
 #include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -55,11 +54,7 @@ bool RecordPrinter::paint(QPagedPaintDevice *device, int maxPages,
                        QSizeF(device->width() / scaleX, device->height() / scaleY));
     painter.scale(scaleX, scaleY);
     PrintPage page;
-    for (int index = 0;; ++index) {
-        if (index == layout.pageCount() && !layout.counted())
-            layout.count(QDeadlineTimer(0));
-        if (index == layout.pageCount())
-            break;
+    for (int index = 0; layout.reach(index); ++index) {
         if (maxPages > 0 && index >= maxPages)
             break;
         if (index > 0)
