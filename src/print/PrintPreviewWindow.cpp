@@ -38,7 +38,7 @@ constexpr int kStuckCalls = 20;
 constexpr int kMargin = 12;     // grey around the page
 constexpr int kShadow = 3;      // the shadow's offset
 constexpr int kWheelStep = 120; // one notch of a mouse wheel
-// A picture larger than this is not worth its memory.
+// Pixels a side: a larger picture is not worth its memory.
 constexpr int kMostPixels = 12000;
 constexpr int kPercents[] = {50, 100, 200};
 
@@ -284,6 +284,8 @@ void PrintPreviewWindow::zoomBy(int direction)
 double PrintPreviewWindow::scale() const
 {
     const QSizeF page = PageSizeOf(m_source);
+    // At 100% the page is as large as on paper, as far as the screen knows
+    // its own resolution.
     const double perPoint = logicalDpiX() / 72.0;
     switch (m_zoom->currentIndex()) {
     case Percent50:
