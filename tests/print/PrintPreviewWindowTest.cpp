@@ -2,6 +2,7 @@
 
 #include "print/PageSource.h"
 #include "support/ModalWindow.h"
+#include "widgets/WindowKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -12,11 +13,13 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -300,6 +303,35 @@ TEST_F(PrintPreviewWindowTest, EachWayOutGivesItsOutcome)
         QTest::qWait(20);
         EXPECT_EQ(source.pageCount(), counted);
     }
+}
+
+TEST_F(PrintPreviewWindowTest, KeysBeforeItIsActiveActOnNeitherWindow)
+{
+    int belowKeys = 0;
+    AddWindowKey(&below, QKeySequence(Qt::Key_PageDown), [&] { ++belowKeys; });
+    BarPages source(40, 40);
+    bool early = false;
+    // The window's first turn of its event loop: it is up but not yet active.
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(qobject_cast<PrintPreviewWindow *>(QApplication::activeModalWidget()), nullptr);
+        ASSERT_EQ(QApplication::activeWindow(), &below);
+        early = true;
+        const std::pair<int, Qt::KeyboardModifiers> keys[] = {
+            {Qt::Key_PageDown, Qt::NoModifier},  {Qt::Key_End, Qt::NoModifier},
+            {Qt::Key_Plus, Qt::ControlModifier}, {Qt::Key_P, Qt::ControlModifier},
+            {Qt::Key_P, Qt::AltModifier},        {Qt::Key_Escape, Qt::NoModifier}};
+        for (const auto &[key, modifiers] : keys)
+            QTest::keyClick(&below, Qt::Key(key), modifiers);
+    });
+    const PreviewOutcome outcome = run(source, [&](PrintPreviewWindow &window) {
+        EXPECT_TRUE(early);
+        EXPECT_EQ(window.page(), 0);
+        EXPECT_EQ(source.lastPainted, 0);
+        EXPECT_EQ(Zoom(window)->currentText(), "Fit Page");
+        Key(Qt::Key_Escape);
+    });
+    EXPECT_EQ(outcome, PreviewOutcome::Closed);
+    EXPECT_EQ(belowKeys, 0);
 }
 
 TEST_F(PrintPreviewWindowTest, OnePageGoesNowhere)
