@@ -11,7 +11,7 @@
 namespace corvane {
 
 bool WritePdfFile(const PrintJob &job, const QFont &font, bool withNotes, const QString &path,
-                  QString *error)
+                  QString *error, const std::function<bool(double)> &progress)
 {
     // Made in memory first: the writer cannot say that a write failed.
     QByteArray bytes;
@@ -24,7 +24,15 @@ bool WritePdfFile(const PrintJob &job, const QFont &font, bool withNotes, const 
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
         RecordPrinter printer(job, font, withNotes);
-        if (!printer.paint(&writer)) {
+        bool stopped = false;
+        if (!printer.paint(&writer, 0, [&](double share) {
+                stopped = progress && !progress(share);
+                return !stopped;
+            })) {
+            if (stopped) {
+                error->clear();
+                return false;
+            }
             *error = QStringLiteral("Could not make the PDF file %1.").arg(path);
             return false;
         }

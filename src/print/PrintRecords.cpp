@@ -4,7 +4,9 @@
 #include "platform/AnsiCodec.h"
 #include "print/PdfFile.h"
 #include "print/PrintOptionsDialog.h"
+#include "print/PrintPreviewWindow.h"
 #include "print/PrintProgress.h"
+#include "print/RecordPages.h"
 #include "print/RecordPrinter.h"
 #include "records/BrowseRecordWindow.h"
 #include "store/DocumentState.h"
@@ -17,7 +19,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace corvane {
@@ -109,23 +110,24 @@ bool PrintRecords(PrintOutput output, QMdiArea *area, DocumentState &doc,
         bool written = false;
         {
             BusyCursor busy;
-            written = WritePdfFile(job, font, withNotes, path, &error);
+            PrintProgress progress(title, QStringLiteral("Writing the PDF file..."), parent);
+            written = WritePdfFile(job, font, withNotes, path, &error,
+                                   [&progress](double share) { return progress.step(share); });
         }
-        if (!written)
+        // No reason: the person stopped it.
+        if (!written && !error.isEmpty())
             ShowMessage(title, MsgIcon::Warning, error, MsgOk, MsgOk);
         return written;
     }
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(job.name);
-    RecordPrinter pages(job, font, withNotes);
     if (output == PrintOutput::Preview) {
-        QPrintPreviewDialog preview(&printer, parent);
-        preview.setObjectName(QStringLiteral("printPreview"));
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                         [&pages](QPrinter *target) { pages.paint(target); });
-        return preview.exec() == QDialog::Accepted;
+        RecordPages shown(job, font, withNotes, printer.pageLayout());
+        if (PreviewPages(shown, parent) != PreviewOutcome::Print)
+            return false;
     }
+    RecordPrinter pages(job, font, withNotes);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(title);
     if (dialog.exec() != QDialog::Accepted)

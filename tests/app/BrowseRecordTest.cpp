@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/SettingsKeys.h"
 #include "print/PrintOptionsDialog.h"
+#include "print/PrintPreviewWindow.h"
 #include "records/BrowseRecordWindow.h"
 #include "records/FindBar.h"
 #include "records/UpRecordForm.h"
@@ -63,6 +64,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -1856,6 +1858,79 @@ TEST_F(BrowseRecordTest, PdfHoldsTheShownRecordsInTheShownOrder)
         ASSERT_EQ(pages.size(), 1);
         EXPECT_EQ(pages[0].split(u'\n'), c.lines);
     }
+    EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(BrowseRecordTest, PreviewShowsTheShownRecordsAndHandsOnToThePrintDialog)
+{
+    std::vector<test::TestRecord> records;
+    for (int i = 0; i < 400; ++i)
+        records.push_back(test::Record(i % 2, {"record " + std::to_string(i), "", "a note"}));
+    ASSERT_NE(open(writePdb(records)), nullptr);
+
+    struct Case {
+        const char *filter;
+        const char *how;
+        std::function<void(PrintPreviewWindow &)> leave;
+        bool printDialog;
+    };
+    const Case cases[] = {
+        {"All", "Escape", [](PrintPreviewWindow &w) { QTest::keyClick(&w, Qt::Key_Escape); },
+         false},
+        {"Fiction", "Escape", [](PrintPreviewWindow &w) { QTest::keyClick(&w, Qt::Key_Escape); },
+         false},
+        {"Fiction", "Print...",
+         [](PrintPreviewWindow &w) {
+             for (QPushButton *button : w.findChildren<QPushButton *>()) {
+                 if (button->text() == QStringLiteral("&Print..."))
+                     button->click();
+             }
+         },
+         true},
+    };
+    std::map<QString, int> counts;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        filter(QLatin1String(c.filter));
+        QString pages;
+        bool printDialog = false;
+        // Each window is driven by one armed in the window before it.
+        std::unique_ptr<ModalDriver> preview;
+        std::unique_ptr<ModalDriver> print;
+        ModalDriver options(As<PrintOptionsDialog>([&](PrintOptionsDialog &o) {
+            preview =
+                std::make_unique<ModalDriver>(As<PrintPreviewWindow>([&](PrintPreviewWindow &w) {
+                    auto *label = w.findChild<QLabel *>(QStringLiteral("previewPages"));
+                    ASSERT_NE(label, nullptr);
+                    // A few hundred records: every page is counted soon.
+                    ASSERT_TRUE(
+                        QTest::qWaitFor([&] { return !label->text().endsWith(QChar(0x2026)); }));
+                    pages = label->text();
+                    if (c.printDialog) {
+                        print = std::make_unique<ModalDriver>([&](QWidget &dialog) {
+                            printDialog = dialog.inherits("QPrintDialog");
+                            QTest::keyClick(&dialog, Qt::Key_Escape);
+                        });
+                    }
+                    c.leave(w);
+                }));
+            o.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+        }));
+        Trigger("filePrintPreview");
+        ASSERT_TRUE(options.waitUntilDone());
+        ASSERT_TRUE(preview && preview->waitUntilDone());
+        if (c.printDialog) {
+            ASSERT_TRUE(print && print->waitUntilDone());
+        }
+        EXPECT_EQ(printDialog, c.printDialog);
+        bool number = false;
+        const int count = pages.mid(3).toInt(&number);
+        EXPECT_TRUE(number) << pages.toStdString();
+        counts[QLatin1String(c.filter)] = count;
+    }
+    // The half of the records that Fiction shows fill about half the pages.
+    EXPECT_GT(counts["Fiction"], 1);
+    EXPECT_LE(counts["Fiction"] * 2, counts["All"] + 1);
     EXPECT_TRUE(messages.boxes().empty());
 }
 
