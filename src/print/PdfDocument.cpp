@@ -6,9 +6,11 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <thread>
@@ -18,8 +20,7 @@ namespace corvane {
 
 namespace {
 
-// Fast enough for the bulk of a page, and its text packs to about a fifth.
-constexpr int kLevel = 6;
+constexpr int kLevel = StreamCompressor::kLevel;
 // A literal string longer than this is past what older readers accept.
 constexpr int kRunGlyphs = 8000;
 // Coordinates beyond what older readers take as a number.
@@ -93,12 +94,17 @@ bool IsCodePoint(char32_t c)
 char *Escaped(char *p, unsigned char b)
 {
     // An unescaped CR in a literal string would be read as LF.
-    if (b == '(' || b == ')' || b == '\\') {
+    static constexpr auto escapes = [] {
+        std::array<char, 256> e{};
+        e['('] = '(';
+        e[')'] = ')';
+        e['\\'] = '\\';
+        e['\r'] = 'r';
+        return e;
+    }();
+    if (const char e = escapes[b]) [[unlikely]] {
         *p++ = '\\';
-        *p++ = char(b);
-    } else if (b == '\r') {
-        *p++ = '\\';
-        *p++ = 'r';
+        *p++ = e;
     } else {
         *p++ = char(b);
     }
@@ -413,25 +419,26 @@ void PdfDocument::drawGlyphs(int font, qreal size, QPointF origin, const quint32
     const quint32 glyphCount = quint32(f.used.size());
     const std::size_t start = c.size();
     c.resize(start + std::size_t(count) * 4 + std::size_t(count / kRunGlyphs + 1) * 5);
+    // Locals, not members: the byte stores below could alias the vectors.
     char *p = c.data() + start;
-    for (int i = 0; i < count; ++i) {
-        if (i % kRunGlyphs == 0)
-            *p++ = '(';
-        quint32 g = glyphs[i];
-        if (g >= glyphCount) {
-            g = 0;
-        } else if (chars && g != 0 && !f.text[g] && IsCodePoint(chars[i])) {
-            f.text[g] = chars[i];
+    char32_t *const text = f.text.data();
+    quint8 *const used = f.used.data();
+    for (int run = 0; run < count; run += kRunGlyphs) {
+        const int end = std::min(count, run + kRunGlyphs);
+        *p++ = '(';
+        for (int i = run; i < end; ++i) {
+            quint32 g = glyphs[i];
+            if (g >= glyphCount) {
+                g = 0;
+            } else if (chars && !text[g] && g != 0 && IsCodePoint(chars[i])) {
+                text[g] = chars[i];
+            }
+            used[g] = 1;
+            p = Escaped(p, (unsigned char)(g >> 8));
+            p = Escaped(p, (unsigned char)(g & 0xff));
         }
-        f.used[g] = 1;
-        p = Escaped(p, (unsigned char)(g >> 8));
-        p = Escaped(p, (unsigned char)(g & 0xff));
-        if (i % kRunGlyphs == kRunGlyphs - 1 || i == count - 1) {
-            *p++ = ')';
-            *p++ = 'T';
-            *p++ = 'j';
-            *p++ = '\n';
-        }
+        std::memcpy(p, ")Tj\n", 4);
+        p += 4;
     }
     c.resize(std::size_t(p - c.data()));
     f.anyUsed = true;

@@ -17,6 +17,10 @@ namespace corvane {
 // Only the thread that pushes may take.
 class StreamCompressor {
 public:
+    // zlib's fastest: on page text the higher levels take three times as long
+    // for a file 4% smaller.
+    static constexpr int kLevel = 1;
+
     StreamCompressor(int threads, int level);
     ~StreamCompressor();
     StreamCompressor(const StreamCompressor &) = delete;
