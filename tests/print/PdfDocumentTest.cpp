@@ -93,9 +93,9 @@ protected:
         pdf.drawGlyphs(font, size, at, run.glyphs.data(), run.chars.data(), int(run.glyphs.size()));
     }
     // What a poppler tool says of the file, failing the test on any complaint.
-    Tool poppler(const QString &tool, QStringList args = {})
+    Tool poppler(const QString &tool, QStringList args = {}, const QStringList &after = {})
     {
-        args << path("out.pdf");
+        args << path("out.pdf") << after;
         const Tool t = RunTool(tool, args);
         EXPECT_EQ(t.exitCode, 0) << qPrintable(tool);
         EXPECT_EQ(t.err, QString()) << qPrintable(tool);
@@ -109,7 +109,8 @@ struct TextCase {
 };
 
 const TextCase kTexts[] = {
-    {"DejaVu Sans", "Plain (round) \\back\\ slash"},
+    // E, F, y, * and ' are glyphs 40, 41, 92, 13 and 10: the bytes of ( ) \ CR LF.
+    {"DejaVu Sans", "Every Fox's *key* (round) \\back\\ slash"},
     {"DejaVu Sans", "Café à 5 €, straße Œuvre"},
     {"DejaVu Sans", "Съешь же ещё этих булок"},
     {"Droid Sans Fallback", "日本語のテキスト 中文文本"},
@@ -133,11 +134,11 @@ TEST_F(PdfDocumentTest, TextComesBackInEachScriptAndFace)
         const Tool fonts = poppler(QStringLiteral("pdffonts"));
         static const QRegularExpression embedded(QStringLiteral("Identity-H +yes +no +yes"));
         EXPECT_TRUE(fonts.out.contains(embedded)) << qPrintable(fonts.out);
+        poppler(QStringLiteral("pdfinfo"));
+        poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout")});
     }
 }
 
-// Glyphs placed by their design advances: a word drawn whole and the same
-// word drawn glyph by glyph at the summed advances read back the same.
 TEST_F(PdfDocumentTest, SeveralFontsAndSizesOnOnePage)
 {
     QList<QRawFont> faces;
@@ -168,6 +169,51 @@ TEST_F(PdfDocumentTest, SeveralFontsAndSizesOnOnePage)
             << qPrintable(row);
     EXPECT_TRUE(fonts.out.contains(QStringLiteral("CID TrueType")));
     EXPECT_TRUE(fonts.out.contains(QStringLiteral("CID Type 0C")));
+}
+
+// A run drawn whole and the same glyphs placed one by one at their summed
+// design advances give the same word boxes, in each face.
+TEST_F(PdfDocumentTest, GlyphsFollowTheirDesignAdvances)
+{
+    const qreal size = 20;
+    for (const char *family : {"DejaVu Sans", "Nimbus Sans"}) {
+        SCOPED_TRACE(family);
+        const QRawFont face = Face(QString::fromUtf8(family));
+        const QString text = QStringLiteral("Wavy lines, Tall iiii WWWW");
+        ASSERT_TRUE(write([&](PdfDocument &pdf) {
+            const int font = pdf.addFont(face);
+            pdf.beginPage();
+            Draw(pdf, font, face, size, {30, 100}, text);
+            const GlyphRun run = Glyphs(face, text);
+            // At one pixel a font unit: Qt keeps advances to 1/64 pixel.
+            QRawFont units = face;
+            units.setPixelSize(face.unitsPerEm());
+            const QList<QPointF> advances = units.advancesForGlyphIndexes(
+                QList<quint32>(run.glyphs.begin(), run.glyphs.end()), QRawFont::UseDesignMetrics);
+            qreal x = 30;
+            for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+                pdf.drawGlyphs(font, size, {x, 200}, &run.glyphs[i], &run.chars[i], 1);
+                x += advances[qsizetype(i)].x() * size / units.pixelSize();
+            }
+            pdf.endPage();
+        }));
+        const Tool boxes =
+            poppler(QStringLiteral("pdftotext"), {QStringLiteral("-bbox")}, {QStringLiteral("-")});
+        static const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\""));
+        std::vector<std::pair<double, double>> whole, single;
+        for (auto m = word.globalMatch(boxes.out); m.hasNext();) {
+            const auto match = m.next();
+            (match.captured(2).toDouble() < 150 ? whole : single)
+                .emplace_back(match.captured(1).toDouble(), match.captured(3).toDouble());
+        }
+        ASSERT_EQ(whole.size(), 5u) << qPrintable(boxes.out);
+        ASSERT_EQ(single.size(), whole.size());
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_NEAR(whole[i].first, single[i].first, 0.01) << i;
+            EXPECT_NEAR(whole[i].second, single[i].second, 0.01) << i;
+        }
+    }
 }
 
 TEST_F(PdfDocumentTest, PagesInOrderOnA4)
