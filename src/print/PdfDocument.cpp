@@ -356,8 +356,9 @@ int PdfDocument::addFont(const QRawFont &font)
                            font.fontTable("maxp");
     for (const Seen &seen : m_d->seen) {
         if (seen.key == key) {
-            m_d->seen.push_back({font, key, seen.index});
-            return seen.index;
+            const int index = seen.index;
+            m_d->seen.push_back({font, key, index});
+            return index;
         }
     }
     FontProgram program = FontProgram::fromRawFont(font);
