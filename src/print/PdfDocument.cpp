@@ -45,6 +45,8 @@ struct Seen {
 
 void Number(std::string &out, double v)
 {
+    if (!std::isfinite(v)) // callers refuse these; a stray one still gives a number
+        v = 0;
     long long m = std::llround(std::clamp(v, -kFar, kFar) * 1000);
     if (m < 0) {
         out += '-';

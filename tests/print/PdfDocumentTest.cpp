@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QtEndian>
 
 #include <cmath>
 #include <limits>
@@ -66,6 +67,22 @@ GlyphRun Glyphs(const QRawFont &font, const QString &text)
         run.chars.push_back(char32_t(c));
     EXPECT_EQ(run.glyphs.size(), run.chars.size()) << qPrintable(text);
     return run;
+}
+
+// The inflated streams of a file of ours, found by their frames.
+QList<QByteArray> Streams(const QByteArray &file)
+{
+    QList<QByteArray> streams;
+    static const QByteArray frame("<< /Length ");
+    for (qsizetype at = file.indexOf(frame); at >= 0; at = file.indexOf(frame, at + 1)) {
+        const qsizetype number = at + frame.size();
+        const qsizetype length = file.mid(number, file.indexOf(' ', number) - number).toLongLong();
+        const qsizetype data = file.indexOf("stream\n", number) + 7;
+        QByteArray zlib(4, '\0');
+        qToBigEndian(quint32(length * 16), zlib.data());
+        streams << qUncompress(zlib + file.mid(data, length));
+    }
+    return streams;
 }
 
 class PdfDocumentTest : public TempDirTest {
@@ -136,6 +153,10 @@ TEST_F(PdfDocumentTest, TextComesBackInEachScriptAndFace)
         EXPECT_TRUE(fonts.out.contains(embedded)) << qPrintable(fonts.out);
         poppler(QStringLiteral("pdfinfo"));
         poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout")});
+        // Poppler keeps a bare CR in a string, but other readers make it LF.
+        for (const QByteArray &stream : Streams(ReadFile(path("out.pdf")))) {
+            EXPECT_FALSE(stream.contains(" Tf\n") && stream.contains('\r'));
+        }
     }
 }
 
@@ -386,11 +407,9 @@ TEST_F(PdfDocumentTest, BadCallsAreIgnored)
     poppler(QStringLiteral("pdffonts"));
     const Tool info = poppler(QStringLiteral("pdfinfo"));
     EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Pages: +1\n"))));
-    const Tool text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout")});
-    const QStringList pages = PdfPages(path("out.pdf"));
-    ASSERT_EQ(pages.size(), 1);
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("Good"))) << qPrintable(pages[0]);
-    EXPECT_FALSE(pages[0].contains(u'Q')) << qPrintable(pages[0]);
+    poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout")});
+    // The glyphs past the face and the one with no code point give no text.
+    EXPECT_EQ(PdfPages(path("out.pdf")), QStringList{QStringLiteral("Good\nG o\nGood")});
 }
 
 TEST_F(PdfDocumentTest, NoPagesGivesOneBlankPage)
