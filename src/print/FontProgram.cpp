@@ -208,8 +208,15 @@ FontProgram FontProgram::fromRawFont(const QRawFont &font)
         p.m_ascent = p.m_bbox[3];
         p.m_descent = p.m_bbox[1];
     }
-    p.m_capHeight = os2.size() >= 90 && U16(os2, 0) >= 2 && S16(os2, 88) > 0 ? scaled(S16(os2, 88))
-                                                                             : p.m_ascent;
+    // Older OS/2 tables have no cap height; Qt then measures the H, here at
+    // a pixel a font unit so that hinting does not round it.
+    QRawFont units = font;
+    units.setPixelSize(unitsPerEm);
+    p.m_capHeight = os2.size() >= 90 && U16(os2, 0) >= 2 && S16(os2, 88) > 0
+                        ? scaled(S16(os2, 88))
+                        : scaled(int(std::lround(units.capHeight())));
+    if (p.m_capHeight <= 0)
+        p.m_capHeight = p.m_ascent;
     p.m_italicAngle = post.size() >= 16 ? qint32(U32(post, 4)) / 65536.0 : 0.0;
     const int weight = os2.size() >= 6 ? int(U16(os2, 4)) : 400;
     // No face records its stem width; this is the usual guess from the weight.
