@@ -22,11 +22,13 @@ namespace corvane {
 // Calls that make no sense are ignored rather than let into the file: a
 // font index that addFont did not give, drawing with no page begun, a count
 // of 0 or less, a size that is not above 0, a point that is not finite.
-// Points far off the page are clamped. A glyph index beyond the face's
-// glyphs is drawn as glyph 0. A char that is no code point (a surrogate,
-// beyond U+10FFFF, or 0) gives its glyph no text. beginPage with a page open
-// ends it first; finish() ends an open page, and gives a file of no pages one
-// blank page, as a PDF file needs one.
+// Points far off the page and sizes past 32000 are clamped; a page size
+// under a point gives A4. A glyph index beyond the face's glyphs is drawn as
+// glyph 0. A glyph keeps the first char given for it, as the map back holds
+// one text a glyph; a char that is no code point (a surrogate, beyond
+// U+10FFFF, or 0) gives none. beginPage with a page open ends it first;
+// finish() ends an open page, and gives a file of no pages one blank page, as
+// a PDF file needs one.
 class PdfDocument {
 public:
     // Bytes go to the sink as soon as they are made, so memory stays flat on
@@ -40,7 +42,8 @@ public:
     void setTitle(const QString &title); // before finish(); goes to /Info
     void setCreator(const QString &creator);
     // The index of the face among the document's fonts (the same face again gives the same
-    // index); -1 when the face cannot be embedded. Any pixel size of the QRawFont.
+    // index); -1 when the face cannot be embedded. Any pixel size of the QRawFont. Embedded are
+    // TrueType outlines and name-keyed CFF; Type 1, CID-keyed CFF and bitmap faces give -1.
     int addFont(const QRawFont &font);
     void beginPage();
     // Glyphs of one font at a size in points. The first glyph's origin is on the baseline at
@@ -55,7 +58,7 @@ public:
     // The fonts, the page tree, /Info and the cross-reference. False when the sink failed.
     // Once called, the document takes no more pages.
     bool finish();
-    int pageCount() const;
+    int pageCount() const; // the pages begun, an open one included
 
 private:
     struct Private;
