@@ -21,10 +21,13 @@ GlyphTable::GlyphTable(const QFont &font, qreal size, PrintFaces &faces)
 
 GlyphTable::Glyph GlyphTable::inFace(int face, quint32 index)
 {
+    // At a pixel a font unit the advance is the face's own, not rounded to a
+    // 64th of a pixel at our size, so it matches the widths a PDF gives.
+    const qreal units = m_faces.all()[std::size_t(face)].unitsPerEm();
     QPointF advance;
-    m_faces.sized(face, m_size)
+    m_faces.sized(face, units)
         .advancesForGlyphIndexes(&index, &advance, 1, QRawFont::UseDesignMetrics);
-    return {face, index, float(advance.x())};
+    return {face, index, float(advance.x() * m_size / units)};
 }
 
 GlyphTable::Glyph GlyphTable::find(char32_t c)

@@ -171,7 +171,15 @@ void PrintLayout::layOut(int index, PrintPage *out)
     if (index < 0 || index >= pageCount())
         return;
     frame(index + 1, out);
-    page(m_starts[std::size_t(index)], out);
+    const Cursor next = page(m_starts[std::size_t(index)], out);
+    // The last counted page laid out counts the next one, so that a print
+    // from start to end measures each page once.
+    if (index + 1 == pageCount() && !m_counted) {
+        if (next.record >= m_job.records.size())
+            m_counted = true;
+        else
+            m_starts.push_back(next);
+    }
 }
 
 void PrintLayout::text(GlyphTable &table, const QChar *chars, qsizetype from, qsizetype to,

@@ -202,21 +202,27 @@ TEST(PrintLayoutTest, PagesCountedBitByBitHoldEveryLineOnce)
     ASSERT_EQ(bits.pageCount(), whole.pageCount());
     ASSERT_GT(whole.pageCount(), 10);
 
-    QStringList printed;
-    PrintPage page;
-    for (int i = 0; i < bits.pageCount(); ++i) {
-        bits.layOut(i, &page);
-        const std::vector<Line> lines = Lines(page);
-        ASSERT_GE(lines.size(), 3u);
-        EXPECT_EQ(lines.back().text, QStringLiteral("Page %1").arg(i + 1));
-        QStringList body = Body(page);
-        for (QString &line : body)
-            line.remove(u'\t');
-        printed << body;
+    // Counted first, or counted as each page is laid out in turn.
+    PrintLayout inTurn(job, Mono(), true, PageFor(16, 300));
+    for (PrintLayout *layout : {&bits, &inTurn}) {
+        QStringList printed;
+        PrintPage page;
+        for (int i = 0; layout->reach(i); ++i) {
+            layout->layOut(i, &page);
+            const std::vector<Line> lines = Lines(page);
+            ASSERT_GE(lines.size(), 3u);
+            EXPECT_EQ(lines.back().text, QStringLiteral("Page %1").arg(i + 1));
+            QStringList body = Body(page);
+            for (QString &line : body)
+                line.remove(u'\t');
+            printed << body;
+        }
+        EXPECT_TRUE(layout->counted());
+        EXPECT_EQ(layout->pageCount(), whole.pageCount());
+        ASSERT_EQ(printed.size(), expected.size());
+        for (qsizetype i = 0; i < printed.size(); ++i)
+            ASSERT_EQ(printed[i], expected[i]) << "line " << i;
     }
-    ASSERT_EQ(printed.size(), expected.size());
-    for (qsizetype i = 0; i < printed.size(); ++i)
-        ASSERT_EQ(printed[i], expected[i]) << "line " << i;
 }
 
 TEST(PrintLayoutTest, EveryPageHoldsALineHoweverSmallAndNoRecordsGiveOnePage)

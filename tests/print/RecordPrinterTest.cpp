@@ -43,11 +43,16 @@ TEST_F(RecordPrinterTest, HeadingLabelsRecordsAndTheNotesOrNot)
           "Page 1"}},
         {false, {"Books Fiction", "Title Author", "Dune Herbert", "Emma Austen", "Page 1"}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.withNotes);
-        const QStringList pages = print(job, c.withNotes);
-        ASSERT_EQ(pages.size(), 1);
-        EXPECT_EQ(pages[0].split(u'\n'), c.lines);
+    // Our writer embeds the TrueType face; Qt's writes the Type 1 one that
+    // ours cannot embed.
+    for (const char *family : {"DejaVu Sans", "Nimbus Sans"}) {
+        font = QFont(QLatin1String(family), 10);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(family + std::string(c.withNotes ? " with notes" : ""));
+            const QStringList pages = print(job, c.withNotes);
+            ASSERT_EQ(pages.size(), 1);
+            EXPECT_EQ(pages[0].split(u'\n'), c.lines);
+        }
     }
 }
 
@@ -122,6 +127,15 @@ TEST_F(RecordPrinterTest, AFailedWriteSaysWhyAndLeavesWhatWasThere)
     error.clear();
     EXPECT_FALSE(WritePdfFile(job, font, true, path("missing/out.pdf"), &error));
     EXPECT_TRUE(error.contains(path("missing/out.pdf"))) << qPrintable(error);
+
+    // Stopped: no reason to show, and the old file as it was.
+    const QByteArray before = ReadFile(path("old.pdf"));
+    error = QStringLiteral("not cleared");
+    EXPECT_FALSE(
+        WritePdfFile(job, font, true, path("old.pdf"), &error, [](double) { return false; }));
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    EXPECT_EQ(ReadFile(path("old.pdf")), before);
+    EXPECT_EQ(QDir(dir()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.pdf"});
 }
 
 } // namespace
