@@ -1,9 +1,11 @@
 // Printing the largest database: 32,767 records with notes of 200 to
 // 4,000 bytes (or up to 400, as most lists hold them). The read of the
-// shown records from the store, the first page laid out and painted (what a
-// preview's first look needs), the whole PDF, and beside it the floor: the
-// PDF writer drawing as many lines of plain text without our layout, and
-// the whole preview.
+// shown records from the store, the first page painted through Qt's PDF
+// engine, the pages counted and one page laid out and painted as the
+// preview shows it, and the whole PDF. Beside them, for scale, what Qt
+// costs on the same print: its PDF writer drawing as many lines of plain
+// text, and its own preview, which paints every page before the first.
+// The PDF writer's own floor is in bench_pdf_document.cpp.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/corvane_bench_print
 #include "BenchSupport.h"
 
@@ -175,7 +177,7 @@ void BM_PdfAllRecords(benchmark::State &state)
 }
 
 // The same number of lines, cut at a fixed length and drawn one under the
-// other: what the PDF writer itself costs.
+// other: what Qt's PDF writer itself costs.
 void BM_PdfFloor(benchmark::State &state)
 {
     const PrintJob job = TheJob(int(state.range(0)));
