@@ -6,6 +6,7 @@
 #include "print/PrintOptionsDialog.h"
 #include "print/PrintPreviewWindow.h"
 #include "print/PrintProgress.h"
+#include "print/PrinterOutput.h"
 #include "print/RecordPages.h"
 #include "print/RecordPrinter.h"
 #include "records/BrowseRecordWindow.h"
@@ -127,16 +128,18 @@ bool PrintRecords(PrintOutput output, QMdiArea *area, DocumentState &doc,
         if (PreviewPages(shown, parent) != PreviewOutcome::Print)
             return false;
     }
+    // From the preview too, what comes now is the print itself.
+    const QString &printTitle = titles[int(PrintOutput::Printer)];
     RecordPrinter pages(job, font, withNotes);
     QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(title);
+    dialog.setWindowTitle(printTitle);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     bool stopped = false;
     bool printed = false;
     {
-        PrintProgress progress(title, QStringLiteral("Printing the records..."), parent);
-        printed = pages.paint(&printer, 0, [&](double share) {
+        PrintProgress progress(printTitle, QStringLiteral("Printing the records..."), parent);
+        printed = PrintToPrinter(printer, pages, [&](double share) {
             stopped = !progress.step(share);
             return !stopped;
         });
@@ -145,7 +148,7 @@ bool PrintRecords(PrintOutput output, QMdiArea *area, DocumentState &doc,
         return true;
     if (stopped)
         return false;
-    ShowMessage(title, MsgIcon::Warning, QStringLiteral("Could not print the records."), MsgOk,
+    ShowMessage(printTitle, MsgIcon::Warning, QStringLiteral("Could not print the records."), MsgOk,
                 MsgOk);
     return false;
 }

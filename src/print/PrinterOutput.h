@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+class QPrinter;
+
+namespace corvane {
+
+class RecordPrinter;
+
+// Prints the pages to the printer as the print dialog set it up. Printing
+// to a file writes beside the chosen file and replaces it only once the
+// print is complete, so a stopped or failed print leaves what was there.
+// False when the print failed or the progress stopped it.
+bool PrintToPrinter(QPrinter &printer, RecordPrinter &pages,
+                    const std::function<bool(double)> &progress);
+
+} // namespace corvane
