@@ -96,6 +96,11 @@ void ResultFile::write(const char *data, std::size_t size)
         WriteAll(m_fd, data, size, &m_error);
 }
 
+QString ResultFile::writtenPath() const
+{
+    return m_direct ? m_path : QFile::decodeName(m_temp);
+}
+
 bool ResultFile::commit()
 {
     if (m_fd < 0)

@@ -19,6 +19,10 @@ public:
 
     bool open();
     void write(const char *data, std::size_t size);
+    // Where a writer that opens the file by name itself (Qt's printer)
+    // writes before the commit: the temporary file, or the target itself
+    // when that is a pipe or a device.
+    QString writtenPath() const;
     bool commit();
     // What went wrong, naming the file, after open or commit failed.
     const QString &errorText() const { return m_errorText; }

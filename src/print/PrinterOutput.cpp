@@ -1,12 +1,9 @@
 #include "print/PrinterOutput.h"
 
+#include "exchange/ResultFile.h"
 #include "print/RecordPrinter.h"
 
-#include <QFile>
 #include <QPrinter>
-#include <QTemporaryFile>
-
-#include <cstdio>
 
 namespace corvane {
 
@@ -17,22 +14,13 @@ bool PrintToPrinter(QPrinter &printer, RecordPrinter &pages,
     if (target.isEmpty())
         return pages.paint(&printer, 0, progress);
 
-    QString temp;
-    {
-        QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
-        if (!file.open())
-            return false;
-        file.setAutoRemove(false);
-        temp = file.fileName();
-    }
-    printer.setOutputFileName(temp);
+    ResultFile file(target);
+    if (!file.open())
+        return false;
+    printer.setOutputFileName(file.writtenPath());
     const bool printed = pages.paint(&printer, 0, progress);
     printer.setOutputFileName(target);
-    if (printed && std::rename(QFile::encodeName(temp).constData(),
-                               QFile::encodeName(target).constData()) == 0)
-        return true;
-    QFile::remove(temp);
-    return false;
+    return printed && file.commit();
 }
 
 } // namespace corvane
