@@ -40,6 +40,17 @@ public:
         setContext(Qt::WindowShortcut);
     }
     bool mayAct() const { return m_owner && WindowMayAct(m_owner, m_alsoFrom.data()); }
+    // Whether a key typed into this window would reach the shortcut: as
+    // for Qt, a drop-down's list or a tool window counts as the window it
+    // belongs to.
+    bool servesWindow(const QWidget *window) const
+    {
+        while ((window->windowType() == Qt::Popup || window->windowType() == Qt::Tool) &&
+               window->parentWidget())
+            window = window->parentWidget()->window();
+        return m_owner &&
+               (m_owner->window() == window || (m_alsoFrom && m_alsoFrom->window() == window));
+    }
 
 private:
     QPointer<QWidget> m_owner;
@@ -56,13 +67,17 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::ShortcutOverride && !event->isAccepted())
-            overrideRefused(static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::ShortcutOverride && !event->isAccepted() &&
+            watched->isWidgetType())
+            overrideRefused(static_cast<QKeyEvent *>(event),
+                            static_cast<QWidget *>(watched)->window());
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void overrideRefused(QKeyEvent *event)
+    // Only the keys of the window typed into: another window's refused key
+    // must leave this window's own mnemonic of the same letter alone.
+    void overrideRefused(QKeyEvent *event, const QWidget *window)
     {
         // Qt matches the keypad's keys also without their modifier.
         const QKeySequence pressed(
@@ -70,7 +85,7 @@ private:
         bool matched = false;
         std::erase_if(keys, [](const QPointer<GuardedKey> &key) { return key.isNull(); });
         for (const QPointer<GuardedKey> &key : keys) {
-            if (!key->isEnabled() || key->key() != pressed)
+            if (!key->isEnabled() || key->key() != pressed || !key->servesWindow(window))
                 continue;
             auto *owner = qobject_cast<QWidget *>(key->parent());
             if (!owner || !owner->isVisible())

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -97,6 +98,32 @@ TEST(WindowKeys, KeyBelongsToItsOwnWindow)
     QTest::keyClick(second.edit, Qt::Key_Insert);
     EXPECT_EQ(firstClicked.count(), 0);
     EXPECT_EQ(secondClicked.count(), 0);
+}
+
+TEST(WindowKeys, AnotherWindowsKeyLeavesThisWindowsMnemonicAlone)
+{
+    KeyWindow behind(QKeySequence(Qt::ALT | Qt::Key_C));
+    ASSERT_TRUE(behind.showFocused());
+    QDialog dialog(behind.window.get());
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *edit = new QLineEdit(&dialog);
+    auto *label = new QLabel(QStringLiteral("&Code page:"), &dialog);
+    auto *buddy = new QLineEdit(&dialog);
+    label->setBuddy(buddy);
+    layout->addWidget(edit);
+    layout->addWidget(label);
+    layout->addWidget(buddy);
+    dialog.setModal(true);
+    dialog.show();
+    dialog.activateWindow();
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QApplication::activeWindow() == &dialog && edit->hasFocus(); }));
+    QSignalSpy clicked(behind.button, &QAbstractButton::clicked);
+    QTest::keyClick(edit, Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(buddy->hasFocus());
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(clicked.count(), 0);
 }
 
 TEST(WindowKeys, CommandButtonsAreNoTabStopsAndNoDefault)
