@@ -35,8 +35,12 @@ GlyphTable::Glyph GlyphTable::find(char32_t c)
     // Control characters have no picture; a tab is a blank.
     if (c == u'\t')
         c = u' ';
-    else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || (c >= 0xd800 && c < 0xe000))
+    else if (c < 0x20 || (c >= 0x7f && c < 0xa0))
         return {};
+    // A byte that its code page cannot read is kept as a lone surrogate; on
+    // paper it shows as the replacement mark.
+    else if (c >= 0xd800 && c < 0xe000)
+        c = 0xfffd;
 
     const QString text = QString::fromUcs4(&c, 1);
     quint32 index = 0;

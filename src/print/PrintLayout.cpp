@@ -200,7 +200,8 @@ void PrintLayout::text(GlyphTable &table, const QChar *chars, qsizetype from, qs
             run = &out->runs.back();
         }
         out->glyphs.push_back(glyph.index);
-        out->chars.push_back(code == u'\t' ? char32_t(u' ') : code);
+        const bool unread = code >= 0xd800 && code < 0xe000;
+        out->chars.push_back(code == u'\t' ? char32_t(u' ') : unread ? char32_t(0xfffd) : code);
         out->advances.push_back(glyph.advance);
         ++run->count;
         x += glyph.advance;

@@ -1200,6 +1200,9 @@ TEST_F(BrowseRecordTest, AFirstOpenProposesTheCodePageItsTextsReadIn)
 
 // Customize's code page redraws the list, the labels, the categories and
 // the title in it; the bytes stay and nothing counts as changed.
+void ExportPdf(QWidget *frame, test::ScriptedFileDialogs &dialogs, bool withNotes,
+               const QString &typed);
+
 TEST_F(BrowseRecordTest, CustomizeShowsTheListInTheChosenCodePage)
 {
     AppInfoBlock info = test::SampleAppInfo();
@@ -1229,6 +1232,16 @@ TEST_F(BrowseRecordTest, CustomizeShowsTheListInTheChosenCodePage)
     EXPECT_TRUE(choices().contains(QString::fromUtf8("\xe5\xb0\x8f\xe8\xaa\xac")));
     EXPECT_FALSE(doc.modified);
     EXPECT_EQ(RememberedCodePage(file), CodePage::ShiftJis);
+
+    // The PDF too, the unread byte as the replacement mark.
+    ExportPdf(frame.get(), dialogs, false, path("shown.pdf"));
+    const QStringList pages = test::PdfPages(path("shown.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    const QStringList lines = pages[0].split(u'\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[1], QString::fromUtf8("\xe5\x90\x8d\xe5\x89\x8d Author"));
+    EXPECT_EQ(lines[2], QStringLiteral("Caf") + QChar(0xfffd) + QStringLiteral(" x"));
+    EXPECT_EQ(lines[3], QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac \xe8\xa1\xa8"));
 }
 
 TEST_F(BrowseRecordTest, ClosingAsksOnlyAfterAChangeAndCleansUp)
