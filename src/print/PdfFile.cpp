@@ -57,8 +57,7 @@ Written WriteOwn(const PrintJob &job, const QFont &font, bool withNotes, ResultF
         for (const QLineF &rule : page.rules)
             pdf.drawLine(rule.p1() + offset, rule.p2() + offset, 0.5);
         pdf.endPage();
-        if (progress &&
-            !progress(layout.counted() ? double(index + 1) / layout.pageCount() : layout.share()))
+        if (progress && !progress(layout.shareDone(index + 1)))
             return Written::Stopped;
     }
     return pdf.finish() ? Written::Done : Written::Failed;
@@ -94,14 +93,14 @@ Written WriteQt(const PrintJob &job, const QFont &font, bool withNotes, ResultFi
 bool WritePdfFile(const PrintJob &job, const QFont &font, bool withNotes, const QString &path,
                   QString *error, const std::function<bool(double)> &progress)
 {
-    Written written = Written::FaceNotEmbedded;
+    const QString failed = QStringLiteral("Could not make the PDF file %1.").arg(path);
     for (auto write : {WriteOwn, WriteQt}) {
         ResultFile file(path);
         if (!file.open()) {
             *error = file.errorText();
             return false;
         }
-        written = write(job, font, withNotes, file, progress);
+        const Written written = write(job, font, withNotes, file, progress);
         if (written == Written::FaceNotEmbedded)
             continue;
         if (written == Written::Stopped) {
@@ -110,12 +109,11 @@ bool WritePdfFile(const PrintJob &job, const QFont &font, bool withNotes, const 
         }
         if (written == Written::Done && file.commit())
             return true;
-        *error = written == Written::Done
-                     ? file.errorText()
-                     : QStringLiteral("Could not make the PDF file %1.").arg(path);
+        *error = written == Written::Done ? file.errorText() : failed;
         return false;
     }
-    *error = QStringLiteral("Could not make the PDF file %1.").arg(path);
+    // Qt's writer embeds every face; this is not reached.
+    *error = failed;
     return false;
 }
 

@@ -158,9 +158,11 @@ bool PrintLayout::reach(int index)
     return index < pageCount();
 }
 
-double PrintLayout::share() const
+double PrintLayout::shareDone(int pages) const
 {
-    if (m_counted || m_job.records.empty())
+    if (m_counted)
+        return double(pages) / pageCount();
+    if (m_job.records.empty())
         return 1;
     return double(m_starts.back().record) / double(m_job.records.size());
 }

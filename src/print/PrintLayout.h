@@ -48,8 +48,9 @@ public:
     void countAll();
     bool counted() const { return m_counted; }
     int pageCount() const { return int(m_starts.size()); }
-    // The share of the records counted so far, 0 to 1.
-    double share() const;
+    // The share of the print done once that many pages are out, 0 to 1:
+    // by pages once all are counted, by the records counted until then.
+    double shareDone(int pages) const;
 
     // Counts on as far as the page (0-based); false when the print ends
     // before it.

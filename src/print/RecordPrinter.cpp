@@ -62,8 +62,7 @@ bool RecordPrinter::paint(QPagedPaintDevice *device, int maxPages,
         layout.layOut(index, &page);
         PaintPrintPage(painter, layout.faces(), page);
         ++m_pages;
-        if (progress &&
-            !progress(layout.counted() ? double(index + 1) / layout.pageCount() : layout.share())) {
+        if (progress && !progress(layout.shareDone(index + 1))) {
             painter.end();
             return false;
         }
