@@ -95,8 +95,7 @@ int RunImport(const QStringList &arguments)
     CliSession session;
     if (!session.create(database.name, database.labels[0], database.labels[1]))
         return kExitFailure;
-    for (std::size_t k = 1; k < kCategoryCount; ++k)
-        session.doc().appInfoBlock.setCategoryLabel(k, database.categoryLabels[k]);
+    FillImportedImages(database, &session.doc().dbHeader, &session.doc().appInfoBlock);
     if (!session.addRecords(database.records) || !session.saveAs(outPath))
         return kExitFailure;
     return kExitOk;

@@ -3,9 +3,11 @@
 #include "Cli.h"
 #include "CliOutput.h"
 
+#include "exchange/RecordsText.h"
 #include "files/ExportDatabase.h"
 #include "files/ImportDatabase.h"
 #include "format/PdbFormat.h"
+#include "listfile/ListFile.h"
 #include "messages/Warnings.h"
 #include "store/DocumentState.h"
 #include "support/TestSupport.h"
@@ -22,6 +24,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include <sys/mount.h>
@@ -804,10 +807,10 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     "The category name holds the control character U+007F."},
         RefusalCase{"ControlCharacterInANote",
-                    kHead + ",a,,\"one\r\ntwo\tthree\"\r\n",
+                    kHead + ",a,,\"one\r\ntwo\vthree\"\r\n",
                     {},
                     2,
-                    "The note holds the control character U+0009."},
+                    "The note holds the control character U+000B."},
         RefusalCase{"LineBreakInTheCategory",
                     kHead + kRow + "\"Fic\ntion\",a,,\r\n",
                     {},
@@ -1329,6 +1332,164 @@ INSTANTIATE_TEST_SUITE_P(
                         "--name: The name is 33 bytes long in Windows-1252; it holds at most 32.",
                         {"--name", QString(33, 'n')}}),
     [](const ::testing::TestParamInfo<JsonRefusalCase> &info) { return info.param.what; });
+
+// --- the round trip ---
+
+// A test's List files, each as a device or an older Corvane left it.
+std::vector<std::pair<std::string, std::string>> Fixtures()
+{
+    std::vector<std::pair<std::string, std::string>> files{{"sample", SampleFile()}};
+    AppInfoBlock info = SampleAppInfo();
+    info.setCategoryLabel(0, "Nicht abgelegt");
+    info.setCategoryLabel(2, "Books");
+    info.setCategoryLabel(3, "Books");
+    info.setCategoryLabel(4, "Unfiled");
+    info.bytes[AppInfoBlock::kLabelsOffset + 16 * 5] = ' ';
+    info.setCategoryLabel(14, std::string(16, 'w'));
+    info.setCategoryLabel(15, "Tab\tbed");
+    info.bytes[AppInfoBlock::kByte275 + 1] = 0x5A;
+    DbHeader header = SampleHeader();
+    SetDatabaseName(header, std::string(32, '\xe9'));
+    header.sortInfoOffset = 4000;
+    header.nextRecordListId = 9;
+    files.emplace_back(
+        "slots", BuildPdb(header, info,
+                          {Record(2, {"Second Books", "\t", ""}), Record(0x93, {"", "", "\t"}),
+                           Record(5, {std::string(120, '\t'), std::string(121, '\x81'),
+                                      std::string(4095, 'n') + "\r"}),
+                           Record(15, {"", "", "CR LF\r\nstays\rso\n"}), Record(6, {})}));
+    for (const char *name : {"three.pdb"}) {
+        QFile file(QStringLiteral(CORVANE_IMPORT_CORPUS "/") + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        files.emplace_back(name, file.readAll().toStdString());
+    }
+    return files;
+}
+
+// An export without what a save sets itself: the dates, the attributes and
+// the offsets of blocks it does not write.
+QJsonObject WithoutSaveValues(const QByteArray &json)
+{
+    QJsonObject object = QJsonDocument::fromJson(json).object();
+    QJsonObject header = object["header"].toObject();
+    for (const char *member : {"attributes", "creationDate", "creationDateText", "modificationDate",
+                               "modificationDateText", "lastBackupDate", "lastBackupDateText",
+                               "sortInfoOffset", "nextRecordListId"})
+        header.remove(member);
+    object["header"] = header;
+    return object;
+}
+
+// A member as text, for a readable failure.
+std::string Member(const QJsonObject &json, const char *name, qsizetype i = -1)
+{
+    const QJsonValue value = i < 0 ? json[name] : json[name].toArray()[i];
+    return QJsonDocument(QJsonArray{value}).toJson().toStdString();
+}
+
+// A note as the CSV import gives it back: its line ends as LF.
+std::string WithLineFeeds(std::string note)
+{
+    std::string out;
+    for (std::size_t i = 0; i < note.size(); ++i) {
+        if (note[i] != '\r') {
+            out += note[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < note.size() && note[i + 1] == '\n')
+            ++i;
+    }
+    return out;
+}
+
+class CliRoundTripTest : public CliTest {
+protected:
+    // export --format json, import and export again give the same JSON;
+    // the import's save keeps the values a save carries through; the CSV
+    // round trip gives the same records. Through the program itself when
+    // process is set, else through its commands in this process.
+    void expectRoundTrip(const std::string &bytes, bool process)
+    {
+        const auto run = [&](const QStringList &arguments) {
+            const CliRun done = process ? program(arguments) : cli(arguments);
+            EXPECT_EQ(done.status, 0)
+                << arguments.join(' ').toStdString() << ": " << done.err.toStdString();
+            return done.status == 0;
+        };
+        const QString source = write("source.pdb", Bytes(bytes));
+        ASSERT_TRUE(run({"export", source, "--format", "json", "-o", path("first.json")}));
+        ASSERT_TRUE(run({"import", path("first.json"), "-o", path("copy.pdb")}));
+        ASSERT_TRUE(
+            run({"export", path("copy.pdb"), "--format", "json", "-o", path("second.json")}));
+        const QJsonObject first = WithoutSaveValues(read("first.json"));
+        const QJsonObject second = WithoutSaveValues(read("second.json"));
+        for (const char *member : {"codePage", "header", "appInfo"})
+            EXPECT_EQ(Member(second, member), Member(first, member));
+        ASSERT_EQ(second["records"].toArray().size(), first["records"].toArray().size());
+        for (qsizetype i = 0; i < first["records"].toArray().size(); ++i)
+            EXPECT_EQ(Member(second, "records", i), Member(first, "records", i)) << i;
+        EXPECT_EQ(second.keys(), first.keys());
+
+        ListContents before, copy;
+        ASSERT_TRUE(ReadListFile(source.toStdString(), &before).loaded);
+        ASSERT_TRUE(ReadListFile(path("copy.pdb").toStdString(), &copy).loaded);
+        EXPECT_EQ(copy.header.version, before.header.version);
+        EXPECT_EQ(copy.header.modificationNumber, before.header.modificationNumber);
+        EXPECT_EQ(copy.header.uniqueIdSeed, before.header.uniqueIdSeed);
+        const auto kept = [](const AppInfoBlock &info) {
+            std::vector<int> bytes{info.bytes[0], info.bytes[1],
+                                   info.bytes[AppInfoBlock::kLastUniqueIdOffset]};
+            for (std::size_t k = 0; k < kCategoryCount; ++k) {
+                bytes.push_back(info.bytes[AppInfoBlock::kUniqueIdsOffset + k]);
+                bytes.push_back(info.categoryFree(k));
+            }
+            return bytes;
+        };
+        EXPECT_EQ(kept(copy.info), kept(before.info));
+
+        ASSERT_TRUE(run({"export", source, "-o", path("first.csv")}));
+        ASSERT_TRUE(run({"import", path("first.csv"), "-o", path("csv.pdb")}));
+        ListContents csv;
+        ASSERT_TRUE(ReadListFile(path("csv.pdb").toStdString(), &csv).loaded);
+        EXPECT_EQ(RemoveTrailingBlanks(csv.info.fieldLabel1()),
+                  RemoveTrailingBlanks(before.info.fieldLabel1()));
+        EXPECT_EQ(RemoveTrailingBlanks(csv.info.fieldLabel2()),
+                  RemoveTrailingBlanks(before.info.fieldLabel2()));
+        ASSERT_EQ(csv.records.size(), before.records.size());
+        for (std::size_t i = 0; i < before.records.size(); ++i) {
+            SCOPED_TRACE(i);
+            const WorkRecord &was = before.records[i];
+            const WorkRecord &is = csv.records[i];
+            EXPECT_EQ(Escaped(CategoryName(csv.info, is.catNr)),
+                      Escaped(CategoryName(before.info, was.catNr)));
+            EXPECT_EQ(Escaped(is.field1), Escaped(was.field1));
+            EXPECT_EQ(Escaped(is.field2), Escaped(was.field2));
+            EXPECT_EQ(Escaped(is.notes), Escaped(WithLineFeeds(was.notes)));
+        }
+    }
+};
+
+TEST_F(CliRoundTripTest, TheFixturesComeBackThroughJsonAndCsv)
+{
+    for (const auto &[name, bytes] : Fixtures()) {
+        SCOPED_TRACE(name);
+        expectRoundTrip(bytes, true);
+    }
+}
+
+// Generated files, a few through the program itself and the rest through
+// its commands in this process.
+TEST_F(CliRoundTripTest, GeneratedDatabasesComeBackThroughJsonAndCsv)
+{
+    std::mt19937 random(2027);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        expectRoundTrip(RandomListFile(random), round < 4);
+        if (HasFailure())
+            break;
+    }
+}
 
 // --- rewrite ---
 
