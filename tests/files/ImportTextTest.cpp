@@ -174,9 +174,9 @@ QJsonObject WithoutSaveValues(const QByteArray &json)
     return object;
 }
 
-// Generated files, as the window opens them, export to JSON and import back
-// to what exports the same JSON: without a save in between, also the
-// sort-info offset and the next record list ID.
+// Generated files, as the window opens them, and records without a category
+// export to JSON and import back to what exports the same JSON: without a
+// save in between, also the sort-info offset and the next record list ID.
 TEST_F(ImportTextTest, GeneratedDatabasesComeBackThroughTheWindowsJson)
 {
     std::mt19937 random(1952);
@@ -184,6 +184,9 @@ TEST_F(ImportTextTest, GeneratedDatabasesComeBackThroughTheWindowsJson)
         SCOPED_TRACE(round);
         resetStore();
         ASSERT_TRUE(importFile(WriteBytes(path("source.pdb"), RandomListFile(random))));
+        // Only the window adds a record without a category.
+        if (round % 3 == 0)
+            addRecord(kCategoryNone, "none\t" + std::to_string(round), "", "\t");
         dialogs.choose(path("first.json"));
         ASSERT_TRUE(ExportText(doc, nullptr));
         ASSERT_TRUE(importText(path("first.json")));
