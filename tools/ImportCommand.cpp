@@ -26,12 +26,16 @@ const char kUsage[] =
     "a record or a value is refused.\n"
     "\n"
     "JSON (export --format json) gives back a copy of the exported database: its\n"
-    "name, the field labels, the labels of category slots 1 to 15 by position,\n"
-    "and every record with its texts and its category slot, Unfiled or none\n"
+    "name, the field labels, every category slot by position with its label,\n"
+    "unique ID and whether it is free, the category flags and the last unique ID,\n"
+    "the header's version, modification number and unique-ID seed, and every\n"
+    "record with its texts and its category slot, Unfiled or none\n"
     "(\"categoryCode\", else \"categoryIndex\"; the \"category\" name is not read).\n"
-    "Every value is checked: texts must fit their fields in the code page and hold\n"
-    "no control characters, apart from line breaks in a note, which are kept as\n"
-    "they are.\n"
+    "A value the file leaves out is a new database's; the dates and attributes\n"
+    "are those of the save. Every value is checked: numbers must fit their place\n"
+    "in the file, texts must fit their fields in the code page and hold no\n"
+    "control characters but tabs, apart from line breaks in a note, which are\n"
+    "kept as they are.\n"
     "\n"
     "CSV is UTF-8 with the header row that export writes (\"Category\", the two\n"
     "field labels, \"Note\"). It names categories, it does not number them, so it\n"
@@ -44,8 +48,8 @@ const char kUsage[] =
     "slot that has no name; named categories take the other slots (a category\n"
     "that is really named so comes back as that slot without a name). In a note,\n"
     "CR LF and a lone CR become LF; the category, the first and second field, the\n"
-    "labels and the name hold one line each. No field may hold a NUL or another\n"
-    "control character.\n"
+    "labels and the name hold one line each. No field may hold a NUL or a control\n"
+    "character other than the tab.\n"
     "\n"
     "  -o, --output FILE.pdb   the database to write (required)\n"
     "  --name NAME             the database name (default: from a JSON file, else\n"
@@ -95,8 +99,7 @@ int RunImport(const QStringList &arguments)
     CliSession session;
     if (!session.create(database.name, database.labels[0], database.labels[1]))
         return kExitFailure;
-    for (std::size_t k = 1; k < kCategoryCount; ++k)
-        session.doc().appInfoBlock.setCategoryLabel(k, database.categoryLabels[k]);
+    FillImportedImages(database, &session.doc().dbHeader, &session.doc().appInfoBlock);
     if (!session.addRecords(database.records) || !session.saveAs(outPath))
         return kExitFailure;
     return kExitOk;

@@ -244,4 +244,33 @@ bool ReadCsvDatabase(const QByteArray &bytes, const QMap<QString, QString> &opti
     return true;
 }
 
+void FillImportedImages(const CsvDatabase &database, DbHeader *header, AppInfoBlock *info)
+{
+    SetDatabaseName(*header, database.name);
+    info->setFieldLabel1(database.labels[0]);
+    info->setFieldLabel2(database.labels[1]);
+    auto &bytes = info->bytes;
+    for (std::size_t k = 0; k < kCategoryCount; ++k) {
+        if (const std::optional<std::string> &label = database.categoryLabels[k]) {
+            info->setCategoryLabel(k, *label);
+            // Blanks alone keep the slot taken, without a name.
+            if (!label->empty() && info->categoryFree(k))
+                bytes[AppInfoBlock::kLabelsOffset + kCategoryLabelWidth * k] = ' ';
+        }
+        if (database.categoryUniqueIds[k])
+            bytes[AppInfoBlock::kUniqueIdsOffset + k] = *database.categoryUniqueIds[k];
+    }
+    if (database.categoryFlags) {
+        bytes[AppInfoBlock::kFlagsOffset] = std::uint8_t(*database.categoryFlags >> 8);
+        bytes[AppInfoBlock::kFlagsOffset + 1] = std::uint8_t(*database.categoryFlags & 0xFF);
+    }
+    if (database.lastUniqueId)
+        bytes[AppInfoBlock::kLastUniqueIdOffset] = *database.lastUniqueId;
+    header->version = database.version.value_or(header->version);
+    header->modificationNumber = database.modificationNumber.value_or(header->modificationNumber);
+    header->sortInfoOffset = database.sortInfoOffset.value_or(header->sortInfoOffset);
+    header->uniqueIdSeed = database.uniqueIdSeed.value_or(header->uniqueIdSeed);
+    header->nextRecordListId = database.nextRecordListId.value_or(header->nextRecordListId);
+}
+
 } // namespace corvane

@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,20 @@ struct CsvDatabase {
     CodePage codePage = CodePage::Windows1252; // of the texts below
     std::string name;
     std::string labels[2];
-    std::array<std::string, kCategoryCount> categoryLabels; // slots 1 to 15
+    // A slot without a label here keeps the new database's.
+    std::array<std::optional<std::string>, kCategoryCount> categoryLabels;
     std::vector<WorkRecord> records;
+
+    // What a JSON file gives of the header and the AppInfo block that a
+    // save keeps; each one it does not give keeps the new database's value.
+    std::optional<std::uint16_t> version;
+    std::optional<std::uint32_t> modificationNumber;
+    std::optional<std::uint32_t> sortInfoOffset;
+    std::optional<std::uint32_t> uniqueIdSeed;
+    std::optional<std::uint32_t> nextRecordListId;
+    std::optional<std::uint16_t> categoryFlags;
+    std::array<std::optional<std::uint8_t>, kCategoryCount> categoryUniqueIds;
+    std::optional<std::uint8_t> lastUniqueId;
 };
 
 // Why a CSV file was refused: at a line of it, or for an option given.
@@ -40,5 +54,9 @@ struct CsvRefusal {
 // texts are converted to the database code page of the time.
 bool ReadCsvDatabase(const QByteArray &bytes, const QMap<QString, QString> &options,
                      CsvDatabase *database, CsvRefusal *refusal);
+
+// Puts what the import file gave into the images of a new database: the
+// name, the labels, the category slots and the values above it holds.
+void FillImportedImages(const CsvDatabase &database, DbHeader *header, AppInfoBlock *info);
 
 } // namespace corvane

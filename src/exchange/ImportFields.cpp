@@ -36,7 +36,8 @@ bool ToField(const QString &text, const QString &what, std::size_t capacity, std
     // Below 0x20 and at 0x7F a byte is the character it stands for.
     for (const char c : converted) {
         const auto code = static_cast<unsigned char>(c);
-        if (code >= 0x20 && code != 0x7F)
+        // A tab is a character of the handheld's own texts.
+        if ((code >= 0x20 && code != 0x7F) || code == '\t')
             continue;
         if (code == 0) {
             *refusal = QStringLiteral("The %1 holds a NUL character.").arg(what);

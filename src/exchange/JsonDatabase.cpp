@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace corvane {
 
@@ -93,17 +94,79 @@ public:
                                  .arg(TypeName(type), TypeName(value.type())));
     }
 
-    bool wholeNumber(const QJsonValue &value, const QString &place, int low, int high, int *number)
+    bool wholeNumber(const QJsonValue &value, const QString &place, qint64 low, qint64 high,
+                     qint64 *number)
     {
         const double d = value.toDouble();
-        if (!(d >= low && d <= high) || d != std::floor(d))
+        if (!(d >= double(low) && d <= double(high)) || d != std::floor(d))
             return refuse(place, QStringLiteral("The value must be a whole number from %1 to %2, "
                                                 "not %3.")
                                      .arg(low)
                                      .arg(high)
                                      .arg(Written(value)));
-        *number = int(d);
+        *number = qint64(d);
         return true;
+    }
+
+    bool wholeNumber(const QJsonValue &value, const QString &place, int low, int high, int *number)
+    {
+        qint64 wide = 0;
+        if (!wholeNumber(value, place, qint64(low), qint64(high), &wide))
+            return false;
+        *number = int(wide);
+        return true;
+    }
+
+    // A number member that a file may leave out: unset then. Only its
+    // unsigned width bounds it.
+    template <typename Unsigned>
+    bool optionalNumber(const QJsonObject &object, const QString &place, const char *name,
+                        std::optional<Unsigned> *number)
+    {
+        const QJsonValue value = object.value(QLatin1String(name));
+        if (value.isUndefined())
+            return true;
+        qint64 wide = 0;
+        if (!ofType(value, place, QJsonValue::Double) ||
+            !wholeNumber(value, place, 0, qint64(std::numeric_limits<Unsigned>::max()), &wide))
+            return false;
+        *number = Unsigned(wide);
+        return true;
+    }
+
+    // Type and creator are what make a file a List database; a file that
+    // names others is no export of one.
+    bool fixedCode(const QJsonObject &header, const char *name, const char *code)
+    {
+        const QString place = QStringLiteral("header.%1").arg(QLatin1String(name));
+        const QJsonValue value = header.value(QLatin1String(name));
+        if (value.isUndefined())
+            return true;
+        if (!ofType(value, place, QJsonValue::String))
+            return false;
+        if (value.toString() != QLatin1String(code))
+            return refuse(place, QStringLiteral("The value must be \"%1\", as in every List "
+                                                "database, not %2.")
+                                     .arg(QLatin1String(code), Written(value)));
+        return true;
+    }
+
+    // The header's values beyond the name that a save keeps.
+    bool headerValues(const QJsonObject &header, CsvDatabase *database)
+    {
+        const auto place = [](const char *name) {
+            return QStringLiteral("header.%1").arg(QLatin1String(name));
+        };
+        return fixedCode(header, "type", "DATA") && fixedCode(header, "creator", "LSdb") &&
+               optionalNumber(header, place("version"), "version", &database->version) &&
+               optionalNumber(header, place("modificationNumber"), "modificationNumber",
+                              &database->modificationNumber) &&
+               optionalNumber(header, place("sortInfoOffset"), "sortInfoOffset",
+                              &database->sortInfoOffset) &&
+               optionalNumber(header, place("uniqueIdSeed"), "uniqueIdSeed",
+                              &database->uniqueIdSeed) &&
+               optionalNumber(header, place("nextRecordListId"), "nextRecordListId",
+                              &database->nextRecordListId);
     }
 
     // A text member checked as the CSV import checks its fields.
@@ -163,13 +226,29 @@ public:
             entryOf[std::size_t(index)] = i + 1;
             std::string label;
             if (!text(entry, place + QStringLiteral(", label"), "label",
-                      QStringLiteral("category label"), kCategoryLabelWidth, &label))
+                      QStringLiteral("category label"), kCategoryLabelWidth, &label) ||
+                !optionalNumber(entry, place + QStringLiteral(", uniqueId"), "uniqueId",
+                                &database->categoryUniqueIds[std::size_t(index)]))
                 return false;
-            // Slot 0 is "Unfiled" in every database.
-            if (index != 0)
-                database->categoryLabels[std::size_t(index)] = std::move(label);
+            // The export names a slot of blanks "" and tells it taken.
+            const QJsonValue free = entry.value(QLatin1String("free"));
+            if (!free.isUndefined()) {
+                const QString freePlace = place + QStringLiteral(", free");
+                if (!ofType(free, freePlace, QJsonValue::Bool))
+                    return false;
+                const bool blank = RemoveTrailingBlanks(label).empty();
+                if (free.toBool() && !blank)
+                    return refuse(freePlace, QStringLiteral("A free category slot has no label, "
+                                                            "but this one has a label."));
+                if (blank)
+                    label.assign(free.toBool() ? 0 : 1, ' ');
+            }
+            database->categoryLabels[std::size_t(index)] = std::move(label);
         }
-        return true;
+        return optionalNumber(appInfo, QStringLiteral("appInfo.categoryFlags"), "categoryFlags",
+                              &database->categoryFlags) &&
+               optionalNumber(appInfo, QStringLiteral("appInfo.lastUniqueId"), "lastUniqueId",
+                              &database->lastUniqueId);
     }
 
     bool record(const QJsonValue &value, qsizetype number, WorkRecord *record)
@@ -286,7 +365,7 @@ bool ReadJsonDatabase(const QByteArray &bytes, const QMap<QString, QString> &opt
         !reader.textOrOption(options, "--field2", info, QStringLiteral("appInfo.fieldLabel2"),
                              "fieldLabel2", QStringLiteral("second field label"), kFieldLabelWidth,
                              &database->labels[1]) ||
-        !reader.categories(info, database))
+        !reader.headerValues(header.toObject(), database) || !reader.categories(info, database))
         return false;
 
     const QJsonArray list = records.toArray();

@@ -20,15 +20,21 @@ struct JsonRefusal {
 
 // Reads the JSON that export writes into a new database, as a copy of the
 // one exported: the name (header.name), the labels (appInfo.fieldLabel1 and
-// fieldLabel2), the labels of category slots 1 to 15 by their index in
-// appInfo.categories (slot 0 stays "Unfiled"), and each record's texts and
-// category, by its categoryCode where it has one (0 no category, 98
-// Unfiled, k + 1 slot k), else by its categoryIndex. Every value read is
-// checked as the CSV import checks its fields; other members are not read.
-// options ("--name", "--field1", "--field2", "--encoding") take the place of
-// the file's values, which are then not read. The texts are converted to the
-// code page the file names in "codePage" (Windows-1252 for a file without
-// it, as export wrote them before it named one).
+// fieldLabel2), each category slot's label, unique ID and whether it is
+// free, by its index in appInfo.categories, the category flags word and the
+// last unique ID, the header's version, modification number, sort-info
+// offset, unique-ID seed and next record list ID, and each record's texts
+// and category, by its categoryCode where it has one (0 no category, 98
+// Unfiled, k + 1 slot k), else by its categoryIndex. A value the file does
+// not give keeps the new database's; the dates, the attributes, the counts
+// and offsets that a save sets itself are not read. Every value read is
+// checked: the texts as the CSV import checks its fields, the numbers
+// against their widths in the file, type and creator against those of a
+// List database. options ("--name", "--field1", "--field2", "--encoding")
+// take the place of the file's values, which are then not read. The texts
+// are converted to the code page the file names in "codePage"
+// (Windows-1252 for a file without it, as export wrote them before it named
+// one).
 bool ReadJsonDatabase(const QByteArray &bytes, const QMap<QString, QString> &options,
                       CsvDatabase *database, JsonRefusal *refusal);
 

@@ -52,11 +52,7 @@ std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
     const QPointer<QWidget> owner(parent);
     return [database, owner](DocumentState &doc) {
         SetDatabaseCodePage(database->codePage);
-        SetDatabaseName(doc.dbHeader, database->name);
-        doc.appInfoBlock.setFieldLabel1(database->labels[0]);
-        doc.appInfoBlock.setFieldLabel2(database->labels[1]);
-        for (std::size_t k = 1; k < kCategoryCount; ++k)
-            doc.appInfoBlock.setCategoryLabel(k, database->categoryLabels[k]);
+        FillImportedImages(*database, &doc.dbHeader, &doc.appInfoBlock);
 
         const int count = int(database->records.size());
         QProgressDialog progress(QStringLiteral("Importing the records..."),

@@ -43,6 +43,9 @@ bool IsStorable(char32_t c, TextKind kind)
 {
     if (kind == TextKind::Note && (IsNoteLineBreak(c) || c == kLoneCarriageReturn))
         return true;
+    // The handheld writes tabs into its texts, and every export carries them.
+    if (c == u'\t')
+        return true;
     // The codecs map bytes without a character to C1 controls or to lone
     // surrogates; neither is a character to enter.
     return !IsControl(c) && IsAnsiCharacter(c);

@@ -7,9 +7,9 @@
 namespace corvane {
 
 // Which characters a text of the database can hold as an entry control
-// shows it: printable characters of the database's code page, and in a note its line
-// breaks. The store ends a text at its first NUL, and a line break in a
-// one-line text breaks the exchange formats.
+// shows it: printable characters of the database's code page and the tab,
+// and in a note its line breaks. The store ends a text at its first NUL,
+// and a line break in a one-line text breaks the exchange formats.
 enum class TextKind {
     OneLine, // name, labels, category names, Field 1, Field 2
     Note,    // a note as the notes box holds it

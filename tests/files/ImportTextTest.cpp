@@ -1,13 +1,21 @@
 #include "support/PdbTestSupport.h"
 
+#include "files/ExportDatabase.h"
 #include "files/ExportText.h"
 #include "files/ImportDatabase.h"
 #include "files/ImportText.h"
+#include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
 
 #include <QCursor>
+#include <QFile>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <random>
 
 namespace corvane::test {
 namespace {
@@ -55,6 +63,20 @@ TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
     addRecord(3, "Second Books", "", "");
     addRecord(2, "First Books", "", "");
     addRecord(5, "Nameless slot", "", "");
+    addRecord(6, "Tab\tbed", "\t", "\tfrom the handheld\t\n\t");
+    info.setCategoryLabel(0, "Nicht abgelegt");
+    info.bytes[AppInfoBlock::kLabelsOffset + 16 * 6] = ' ';
+    info.bytes[AppInfoBlock::kFlagsOffset] = 0x80;
+    info.bytes[AppInfoBlock::kLastUniqueIdOffset] = 41;
+    for (std::size_t k = 0; k < kCategoryCount; ++k)
+        info.bytes[AppInfoBlock::kUniqueIdsOffset + k] = std::uint8_t(100 + k);
+    DbHeader &header = doc.dbHeader;
+    header.version = 4;
+    header.modificationNumber = 123456;
+    header.uniqueIdSeed = 0xABCDEF;
+    header.sortInfoOffset = 9000;
+    header.nextRecordListId = 3;
+    const DbHeader headerBefore = header;
     const std::string name(doc.dbHeader.name.data(), kNameWidth);
     const std::string labels = Labels(info);
     const std::vector<WorkRecord> before = records();
@@ -67,6 +89,17 @@ TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
     EXPECT_TRUE(messages.boxes().empty());
     EXPECT_EQ(std::string(doc.dbHeader.name.data(), kNameWidth), name);
     EXPECT_EQ(Labels(doc.appInfoBlock), labels);
+    EXPECT_EQ(doc.dbHeader.version, headerBefore.version);
+    EXPECT_EQ(doc.dbHeader.modificationNumber, headerBefore.modificationNumber);
+    EXPECT_EQ(doc.dbHeader.uniqueIdSeed, headerBefore.uniqueIdSeed);
+    EXPECT_EQ(doc.dbHeader.sortInfoOffset, headerBefore.sortInfoOffset);
+    EXPECT_EQ(doc.dbHeader.nextRecordListId, headerBefore.nextRecordListId);
+    // All of the AppInfo block but what a save sets comes back.
+    AppInfoBlock expected = info;
+    expected.bytes[AppInfoBlock::kByte275] = doc.appInfoBlock.bytes[AppInfoBlock::kByte275];
+    expected.bytes[AppInfoBlock::kByte275 + 1] = doc.appInfoBlock.bytes[AppInfoBlock::kByte275 + 1];
+    expected.bytes[AppInfoBlock::kByte277] = doc.appInfoBlock.bytes[AppInfoBlock::kByte277];
+    EXPECT_EQ(doc.appInfoBlock, expected);
     const std::vector<WorkRecord> after = records();
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -77,6 +110,16 @@ TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
         EXPECT_EQ(after[i].notes, before[i].notes);
     }
     EXPECT_TRUE(doc.modified);
+
+    // A save carries them into the file.
+    doc.pdbFileName = QFile::encodeName(path("shelf.pdb")).toStdString();
+    ASSERT_TRUE(ExportDatabase(doc, false));
+    ListContents saved;
+    ASSERT_TRUE(ReadListFile(doc.pdbFileName, &saved).loaded);
+    EXPECT_EQ(saved.header.version, headerBefore.version);
+    EXPECT_EQ(saved.header.modificationNumber, headerBefore.modificationNumber);
+    EXPECT_EQ(saved.header.uniqueIdSeed, headerBefore.uniqueIdSeed);
+    EXPECT_EQ(saved.info, doc.appInfoBlock);
 
     // The dialog offers both kinds of file, together and one by one.
     ASSERT_EQ(dialogs.requests().size(), 2u);
@@ -115,6 +158,49 @@ TEST_F(ImportTextTest, TheImportTakesTheCodePageTheJsonNames)
     EXPECT_EQ(DatabaseCodePage(), CodePage::Windows1251);
     ASSERT_EQ(records().size(), 1u);
     EXPECT_EQ(records()[0].field1, "\xc6");
+}
+
+// The members of an export that the import leaves to the next save: the
+// dates, the attributes, and the count and offset it sets from the records.
+QJsonObject WithoutSaveValues(const QByteArray &json)
+{
+    QJsonObject object = QJsonDocument::fromJson(json).object();
+    QJsonObject header = object["header"].toObject();
+    for (const char *member : {"attributes", "creationDate", "creationDateText", "modificationDate",
+                               "modificationDateText", "lastBackupDate", "lastBackupDateText",
+                               "recordCount", "appInfoOffset"})
+        header.remove(member);
+    object["header"] = header;
+    return object;
+}
+
+// Generated files, as the window opens them, and records without a category
+// export to JSON and import back to what exports the same JSON: without a
+// save in between, also the sort-info offset and the next record list ID.
+TEST_F(ImportTextTest, GeneratedDatabasesComeBackThroughTheWindowsJson)
+{
+    std::mt19937 random(1952);
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        resetStore();
+        ASSERT_TRUE(importFile(WriteBytes(path("source.pdb"), RandomListFile(random))));
+        // Only the window adds a record without a category.
+        if (round % 3 == 0)
+            addRecord(kCategoryNone, "none\t" + std::to_string(round), "", "\t");
+        dialogs.choose(path("first.json"));
+        ASSERT_TRUE(ExportText(doc, nullptr));
+        ASSERT_TRUE(importText(path("first.json")));
+        dialogs.choose(path("second.json"));
+        ASSERT_TRUE(ExportText(doc, nullptr));
+        const QJsonObject first = WithoutSaveValues(ReadFile(path("first.json")));
+        const QJsonObject second = WithoutSaveValues(ReadFile(path("second.json")));
+        for (const char *member : {"codePage", "header", "appInfo", "records"})
+            ASSERT_EQ(QJsonDocument(QJsonArray{second[member]}).toJson().toStdString(),
+                      QJsonDocument(QJsonArray{first[member]}).toJson().toStdString())
+                << member;
+        ASSERT_EQ(second.keys(), first.keys());
+    }
+    EXPECT_TRUE(messages.boxes().empty());
 }
 
 TEST_F(ImportTextTest, ARefusedJsonFileSaysWhereAndStartsNothing)

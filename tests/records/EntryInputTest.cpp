@@ -201,7 +201,6 @@ const InputCase kInputCases[] = {
     {"TextAroundNul", QStringLiteral("before") + QChar(0) + QStringLiteral("after"), nullptr,
      nullptr},
     {"C0Control", QStringLiteral("\u0001"), nullptr, nullptr},
-    {"Tab", QStringLiteral("\t"), nullptr, nullptr},
     {"Delete", QStringLiteral("\u007F"), nullptr, nullptr},
     {"C1ControlOfTheCodec", QStringLiteral("\u0081"), nullptr, nullptr},
     {"CarriageReturn", QStringLiteral("\r"), nullptr, "\n"},
@@ -281,6 +280,29 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 class EntryControlTest : public EntryTest, public ::testing::WithParamInterface<Control> {};
+
+// A tab is a character of the handheld's texts: pasted or given by an input
+// method it goes in, while the Tab key keeps moving the focus in the form.
+TEST_P(EntryControlTest, APastedTabGoesInAndTheTabKeyMovesOn)
+{
+    const Control control = GetParam();
+    const std::string stored = run(control, "ab", [&](QWidget &box) {
+        QTest::keyClick(&box, Qt::Key_Home);
+        QTest::keyClick(&box, Qt::Key_Right);
+        QSignalSpy refusals(&box, SIGNAL(inputRejected()));
+        Enter(box, Way::Pasted, QStringLiteral("\t"));
+        Enter(box, Way::Committed, QStringLiteral("\t"));
+        EXPECT_EQ(TextOf(box), Shown(QStringLiteral("a\t\tb")));
+        EXPECT_EQ(refusals.count(), 0);
+        QTest::keyClick(&box, Qt::Key_Tab);
+        EXPECT_EQ(TextOf(box), Shown(QStringLiteral("a\t\tb")));
+        if (control == Control::Field1 || control == Control::Notes) {
+            EXPECT_FALSE(box.hasFocus());
+        }
+    });
+    EXPECT_EQ(test::Escaped(stored), test::Escaped("a\t\tb"));
+    EXPECT_TRUE(messages.boxes().empty());
+}
 
 TEST_P(EntryControlTest, AControlCharacterReadFromTheFileStaysEditableAndIsStoredBack)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace corvane::test {
 
@@ -171,6 +172,100 @@ std::string BuildPdb(DbHeader header, const AppInfoBlock &info,
     image.records = records;
     image.appInfo.assign(reinterpret_cast<const char *>(info.bytes.data()), info.bytes.size());
     image.uniqueId = std::string(3, '\0');
+    return image.bytes();
+}
+
+bool ImportableByte(unsigned char byte, bool note)
+{
+    if (note && (byte == '\n' || byte == '\r'))
+        return true;
+    return byte == '\t' || (byte >= 0x20 && byte != 0x7F);
+}
+
+namespace {
+
+std::string RandomText(std::mt19937 &random, std::size_t width, bool note)
+{
+    static const auto bytes = [](bool inNote) {
+        std::vector<char> taken;
+        for (int b = 1; b < 256; ++b) {
+            if (ImportableByte(static_cast<unsigned char>(b), inNote))
+                taken.push_back(char(b));
+        }
+        return taken;
+    };
+    static const std::vector<char> line = bytes(false);
+    static const std::vector<char> lines = bytes(true);
+    const std::vector<char> &from = note ? lines : line;
+    const unsigned kind = random() % 6;
+    std::size_t length = kind == 0   ? 0
+                         : kind == 1 ? width
+                                     : random() % std::min<std::size_t>(24, width + 1);
+    if (kind == 2)
+        length = random() % (width + 1);
+    std::string text(length, ' ');
+    for (char &c : text)
+        c = from[random() % from.size()];
+    // Tabs and blanks at the ends, where a reader might drop them.
+    if (!text.empty() && kind == 3)
+        text.back() = random() % 2 ? '\t' : ' ';
+    return text;
+}
+
+} // namespace
+
+std::string RandomListFile(std::mt19937 &random)
+{
+    PdbImage image;
+    image.name = RandomText(random, kNameWidth, false);
+    image.attributes = std::uint16_t(random());
+    image.version = std::uint16_t(random());
+    image.dates = std::uint32_t(random());
+    image.modificationDate = std::uint32_t(random());
+    image.lastBackupDate = std::uint32_t(random());
+    image.modificationNumber = std::uint32_t(random());
+    image.sortInfoOffset = std::uint32_t(random());
+    image.uniqueIdSeed = std::uint32_t(random());
+    image.nextRecordListId = std::uint32_t(random());
+    image.uniqueId = std::string(3, char(random()));
+
+    std::string &info = image.appInfo;
+    info.assign(kAppInfoSize, '\0');
+    for (char &c : info)
+        c = char(random());
+    const std::string names[] = {"Unfiled", "Same", "(category 3)", std::string(16, 'w')};
+    for (std::size_t k = 0; k < kCategoryCount; ++k) {
+        std::string label;
+        switch (random() % 6) {
+        case 0: // free, whatever follows the NUL
+            label = std::string(1, '\0') + RandomText(random, 15, false);
+            break;
+        case 1:
+            label = names[random() % std::size(names)];
+            break;
+        case 2:
+            label = std::string(1 + random() % 16, ' ');
+            break;
+        default:
+            label = RandomText(random, kCategoryLabelWidth, false);
+        }
+        label.resize(kCategoryLabelWidth, '\0');
+        info.replace(AppInfoBlock::kLabelsOffset + kCategoryLabelWidth * k, kCategoryLabelWidth,
+                     label);
+    }
+    for (const std::size_t at :
+         {AppInfoBlock::kFieldLabel1Offset, AppInfoBlock::kFieldLabel2Offset}) {
+        std::string label = RandomText(random, kFieldLabelWidth, false);
+        label.resize(kFieldLabelWidth, '\0');
+        info.replace(at, kFieldLabelWidth, label);
+    }
+
+    const int count = 1 + int(random() % 12);
+    for (int i = 0; i < count; ++i)
+        image.records.push_back(
+            {std::uint8_t(random()), PdbImage::Data(RandomText(random, kField1Capacity, false),
+                                                    RandomText(random, kField2Capacity, false),
+                                                    RandomText(random, kNotesCapacity, true))});
     return image.bytes();
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,16 @@ AppInfoBlock SampleAppInfo(); // categories Unfiled, Fiction, Travel; labels Tit
 // are 0.
 std::string BuildPdb(DbHeader header, const AppInfoBlock &info,
                      const std::vector<TestRecord> &records);
+
+// A List file of random contents that every import takes back: each header
+// value and AppInfo byte drawn at random, texts of every byte that such a
+// text can hold (tabs included; line feeds and carriage returns in notes),
+// empty, short or at their full width; free, named, blank and duplicate
+// category slots; records of every category index with any flag bits.
+std::string RandomListFile(std::mt19937 &random);
+// The bytes a text read back from any import may hold: in Windows-1252 all
+// but NUL, the other control characters and DEL; a note also line breaks.
+bool ImportableByte(unsigned char byte, bool note);
 
 void Put16(std::string &out, std::uint16_t value); // appended, high byte first
 void Put32(std::string &out, std::uint32_t value);

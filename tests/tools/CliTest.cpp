@@ -3,9 +3,11 @@
 #include "Cli.h"
 #include "CliOutput.h"
 
+#include "exchange/RecordsText.h"
 #include "files/ExportDatabase.h"
 #include "files/ImportDatabase.h"
 #include "format/PdbFormat.h"
+#include "listfile/ListFile.h"
 #include "messages/Warnings.h"
 #include "store/DocumentState.h"
 #include "support/TestSupport.h"
@@ -22,6 +24,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include <sys/mount.h>
@@ -804,10 +807,10 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     "The category name holds the control character U+007F."},
         RefusalCase{"ControlCharacterInANote",
-                    kHead + ",a,,\"one\r\ntwo\tthree\"\r\n",
+                    kHead + ",a,,\"one\r\ntwo\vthree\"\r\n",
                     {},
                     2,
-                    "The note holds the control character U+0009."},
+                    "The note holds the control character U+000B."},
         RefusalCase{"LineBreakInTheCategory",
                     kHead + kRow + "\"Fic\ntion\",a,,\r\n",
                     {},
@@ -1144,6 +1147,76 @@ TEST_F(CliTest, ImportOfJsonWithoutCategoryCodesFilesByIndex)
                    "Records: 2\n"));
 }
 
+// What a save keeps of the header and the AppInfo block comes from the JSON
+// where it gives it, and is a new database's where it does not.
+TEST_F(CliTest, ImportOfJsonTakesTheFileValuesItGivesAndANewDatabasesElse)
+{
+    QJsonObject given = GoodJson();
+    QJsonObject header = given["header"].toObject();
+    header["version"] = 3;
+    header["modificationNumber"] = qint64(4000000000);
+    header["uniqueIdSeed"] = 0x123456;
+    header["sortInfoOffset"] = 500;
+    header["nextRecordListId"] = 2;
+    header["type"] = "DATA";
+    header["creator"] = "LSdb";
+    given["header"] = header;
+    QJsonObject info = given["appInfo"].toObject();
+    info["categoryFlags"] = 0x8003;
+    info["lastUniqueId"] = 40;
+    info["categories"] = QJsonArray{
+        QJsonObject{{"index", 0}, {"label", "Nicht abgelegt"}, {"uniqueId", 0}, {"free", false}},
+        QJsonObject{{"index", 1}, {"label", "Work"}, {"uniqueId", 33}, {"free", false}},
+        QJsonObject{{"index", 2}, {"label", ""}, {"uniqueId", 34}, {"free", false}},
+        QJsonObject{{"index", 3}, {"label", ""}, {"uniqueId", 35}, {"free", true}}};
+    given["appInfo"] = info;
+
+    struct Expected {
+        std::uint16_t version;
+        std::uint32_t modificationNumber, uniqueIdSeed;
+        std::array<int, 6> appInfo; // flags word, last unique ID, unique IDs of slots 1 to 4
+        const char *unfiled;
+        bool slot2Free;
+    };
+    const struct {
+        const char *what;
+        QJsonObject json;
+        Expected expected;
+    } cases[] = {
+        {"given",
+         given,
+         {3, 4000000000u, 0x123456, {0x80, 0x03, 40, 33, 34, 35}, "Nicht abgelegt", false}},
+        {"left out", GoodJson(), {0, 0, 0, {0x00, 0x0E, 0, 16, 17, 18}, "Unfiled", true}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString json = write("in.json", QJsonDocument(c.json).toJson());
+        const CliRun run = cli({"import", json, "-o", path("out.pdb")});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        ListContents pdb;
+        ASSERT_TRUE(ReadListFile(path("out.pdb").toStdString(), &pdb).loaded);
+        EXPECT_EQ(pdb.header.version, c.expected.version);
+        EXPECT_EQ(pdb.header.modificationNumber, c.expected.modificationNumber);
+        EXPECT_EQ(pdb.header.uniqueIdSeed, c.expected.uniqueIdSeed);
+        // A save writes no sort-info block and no further record list.
+        EXPECT_EQ(pdb.header.sortInfoOffset, 0u);
+        EXPECT_EQ(pdb.header.nextRecordListId, 0u);
+        const auto &bytes = pdb.info.bytes;
+        const std::array<int, 6> appInfo{bytes[0],
+                                         bytes[1],
+                                         bytes[AppInfoBlock::kLastUniqueIdOffset],
+                                         bytes[AppInfoBlock::kUniqueIdsOffset + 1],
+                                         bytes[AppInfoBlock::kUniqueIdsOffset + 2],
+                                         bytes[AppInfoBlock::kUniqueIdsOffset + 3]};
+        EXPECT_EQ(appInfo, c.expected.appInfo);
+        EXPECT_EQ(pdb.info.categoryLabel(0), c.expected.unfiled);
+        EXPECT_EQ(pdb.info.categoryLabel(1), "Work");
+        EXPECT_EQ(pdb.info.categoryFree(2), c.expected.slot2Free);
+        EXPECT_TRUE(pdb.info.categoryFree(3));
+        EXPECT_EQ(bytes[AppInfoBlock::kUniqueIdsOffset + 4], 4);
+    }
+}
+
 // GoodJson with one member changed, in the top object, "header", "appInfo",
 // or entry i of "categories" or "records"; Undefined removes it.
 QByteArray Changed(const char *within, qsizetype i, const char *member, const QJsonValue &value)
@@ -1327,8 +1400,275 @@ INSTANTIATE_TEST_SUITE_P(
         JsonRefusalCase{"NameOptionTooLong",
                         QJsonDocument(GoodJson()).toJson(),
                         "--name: The name is 33 bytes long in Windows-1252; it holds at most 32.",
-                        {"--name", QString(33, 'n')}}),
+                        {"--name", QString(33, 'n')}},
+        // The values of the file beyond its texts, each within its width.
+        JsonRefusalCase{"VersionTooLarge",
+                        Changed("header", 0, "version", 65536),
+                        "header.version: The value must be a whole number from 0 to 65535, not "
+                        "65536.",
+                        {}},
+        JsonRefusalCase{"ModificationNumberNegative",
+                        Changed("header", 0, "modificationNumber", -1),
+                        "header.modificationNumber: The value must be a whole number from 0 to "
+                        "4294967295, not -1.",
+                        {}},
+        JsonRefusalCase{"UniqueIdSeedNotANumber",
+                        Changed("header", 0, "uniqueIdSeed", "1234"),
+                        "header.uniqueIdSeed: The value must be a number, not a string.",
+                        {}},
+        JsonRefusalCase{"SortInfoOffsetTooLarge",
+                        Changed("header", 0, "sortInfoOffset", 4294967296.0),
+                        "header.sortInfoOffset: The value must be a whole number from 0 to "
+                        "4294967295, not 4294967296.",
+                        {}},
+        JsonRefusalCase{"NextRecordListIdNull",
+                        Changed("header", 0, "nextRecordListId", QJsonValue()),
+                        "header.nextRecordListId: The value must be a number, not null.",
+                        {}},
+        JsonRefusalCase{"TypeOfAnotherDatabase",
+                        Changed("header", 0, "type", "appl"),
+                        "header.type: The value must be \"DATA\", as in every List database, not "
+                        "\"appl\".",
+                        {}},
+        JsonRefusalCase{"CreatorNotAString",
+                        Changed("header", 0, "creator", 42),
+                        "header.creator: The value must be a string, not a number.",
+                        {}},
+        JsonRefusalCase{"CategoryFlagsNotWhole",
+                        Changed("appInfo", 0, "categoryFlags", 1.5),
+                        "appInfo.categoryFlags: The value must be a whole number from 0 to 65535, "
+                        "not 1.5.",
+                        {}},
+        JsonRefusalCase{"LastUniqueIdTooLarge",
+                        Changed("appInfo", 0, "lastUniqueId", 256),
+                        "appInfo.lastUniqueId: The value must be a whole number from 0 to 255, "
+                        "not 256.",
+                        {}},
+        JsonRefusalCase{"CategoryUniqueIdNotANumber",
+                        Changed("categories", 1, "uniqueId", QJsonArray{1}),
+                        "appInfo.categories entry 2, uniqueId: The value must be a number, not an "
+                        "array.",
+                        {}},
+        JsonRefusalCase{"CategoryUniqueIdNegative",
+                        Changed("categories", 0, "uniqueId", -3),
+                        "appInfo.categories entry 1, uniqueId: The value must be a whole number "
+                        "from 0 to 255, not -3.",
+                        {}},
+        JsonRefusalCase{"FreeNotTrueOrFalse",
+                        Changed("categories", 1, "free", 0),
+                        "appInfo.categories entry 2, free: The value must be true or false, not "
+                        "a number.",
+                        {}},
+        JsonRefusalCase{"FreeSlotWithALabel",
+                        Changed("categories", 1, "free", true),
+                        "appInfo.categories entry 2, free: A free category slot has no label, "
+                        "but this one has a label.",
+                        {}}),
     [](const ::testing::TestParamInfo<JsonRefusalCase> &info) { return info.param.what; });
+
+// --- the round trip ---
+
+// A test's List files, each as a device or an older Corvane left it.
+std::vector<std::pair<std::string, std::string>> Fixtures()
+{
+    std::vector<std::pair<std::string, std::string>> files{{"sample", SampleFile()}};
+    AppInfoBlock info = SampleAppInfo();
+    info.setCategoryLabel(0, "Nicht abgelegt");
+    info.setCategoryLabel(2, "Books");
+    info.setCategoryLabel(3, "Books");
+    info.setCategoryLabel(4, "Unfiled");
+    info.bytes[AppInfoBlock::kLabelsOffset + 16 * 5] = ' ';
+    info.setCategoryLabel(14, std::string(16, 'w'));
+    info.setCategoryLabel(15, "Tab\tbed");
+    info.bytes[AppInfoBlock::kByte275 + 1] = 0x5A;
+    DbHeader header = SampleHeader();
+    SetDatabaseName(header, std::string(32, '\xe9'));
+    header.sortInfoOffset = 4000;
+    header.nextRecordListId = 9;
+    files.emplace_back(
+        "slots", BuildPdb(header, info,
+                          {Record(2, {"Second Books", "\t", ""}), Record(0x93, {"", "", "\t"}),
+                           Record(5, {std::string(120, '\t'), std::string(121, '\x81'),
+                                      std::string(4095, 'n') + "\r"}),
+                           Record(15, {"", "", "CR LF\r\nstays\rso\n"}), Record(6, {})}));
+    for (const char *name : {"three.pdb"}) {
+        QFile file(QStringLiteral(CORVANE_IMPORT_CORPUS "/") + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        files.emplace_back(name, file.readAll().toStdString());
+    }
+    return files;
+}
+
+// An export without what a save sets itself: the dates, the attributes and
+// the offsets of blocks it does not write.
+QJsonObject WithoutSaveValues(const QByteArray &json)
+{
+    QJsonObject object = QJsonDocument::fromJson(json).object();
+    QJsonObject header = object["header"].toObject();
+    for (const char *member : {"attributes", "creationDate", "creationDateText", "modificationDate",
+                               "modificationDateText", "lastBackupDate", "lastBackupDateText",
+                               "sortInfoOffset", "nextRecordListId"})
+        header.remove(member);
+    object["header"] = header;
+    return object;
+}
+
+// A member as text, for a readable failure.
+std::string Member(const QJsonObject &json, const char *name, qsizetype i = -1)
+{
+    const QJsonValue value = i < 0 ? json[name] : json[name].toArray()[i];
+    return QJsonDocument(QJsonArray{value}).toJson().toStdString();
+}
+
+// A note as the CSV import gives it back: its line ends as LF.
+std::string WithLineFeeds(std::string note)
+{
+    std::string out;
+    for (std::size_t i = 0; i < note.size(); ++i) {
+        if (note[i] != '\r') {
+            out += note[i];
+            continue;
+        }
+        out += '\n';
+        if (i + 1 < note.size() && note[i + 1] == '\n')
+            ++i;
+    }
+    return out;
+}
+
+class CliRoundTripTest : public CliTest {
+protected:
+    // export --format json, import and export again give the same JSON;
+    // the import's save keeps the values a save carries through; the CSV
+    // round trip gives the same records. Through the program itself when
+    // process is set, else through its commands in this process.
+    void expectRoundTrip(const std::string &bytes, bool process)
+    {
+        const auto run = [&](const QStringList &arguments) {
+            const CliRun done = process ? program(arguments) : cli(arguments);
+            EXPECT_EQ(done.status, 0)
+                << arguments.join(' ').toStdString() << ": " << done.err.toStdString();
+            return done.status == 0;
+        };
+        const QString source = write("source.pdb", Bytes(bytes));
+        ASSERT_TRUE(run({"export", source, "--format", "json", "-o", path("first.json")}));
+        ASSERT_TRUE(run({"import", path("first.json"), "-o", path("copy.pdb")}));
+        ASSERT_TRUE(
+            run({"export", path("copy.pdb"), "--format", "json", "-o", path("second.json")}));
+        const QJsonObject first = WithoutSaveValues(read("first.json"));
+        const QJsonObject second = WithoutSaveValues(read("second.json"));
+        for (const char *member : {"codePage", "header", "appInfo"})
+            EXPECT_EQ(Member(second, member), Member(first, member));
+        ASSERT_EQ(second["records"].toArray().size(), first["records"].toArray().size());
+        for (qsizetype i = 0; i < first["records"].toArray().size(); ++i)
+            EXPECT_EQ(Member(second, "records", i), Member(first, "records", i)) << i;
+        EXPECT_EQ(second.keys(), first.keys());
+
+        ListContents before, copy;
+        ASSERT_TRUE(ReadListFile(source.toStdString(), &before).loaded);
+        ASSERT_TRUE(ReadListFile(path("copy.pdb").toStdString(), &copy).loaded);
+        EXPECT_EQ(copy.header.version, before.header.version);
+        EXPECT_EQ(copy.header.modificationNumber, before.header.modificationNumber);
+        EXPECT_EQ(copy.header.uniqueIdSeed, before.header.uniqueIdSeed);
+        const auto kept = [](const AppInfoBlock &info) {
+            std::vector<int> bytes{info.bytes[0], info.bytes[1],
+                                   info.bytes[AppInfoBlock::kLastUniqueIdOffset]};
+            for (std::size_t k = 0; k < kCategoryCount; ++k) {
+                bytes.push_back(info.bytes[AppInfoBlock::kUniqueIdsOffset + k]);
+                bytes.push_back(info.categoryFree(k));
+            }
+            return bytes;
+        };
+        EXPECT_EQ(kept(copy.info), kept(before.info));
+
+        ASSERT_TRUE(run({"export", source, "-o", path("first.csv")}));
+        ASSERT_TRUE(run({"import", path("first.csv"), "-o", path("csv.pdb")}));
+        ListContents csv;
+        ASSERT_TRUE(ReadListFile(path("csv.pdb").toStdString(), &csv).loaded);
+        EXPECT_EQ(RemoveTrailingBlanks(csv.info.fieldLabel1()),
+                  RemoveTrailingBlanks(before.info.fieldLabel1()));
+        EXPECT_EQ(RemoveTrailingBlanks(csv.info.fieldLabel2()),
+                  RemoveTrailingBlanks(before.info.fieldLabel2()));
+        ASSERT_EQ(csv.records.size(), before.records.size());
+        for (std::size_t i = 0; i < before.records.size(); ++i) {
+            SCOPED_TRACE(i);
+            const WorkRecord &was = before.records[i];
+            const WorkRecord &is = csv.records[i];
+            EXPECT_EQ(Escaped(CategoryName(csv.info, is.catNr)),
+                      Escaped(CategoryName(before.info, was.catNr)));
+            EXPECT_EQ(Escaped(is.field1), Escaped(was.field1));
+            EXPECT_EQ(Escaped(is.field2), Escaped(was.field2));
+            EXPECT_EQ(Escaped(is.notes), Escaped(WithLineFeeds(was.notes)));
+        }
+    }
+};
+
+TEST_F(CliRoundTripTest, TheFixturesComeBackThroughJsonAndCsv)
+{
+    for (const auto &[name, bytes] : Fixtures()) {
+        SCOPED_TRACE(name);
+        expectRoundTrip(bytes, true);
+    }
+}
+
+// Every byte a file may hold in a field and in a note, exported: both imports
+// take it back as it was, or refuse it by name and write nothing.
+TEST_F(CliRoundTripTest, EachByteOfAFieldOrNoteComesBackOrIsRefusedByName)
+{
+    for (int b = 1; b < 256; ++b) {
+        for (const bool note : {false, true}) {
+            const auto byte = static_cast<unsigned char>(b);
+            SCOPED_TRACE(std::to_string(b) + (note ? " in a note" : " in a field"));
+            const std::string text = "a" + std::string(1, char(byte)) + "b";
+            const QString source =
+                write("source.pdb",
+                      Bytes(BuildPdb(SampleHeader(), SampleAppInfo(),
+                                     {Record(1, {note ? "" : text, "", note ? text : ""})})));
+            const QString what = note ? "note" : "first field";
+            for (const char *format : {"json", "csv"}) {
+                SCOPED_TRACE(format);
+                const QString exported = path(QStringLiteral("first.") + format);
+                ASSERT_EQ(cli({"export", source, "--format", format, "-o", exported}).status, 0);
+                QFile::remove(path("copy.pdb"));
+                const CliRun imported = cli({"import", exported, "-o", path("copy.pdb")});
+                if (!ImportableByte(byte, note)) {
+                    EXPECT_EQ(imported.status, 1);
+                    const QString code =
+                        QString::number(b, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+                    const QString name =
+                        byte == '\n' || byte == '\r'
+                            ? QStringLiteral("The first field holds a line break")
+                            : QStringLiteral("The %1 holds the control character U+%2.")
+                                  .arg(what, code);
+                    EXPECT_TRUE(QString::fromUtf8(imported.err).contains(name))
+                        << imported.err.toStdString();
+                    EXPECT_FALSE(exists("copy.pdb"));
+                    continue;
+                }
+                ASSERT_EQ(imported.status, 0) << imported.err.toStdString();
+                ListContents copy;
+                ASSERT_TRUE(ReadListFile(path("copy.pdb").toStdString(), &copy).loaded);
+                ASSERT_EQ(copy.records.size(), 1u);
+                const std::string back = note ? copy.records[0].notes : copy.records[0].field1;
+                const bool csvLineEnd = byte == '\r' && QLatin1String(format) == "csv";
+                EXPECT_EQ(Escaped(back), Escaped(csvLineEnd ? "a\nb" : text));
+            }
+        }
+    }
+}
+
+// Generated files, a few through the program itself and the rest through
+// its commands in this process.
+TEST_F(CliRoundTripTest, GeneratedDatabasesComeBackThroughJsonAndCsv)
+{
+    std::mt19937 random(2027);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        expectRoundTrip(RandomListFile(random), round < 4);
+        if (HasFailure())
+            break;
+    }
+}
 
 // --- rewrite ---
 
