@@ -624,12 +624,12 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
 
         for (const auto &[forward, key] : steps) {
             SCOPED_TRACE(key.toString().toStdString());
-            doc.modified = false;
             list()->setFocus();
             QTest::keySequence(list(), key);
             EXPECT_EQ(StoredRecords(doc.work), forward ? storedAfter : storedBefore);
             EXPECT_EQ(rows(), forward ? rowsAfter : rowsBefore);
-            EXPECT_TRUE(doc.modified);
+            // Undone, the document is the file as opened again.
+            EXPECT_EQ(doc.modified, forward);
             EXPECT_EQ(undo->isEnabled(), forward);
             EXPECT_EQ(redo->isEnabled(), !forward);
             EXPECT_EQ(forward ? undo->text() : redo->text(),
@@ -704,12 +704,11 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfACategoryEditBringTheLabelAndTheMovedRecor
         EXPECT_EQ(undo->text(), QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step));
         for (const bool forward : {false, true, false, true}) {
             SCOPED_TRACE(forward);
-            doc.modified = false;
             list()->setFocus();
             press(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(StoredRecords(doc.work), forward ? storedAfter : storedBefore);
             EXPECT_EQ(shown(), forward ? shownAfter : shownBefore);
-            EXPECT_TRUE(doc.modified);
+            EXPECT_EQ(doc.modified, forward);
         }
         messages.answer(MsgNo);
         browser()->close();
@@ -741,6 +740,192 @@ TEST_F(BrowseRecordTest, TheUndoHistoryEndsWithTheDatabase)
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(StoredRecords(doc.work), stored);
     EXPECT_FALSE(doc.modified);
+}
+
+// The category editor's Food, delete it with its one record and go back and
+// forth: each step finds the record the step before it restored.
+TEST_F(BrowseRecordTest, UndoAndRedoAcrossACategoryDeleteFindItsRecordAndKeepTheFilter)
+{
+    AppInfoBlock info = test::SampleAppInfo();
+    info.setCategoryLabel(3, "Food");
+    ASSERT_NE(open(writePdb(SampleRecords(), info)), nullptr);
+    auto *redo = frame->findChild<QAction *>(QStringLiteral("editRedo"));
+    const QStringList opened = StoredRecords(doc.work);
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            in<QComboBox>(f, "categoryBox")->setCurrentText(QStringLiteral("Food"));
+            typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Bread"));
+            QTest::keyClick(&f, Qt::Key_Return, Qt::ControlModifier);
+        });
+        list()->setFocus();
+        press(Qt::Key_Insert);
+    }
+    const QStringList added = StoredRecords(doc.work);
+    {
+        ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+            auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
+            names->setCurrentItem(
+                names->findItems(QStringLiteral("Food"), Qt::MatchExactly).first());
+            messages.answer(MsgYes);
+            w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+            QTest::keyClick(&w, Qt::Key_Escape);
+        }));
+        filter(QStringLiteral("Edit Categories..."));
+    }
+    const QStringList moved = StoredRecords(doc.work);
+    ASSERT_NE(moved, added);
+    EXPECT_EQ(categories()->currentText(), "Unfiled");
+    const QStringList unfiledRows = rows();
+    ASSERT_TRUE(unfiledRows.contains(QStringLiteral("Bread|")));
+
+    struct Step {
+        bool forward;
+        const QStringList *stored;
+        const char *filter; // where the list stands after it
+        QStringList rows;
+        bool categoryFood;
+    };
+    const Step steps[] = {
+        // Undone, the delete shows the record where it took it back to.
+        {false, &added, "Food", {"Bread|"}, true},
+        {false, &opened, "Food", {}, true},
+        {true, &added, "Food", {"Bread|"}, true},
+        {true, &moved, "Unfiled", unfiledRows, false},
+    };
+    const std::size_t boxes = messages.boxes().size();
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::string(s.forward ? "redo to " : "undo to ") + s.filter);
+        list()->setFocus();
+        press(s.forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(messages.texts().size(), boxes) << messages.texts().back().toStdString();
+        EXPECT_EQ(StoredRecords(doc.work), *s.stored);
+        EXPECT_EQ(categories()->currentText(), QString::fromLatin1(s.filter));
+        EXPECT_EQ(rows(), s.rows);
+        EXPECT_EQ(choices().contains(QStringLiteral("Food")), s.categoryFood);
+        for (const BrowseRow &row : browser()->rows()->rows())
+            EXPECT_TRUE(doc.work.reget(row.position));
+    }
+    EXPECT_FALSE(redo->isEnabled());
+    messages.answer(MsgNo);
+    browser()->close();
+    settle();
+}
+
+// Another station deleted the record a step names: the step shows the
+// store's warning once and is then no longer offered, nor are the steps
+// that build on it.
+TEST_F(BrowseRecordTest, AStepWhoseRecordIsGoneIsNoLongerOffered)
+{
+    struct Case {
+        const char *name;
+        bool forward; // the step tried: redo after an undo, else undo
+    };
+    const Case cases[] = {{"undo", false}, {"redo", true}};
+    auto *undo = frame->findChild<QAction *>(QStringLiteral("editUndo"));
+    auto *redo = frame->findChild<QAction *>(QStringLiteral("editRedo"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        const char *const edits[][2] = {{"Zen|Pirsig", "1"}, {"Zen|Pirsig1", "2"}};
+        for (const auto &[row, typed] : edits) {
+            const auto form = onForm([&](UpRecordForm &f) {
+                typeInto(in<QLineEdit>(f, "field2Edit"), QString::fromLatin1(typed));
+                okay(f);
+            });
+            selectRow(int(rows().indexOf(QString::fromLatin1(row))));
+            button("editButton")->click();
+        }
+        ASSERT_TRUE(rows().contains(QStringLiteral("Zen|Pirsig12")));
+        if (c.forward) {
+            list()->setFocus();
+            press(Qt::Key_Z, Qt::ControlModifier);
+            press(Qt::Key_Z, Qt::ControlModifier);
+        }
+        const QStringList shown = rows();
+        {
+            test::RawDb other(doc.workFileName);
+            ASSERT_EQ(other.exec("DELETE FROM work WHERE CAST(field1 AS TEXT) = 'Zen' AND "
+                                 "CAST(field2 AS TEXT) LIKE 'Pirsig%'"),
+                      SQLITE_OK)
+                << other.message();
+        }
+        const std::size_t boxes = messages.boxes().size();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            list()->setFocus();
+            press(c.forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+        }
+        ASSERT_EQ(messages.boxes().size(), boxes + 1);
+        EXPECT_EQ(messages.boxes()[boxes].caption, "Update Operation Error");
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_FALSE(redo->isEnabled());
+        EXPECT_EQ(rows(), shown);
+        messages.answer(MsgNo);
+        browser()->close();
+        settle();
+    }
+}
+
+// Modified follows the history: clear where the steps stand at the file as
+// opened or last saved, and set after anything the history cannot take back.
+TEST_F(BrowseRecordTest, ModifiedIsClearExactlyWhereTheHistoryStandsAtTheSavedFile)
+{
+    struct Case {
+        const char *script;   // c change, z undo, y redo, s save, m Customize
+        const char *modified; // after each action, 1 set
+    };
+    const Case cases[] = {
+        {"cz", "10"},         {"czy", "101"},     {"cszyz", "10101"},   {"cczszyy", "1110101"},
+        {"csczz", "10101"},   {"cszcz", "10111"}, // a new step after an undo past the save
+        {"cszczy", "101111"},                     // drops the saved step for good
+        {"cmz", "111"},                           // Customize has no step of its own
+        {"mczy", "1111"},     {"csmzy", "10111"}, {"cmsczy", "110101"}, // a save after it makes it
+                                                                        // part of the file
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        const std::string script = c.script;
+        for (std::size_t i = 0; i < script.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::size_t boxes = messages.boxes().size();
+            switch (script[i]) {
+            case 'c': {
+                const auto form = onForm([&](UpRecordForm &f) {
+                    typeInto(in<QLineEdit>(f, "field2Edit"), QStringLiteral("x"));
+                    okay(f);
+                });
+                selectRow(0);
+                button("editButton")->click();
+                break;
+            }
+            case 'm': {
+                ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+                    typeInto(d.findChild<QLineEdit *>(QStringLiteral("nameEdit")),
+                             QStringLiteral("s"));
+                    d.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+                }));
+                button("customizeButton")->click();
+                break;
+            }
+            case 's':
+                Trigger("fileSave");
+                break;
+            default:
+                list()->setFocus();
+                press(script[i] == 'y' ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+                break;
+            }
+            EXPECT_EQ(messages.boxes().size(), boxes);
+            EXPECT_EQ(doc.modified, c.modified[i] == '1');
+        }
+        // The close asks only where something would be lost.
+        const std::size_t boxes = messages.boxes().size();
+        messages.answer(MsgNo);
+        browser()->close();
+        EXPECT_EQ(settle(), nullptr);
+        EXPECT_EQ(messages.boxes().size() - boxes,
+                  std::size_t(c.modified[script.size() - 1] == '1' ? 1 : 0));
+    }
 }
 
 TEST_F(BrowseRecordTest, CtrlZInTheFormsFieldsUndoesTheTypingNotARecord)
