@@ -272,8 +272,9 @@ void BrowseRecordWindow::chooseCategory(int index)
         m_categoryEditorResult = result;
         KeepDocument(m_doc);
         buildCategoryChoices();
-        selectCategory(m_categoryEditorResult == kCategoryUnfiled ? kCategoryUnfiled
-                                                                  : m_currentCategory);
+        if (m_categoryEditorResult == kCategoryUnfiled)
+            m_filterRow = int(m_choices.size()) - 1;
+        selectFilterRow();
     } else {
         m_filterRow = index + 1;
         m_currentCategory = m_choices[std::size_t(index)].code;

@@ -6,6 +6,7 @@
 #include "categories/CatListWindow.h"
 #include "categories/DBHSetupDialog.h"
 #include "files/UnsavedWork.h"
+#include "format/Categories.h"
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
@@ -62,10 +63,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -927,6 +931,357 @@ TEST_F(BrowseRecordTest, ModifiedIsClearExactlyWhereTheHistoryStandsAtTheSavedFi
                   std::size_t(c.modified[script.size() - 1] == '1' ? 1 : 0));
     }
 }
+
+// A model of the document for the walk below: every state the history can
+// reach, as the store should hold it, with what the browser should show.
+struct WalkRecord {
+    std::uint8_t catNr = kCategoryUnfiled;
+    std::string field1, field2, notes;
+    bool operator==(const WalkRecord &) const = default;
+};
+struct WalkState {
+    std::map<std::int64_t, WalkRecord> records; // by position: storage order
+    std::array<std::string, kCategoryCount> labels;
+    bool operator==(const WalkState &) const = default;
+};
+struct WalkStep {
+    enum Kind { Record, CategoryAdd, CategoryRename, CategoryDelete };
+    WalkState after;
+    Kind kind = Record;
+    std::uint8_t code = 0;
+    bool moved = false; // a category delete that moved records to Unfiled
+};
+
+WalkState ReadWalkState(DocumentState &doc)
+{
+    WalkState state;
+    EXPECT_TRUE(
+        doc.work.readRecords(Work::ReadOrder::Storage, [&](std::int64_t at, const WorkRecord &r) {
+            state.records[at] = {r.catNr, r.field1, r.field2, r.notes};
+        }));
+    for (std::size_t k = 0; k < kCategoryCount; ++k)
+        state.labels[k] = doc.appInfoBlock.categoryLabel(k);
+    return state;
+}
+
+class UndoWalkTest : public BrowseRecordTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    const WalkState &now() const { return m_index == 0 ? m_opened : m_steps[m_index - 1].after; }
+    void push(WalkStep step)
+    {
+        if (m_saved && *m_saved > m_index)
+            m_saved.reset();
+        m_steps.resize(m_index);
+        m_steps.push_back(std::move(step));
+        ++m_index;
+    }
+    // Where the filter goes after a step of the history, as a person would
+    // look for the records the step moved.
+    void follow(const WalkStep &step, bool forward)
+    {
+        if (step.kind == WalkStep::Record)
+            return;
+        const bool deletion = step.kind == WalkStep::CategoryDelete;
+        if (m_filter == step.code && now().labels[step.code - 1u].empty())
+            m_filter = deletion ? kCategoryUnfiled : kCategoryAll;
+        else if (deletion && !forward && m_filter == kCategoryUnfiled && step.moved)
+            m_filter = step.code;
+    }
+    QString nameOf(std::uint8_t code) const
+    {
+        if (code == kCategoryAll)
+            return QStringLiteral("All");
+        if (code == kCategoryUnfiled)
+            return QStringLiteral("Unfiled");
+        return QString::fromStdString(now().labels[code - 1u]);
+    }
+    std::vector<std::uint8_t> namedCodes() const
+    {
+        std::vector<std::uint8_t> codes;
+        for (std::uint8_t code = 2; code <= kCategoryCount; ++code)
+            if (!now().labels[code - 1u].empty())
+                codes.push_back(code);
+        return codes;
+    }
+
+    void check()
+    {
+        const WalkState &model = now();
+        EXPECT_EQ(ReadWalkState(doc), model);
+        QStringList names{"All", "Unfiled", "Edit Categories..."};
+        for (const std::uint8_t code : namedCodes())
+            names << nameOf(code);
+        QStringList shownNames = choices();
+        names.sort();
+        shownNames.sort();
+        EXPECT_EQ(shownNames, names);
+        EXPECT_EQ(categories()->currentText(), nameOf(m_filter));
+        QStringList expected;
+        for (const auto &[at, record] : model.records)
+            if (m_filter == kCategoryAll || record.catNr == m_filter)
+                expected << QString::fromStdString(record.field1 + '|' + record.field2);
+        QStringList shown = rows();
+        expected.sort();
+        shown.sort();
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(doc.modified, m_saved != m_index);
+        EXPECT_EQ(m_undo->isEnabled(), m_index > 0);
+        EXPECT_EQ(m_redo->isEnabled(), m_index < m_steps.size());
+        EXPECT_EQ(messages.boxes().size(), m_boxes);
+    }
+
+    // The filter's choices, the command entry left out.
+    static std::vector<std::uint8_t> choiceCodes(const WalkState &state)
+    {
+        AppInfoBlock info;
+        for (std::size_t k = 0; k < kCategoryCount; ++k)
+            info.setCategoryLabel(k, state.labels[k]);
+        std::vector<std::uint8_t> codes{kCategoryAll};
+        for (const NamedCategory &named : SortedCategories(info))
+            codes.push_back(named.code);
+        codes.push_back(kCategoryUnfiled);
+        return codes;
+    }
+    // The category editor, with one action on it, from the state before it
+    // to the model's state now. After it the filter keeps its row, whatever
+    // category the edit put there, or turns to Unfiled once the editor has
+    // deleted one.
+    void inEditor(const WalkState &before, std::function<void(CatListWindow &)> action)
+    {
+        {
+            ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+                action(w);
+                w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+            }));
+            filter(QStringLiteral("Edit Categories..."));
+        }
+        const std::vector<std::uint8_t> was = choiceCodes(before);
+        const std::vector<std::uint8_t> codes = choiceCodes(now());
+        const auto row = std::size_t(std::find(was.begin(), was.end(), m_filter) - was.begin());
+        m_filter = m_editorDeleted ? kCategoryUnfiled : codes[std::min(row, codes.size() - 1)];
+    }
+    static void pick(CatListWindow &w, const QString &name)
+    {
+        auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
+        names->setCurrentItem(names->findItems(name, Qt::MatchExactly).first());
+    }
+    static std::unique_ptr<ModalDriver> nameDialog(const QString &text)
+    {
+        return std::make_unique<ModalDriver>(As<QDialog>([text](QDialog &d) {
+            auto *field = d.findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+            field->selectAll();
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+        }));
+    }
+    static void setText(QLineEdit *field, const std::string &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        if (text.empty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, QString::fromStdString(text));
+    }
+
+    WalkState m_opened;
+    std::vector<WalkStep> m_steps;
+    std::size_t m_index = 0;
+    std::optional<std::size_t> m_saved = 0;
+    std::uint8_t m_filter = kCategoryAll;
+    bool m_editorDeleted = false; // from then on the editor ends on Unfiled
+    std::size_t m_boxes = 0;
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
+};
+
+// Random edits, undos, redos, saves and filters, each followed by a look at
+// the store, the category slots, the list and Modified against the model.
+TEST_P(UndoWalkTest, EveryStepLeavesTheStoreTheListAndModifiedAsTheModelSays)
+{
+    m_undo = frame->findChild<QAction *>(QStringLiteral("editUndo"));
+    m_redo = frame->findChild<QAction *>(QStringLiteral("editRedo"));
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    m_opened = ReadWalkState(doc);
+    std::int64_t lastPosition = m_opened.records.rbegin()->first;
+    int names = 0;
+    std::mt19937 random(GetParam());
+    const auto below = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    const auto text = [&](std::size_t shortest, std::size_t longest) {
+        std::string made(shortest + below(longest - shortest + 1), 'a');
+        for (char &c : made)
+            c = char('a' + below(4));
+        return made;
+    };
+    const auto anyCategory = [&] {
+        std::vector<std::uint8_t> codes = namedCodes();
+        codes.push_back(kCategoryUnfiled);
+        return codes[below(codes.size())];
+    };
+    enum Action {
+        Add,
+        Change,
+        Delete,
+        CatAdd,
+        CatRename,
+        CatDelete,
+        Undo,
+        Redo,
+        Save,
+        Filter,
+        Setup
+    };
+    std::discrete_distribution<int> actions({4, 4, 3, 1, 1, 1, 5, 4, 1, 1, 0.3});
+    m_boxes = messages.boxes().size();
+    check();
+    constexpr int kSteps = 400;
+    for (int i = 0; i < kSteps && !HasFailure(); ++i) {
+        const auto action = Action(actions(random));
+        SCOPED_TRACE("step " + std::to_string(i) + ", action " + std::to_string(int(action)));
+        const int shownRows = int(rows().size());
+        WalkState next = now();
+        switch (action) {
+        case Add: {
+            const WalkRecord record{anyCategory(), text(1, 3), text(0, 2), ""};
+            const auto form = onForm([&](UpRecordForm &f) {
+                in<QComboBox>(f, "categoryBox")->setCurrentText(nameOf(record.catNr));
+                setText(in<QLineEdit>(f, "field1Edit"), record.field1);
+                setText(in<QLineEdit>(f, "field2Edit"), record.field2);
+                okay(f);
+            });
+            button("newButton")->click();
+            next.records[++lastPosition] = record;
+            push({next});
+            break;
+        }
+        case Change:
+        case Delete: {
+            if (shownRows == 0)
+                continue;
+            const int row = int(below(std::size_t(shownRows)));
+            const std::int64_t at = browser()->rows()->at(row).position;
+            WalkRecord record = next.records.at(at);
+            const WalkRecord before = record;
+            while (action == Change && record == before)
+                record = {anyCategory(), text(1, 3), text(0, 2), before.notes};
+            const auto form = onForm([&](UpRecordForm &f) {
+                if (action == Change) {
+                    in<QComboBox>(f, "categoryBox")->setCurrentText(nameOf(record.catNr));
+                    setText(in<QLineEdit>(f, "field1Edit"), record.field1);
+                    setText(in<QLineEdit>(f, "field2Edit"), record.field2);
+                }
+                okay(f);
+            });
+            selectRow(row);
+            button(action == Change ? "editButton" : "deleteButton")->click();
+            if (action == Change)
+                next.records[at] = record;
+            else
+                next.records.erase(at);
+            push({next});
+            break;
+        }
+        case CatAdd: {
+            std::uint8_t code = 0;
+            for (std::uint8_t c = 2; c <= kCategoryCount && code == 0; ++c)
+                if (next.labels[c - 1u].empty())
+                    code = c;
+            if (code == 0)
+                continue;
+            const std::string name = "K" + std::to_string(++names);
+            const WalkState before = next;
+            next.labels[code - 1u] = name;
+            push({next, WalkStep::CategoryAdd, code});
+            inEditor(before, [&](CatListWindow &w) {
+                const auto dialog = nameDialog(QString::fromStdString(name));
+                w.findChild<QPushButton *>(QStringLiteral("newButton"))->click();
+            });
+            break;
+        }
+        case CatRename:
+        case CatDelete: {
+            const std::vector<std::uint8_t> codes = namedCodes();
+            if (codes.empty())
+                continue;
+            const std::uint8_t code = codes[below(codes.size())];
+            const QString old = nameOf(code);
+            const std::string name = "R" + std::to_string(++names);
+            bool moved = false;
+            const WalkState before = next;
+            if (action == CatDelete) {
+                for (auto &[at, record] : next.records) {
+                    if (record.catNr == code) {
+                        record.catNr = kCategoryUnfiled;
+                        moved = true;
+                    }
+                }
+                next.labels[code - 1u].clear();
+                m_editorDeleted = true;
+                ++m_boxes; // its question
+            } else {
+                next.labels[code - 1u] = name;
+            }
+            push({next, action == CatDelete ? WalkStep::CategoryDelete : WalkStep::CategoryRename,
+                  code, moved});
+            inEditor(before, [&](CatListWindow &w) {
+                pick(w, old);
+                if (action == CatDelete) {
+                    messages.answer(MsgYes);
+                    w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+                } else {
+                    const auto dialog = nameDialog(QString::fromStdString(name));
+                    w.findChild<QPushButton *>(QStringLiteral("renameButton"))->click();
+                }
+            });
+            break;
+        }
+        case Undo:
+        case Redo: {
+            const bool forward = action == Redo;
+            if (forward ? m_index < m_steps.size() : m_index > 0) {
+                const WalkStep &step = m_steps[forward ? m_index : m_index - 1];
+                m_index = forward ? m_index + 1 : m_index - 1;
+                follow(step, forward);
+            }
+            list()->setFocus();
+            press(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+            break;
+        }
+        case Save:
+            // An empty database is not saved, with its own message.
+            if (now().records.empty())
+                continue;
+            Trigger("fileSave");
+            m_saved = m_index;
+            break;
+        case Filter: {
+            const std::uint8_t code = below(3) == 0 ? kCategoryAll : anyCategory();
+            filter(nameOf(code));
+            m_filter = code;
+            break;
+        }
+        case Setup: {
+            ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+                d.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+            }));
+            button("customizeButton")->click();
+            m_saved.reset();
+            break;
+        }
+        }
+        check();
+    }
+    // The close asks exactly while something would be lost.
+    const bool modified = m_saved != m_index;
+    messages.answer(MsgNo);
+    browser()->close();
+    EXPECT_EQ(settle(), nullptr);
+    EXPECT_EQ(messages.boxes().size(), m_boxes + (modified ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoWalkTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 TEST_F(BrowseRecordTest, CtrlZInTheFormsFieldsUndoesTheTypingNotARecord)
 {
