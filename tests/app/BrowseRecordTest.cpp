@@ -1133,7 +1133,7 @@ TEST_P(UndoWalkTest, EveryStepLeavesTheStoreTheListAndModifiedAsTheModelSays)
         Filter,
         Setup
     };
-    std::discrete_distribution<int> actions({4, 4, 3, 1, 1, 1, 5, 4, 1, 1, 0.3});
+    std::discrete_distribution<int> actions({4, 4, 3, 1, 1, 1, 4, 6, 1, 1, 0.3});
     m_boxes = messages.boxes().size();
     check();
     constexpr int kSteps = 400;
@@ -1239,14 +1239,19 @@ TEST_P(UndoWalkTest, EveryStepLeavesTheStoreTheListAndModifiedAsTheModelSays)
         }
         case Undo:
         case Redo: {
+            // In runs, so that a redo often comes after several undos.
             const bool forward = action == Redo;
-            if (forward ? m_index < m_steps.size() : m_index > 0) {
-                const WalkStep &step = m_steps[forward ? m_index : m_index - 1];
-                m_index = forward ? m_index + 1 : m_index - 1;
-                follow(step, forward);
+            for (std::size_t run = 1 + below(3); run > 0; --run) {
+                if (forward ? m_index < m_steps.size() : m_index > 0) {
+                    const WalkStep &step = m_steps[forward ? m_index : m_index - 1];
+                    m_index = forward ? m_index + 1 : m_index - 1;
+                    follow(step, forward);
+                }
+                list()->setFocus();
+                press(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+                if (run > 1)
+                    check();
             }
-            list()->setFocus();
-            press(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
             break;
         }
         case Save:
