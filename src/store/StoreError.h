@@ -20,15 +20,15 @@ enum StoreErrorNumber : int {
     kErrRecordNotFound = 35, // no record at that position or key position
     kErrDataDamaged = 36,    // the database reports damaged pages
     kErrNotOpen = 37,
-    kErrNoDocument = 38,      // readDocument on a store that was given none
-    kErrInUse = 39,           // another running Corvane holds the working file
-    kErrPositionNotFree = 40, // restore at a position that holds a record or was never given
-    kErrBatchActive = 56,     // begin batch inside a batch
-    kErrStillOpen = 63,       // create or remove while the store is open
-    kErrUnknownOption = 80,   // send option with an option we do not know
-    kErrNoBatch = 91,         // end batch without a batch
-    kErrEndOfFile = 101,      // read next past the last record
-    kErrStore = 120,          // any other failure of the underlying database
+    kErrNoDocument = 38,    // readDocument on a store that was given none
+    kErrInUse = 39,         // another running Corvane holds the working file
+    kErrNotFreed = 40,      // restore at a position that no delete freed
+    kErrBatchActive = 56,   // begin batch inside a batch
+    kErrStillOpen = 63,     // create or remove while the store is open
+    kErrUnknownOption = 80, // send option with an option we do not know
+    kErrNoBatch = 91,       // end batch without a batch
+    kErrEndOfFile = 101,    // read next past the last record
+    kErrStore = 120,        // any other failure of the underlying database
 };
 
 struct StoreError {

@@ -48,7 +48,7 @@ const char *StoreErrorText(int number)
         return "No Document Kept";
     case kErrInUse:
         return "The working file in this folder is in use by another running Corvane";
-    case kErrPositionNotFree:
+    case kErrNotFreed:
         return "Record Position Not Free";
     case kErrKeysDamaged:
         return "Key File Must Be Rebuilt";

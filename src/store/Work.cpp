@@ -178,7 +178,7 @@ bool Work::restore(std::int64_t position)
     if (!Step(stmt, m_errors))
         return false;
     if (sqlite3_changes(m_file.db()) == 0)
-        return fail(kErrPositionNotFree);
+        return fail(kErrNotFreed);
     m_current.take(position, m_buffer.offset, 1);
     m_errors.ok();
     return true;

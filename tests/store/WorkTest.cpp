@@ -1080,11 +1080,11 @@ TEST_F(WorkTest, RestoreTakesOnlyAFreedPositionBack)
         int error; // kErrNone where the restore succeeds
     };
     const Case cases[] = {
-        {"a record's place", first, kErrPositionNotFree},
-        {"never handed out", last + 1, kErrPositionNotFree},
-        {"no position", 0, kErrPositionNotFree},
+        {"a record's place", first, kErrNotFreed},
+        {"never handed out", last + 1, kErrNotFreed},
+        {"no position", 0, kErrNotFreed},
         {"freed by the delete", middle, kErrNone},
-        {"taken again by that restore", middle, kErrPositionNotFree},
+        {"taken again by that restore", middle, kErrNotFreed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
