@@ -815,44 +815,67 @@ TEST_F(BrowseRecordTest, UndoAndRedoAcrossACategoryDeleteFindItsRecordAndKeepThe
     settle();
 }
 
-// Another station deleted the record a step names: the step shows the
-// store's warning once and is then no longer offered, nor are the steps
-// that build on it.
+// Another station deleted a record a step names: the step shows the store's
+// warning once, changes nothing, and is then no longer offered, nor are the
+// steps that build on it.
 TEST_F(BrowseRecordTest, AStepWhoseRecordIsGoneIsNoLongerOffered)
 {
     struct Case {
         const char *name;
-        bool forward; // the step tried: redo after an undo, else undo
+        bool category; // a category delete, else two changes of a record
+        bool forward;  // the step tried: redo after an undo, else undo
+        const char *gone;
     };
-    const Case cases[] = {{"undo", false}, {"redo", true}};
+    // The category's last record in storage order, so that the others have
+    // moved when its turn fails.
+    const Case cases[] = {
+        {"undo of a change", false, false, "Zen"},
+        {"redo of a change", false, true, "Zen"},
+        {"undo of a category delete", true, false, "Emma"},
+        {"redo of a category delete", true, true, "Emma"},
+    };
     auto *undo = frame->findChild<QAction *>(QStringLiteral("editUndo"));
     auto *redo = frame->findChild<QAction *>(QStringLiteral("editRedo"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
-        const char *const edits[][2] = {{"Zen|Pirsig", "1"}, {"Zen|Pirsig1", "2"}};
-        for (const auto &[row, typed] : edits) {
-            const auto form = onForm([&](UpRecordForm &f) {
-                typeInto(in<QLineEdit>(f, "field2Edit"), QString::fromLatin1(typed));
-                okay(f);
-            });
-            selectRow(int(rows().indexOf(QString::fromLatin1(row))));
-            button("editButton")->click();
+        if (c.category) {
+            ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+                auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
+                names->setCurrentItem(
+                    names->findItems(QStringLiteral("Fiction"), Qt::MatchExactly).first());
+                messages.answer(MsgYes);
+                w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+                w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+            }));
+            filter(QStringLiteral("Edit Categories..."));
+        } else {
+            const char *const edits[][2] = {{"Zen|Pirsig", "1"}, {"Zen|Pirsig1", "2"}};
+            for (const auto &[row, typed] : edits) {
+                const auto form = onForm([&](UpRecordForm &f) {
+                    typeInto(in<QLineEdit>(f, "field2Edit"), QString::fromLatin1(typed));
+                    okay(f);
+                });
+                selectRow(int(rows().indexOf(QString::fromLatin1(row))));
+                button("editButton")->click();
+            }
         }
-        ASSERT_TRUE(rows().contains(QStringLiteral("Zen|Pirsig12")));
         if (c.forward) {
             list()->setFocus();
-            press(Qt::Key_Z, Qt::ControlModifier);
-            press(Qt::Key_Z, Qt::ControlModifier);
+            for (int i = c.category ? 1 : 2; i > 0; --i)
+                press(Qt::Key_Z, Qt::ControlModifier);
         }
+        ASSERT_NE(c.forward ? redo : undo, nullptr);
+        ASSERT_TRUE((c.forward ? redo : undo)->isEnabled());
         const QStringList shown = rows();
         {
             test::RawDb other(doc.workFileName);
-            ASSERT_EQ(other.exec("DELETE FROM work WHERE CAST(field1 AS TEXT) = 'Zen' AND "
-                                 "CAST(field2 AS TEXT) LIKE 'Pirsig%'"),
+            ASSERT_EQ(other.exec("DELETE FROM work WHERE CAST(field1 AS TEXT) = '" +
+                                 std::string(c.gone) + "'"),
                       SQLITE_OK)
                 << other.message();
         }
+        const QStringList stored = StoredRecords(doc.work);
         const std::size_t boxes = messages.boxes().size();
         for (int attempt = 0; attempt < 2; ++attempt) {
             list()->setFocus();
@@ -863,7 +886,10 @@ TEST_F(BrowseRecordTest, AStepWhoseRecordIsGoneIsNoLongerOffered)
         EXPECT_FALSE(undo->isEnabled());
         EXPECT_FALSE(redo->isEnabled());
         EXPECT_EQ(rows(), shown);
-        messages.answer(MsgNo);
+        EXPECT_FALSE(doc.work.inBatch());
+        EXPECT_EQ(StoredRecords(doc.work), stored);
+        if (doc.modified)
+            messages.answer(MsgNo);
         browser()->close();
         settle();
     }
