@@ -903,13 +903,12 @@ TEST_F(BrowseRecordTest, ModifiedIsClearExactlyWhereTheHistoryStandsAtTheSavedFi
         const char *script;   // c change, z undo, y redo, s save, m Customize
         const char *modified; // after each action, 1 set
     };
+    // A new step after an undo past the save drops the saved state for good;
+    // Customize, which has no step, keeps it set until the next save.
     const Case cases[] = {
-        {"cz", "10"},         {"czy", "101"},     {"cszyz", "10101"},   {"cczszyy", "1110101"},
-        {"csczz", "10101"},   {"cszcz", "10111"}, // a new step after an undo past the save
-        {"cszczy", "101111"},                     // drops the saved step for good
-        {"cmz", "111"},                           // Customize has no step of its own
-        {"mczy", "1111"},     {"csmzy", "10111"}, {"cmsczy", "110101"}, // a save after it makes it
-                                                                        // part of the file
+        {"cz", "10"},       {"czy", "101"},     {"cszyz", "10101"},   {"cczszyy", "1110101"},
+        {"csczz", "10101"}, {"cszcz", "10111"}, {"cszczy", "101111"}, {"cmz", "111"},
+        {"mczy", "1111"},   {"csmzy", "10111"}, {"cmsczy", "110101"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);
