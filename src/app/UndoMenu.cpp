@@ -40,18 +40,16 @@ void UndoMenu::follow()
 
 void UndoMenu::show()
 {
-    const bool canUndo = m_history && m_history->stack().canUndo();
-    const bool canRedo = m_history && m_history->stack().canRedo();
+    const bool canUndo = m_history && m_history->canUndo();
+    const bool canRedo = m_history && m_history->canRedo();
     const auto text = [](const char *verb, bool can, const QString &what, const char *key) {
         QString shown = QLatin1String(verb);
         if (can && !what.isEmpty())
             shown += u' ' + what;
         return shown + u'\t' + QLatin1String(key);
     };
-    m_undo->setText(
-        text("&Undo", canUndo, canUndo ? m_history->stack().undoText() : QString(), "Ctrl+Z"));
-    m_redo->setText(
-        text("&Redo", canRedo, canRedo ? m_history->stack().redoText() : QString(), "Ctrl+Y"));
+    m_undo->setText(text("&Undo", canUndo, canUndo ? m_history->undoText() : QString(), "Ctrl+Z"));
+    m_redo->setText(text("&Redo", canRedo, canRedo ? m_history->redoText() : QString(), "Ctrl+Y"));
     m_undo->setEnabled(canUndo);
     m_redo->setEnabled(canRedo);
 }

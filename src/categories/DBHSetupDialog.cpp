@@ -165,7 +165,7 @@ void DBHSetupDialog::okay()
     m_doc.appInfoBlock.setFieldLabel2(bytes[2]);
     // The code page is this program's view of the bytes, not a change to them.
     if (page == m_pageBefore || bytes != m_stored)
-        m_doc.modified = true;
+        m_doc.markLastingChange();
     if (page != m_pageBefore)
         RememberCodePage(QFile::decodeName(QByteArray::fromStdString(m_doc.pdbFileName)), page);
     m_confirmed = true;

@@ -32,10 +32,13 @@ QString KeepUnsavedWork(DocumentState &doc)
                                                         QStringLiteral("yyyy-MM-dd hhmmss"))));
 
     const std::string name = std::exchange(doc.pdbFileName, PathToBytes(path));
+    // A copy beside the person's file is no save of it.
     const bool modified = doc.modified;
+    const EditMarks marks = doc.marks;
     const ExportResult result = SaveListFile(doc, false, {});
     doc.pdbFileName = name;
     doc.modified = modified;
+    doc.marks = marks;
     if (!result.written)
         return QString();
     WriteSetting(kUnsavedWorkKey, path);

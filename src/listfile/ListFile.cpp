@@ -526,7 +526,7 @@ ExportResult SaveListFile(DocumentState &doc, bool saveAs, const SaveTarget &cho
     doc.pdbFileOpen = false;
     result.written = written;
     if (written)
-        doc.modified = false;
+        doc.markSaved();
     return result;
 }
 

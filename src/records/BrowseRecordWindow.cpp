@@ -180,6 +180,7 @@ bool BrowseRecordWindow::start(QMdiArea *area, const DatabaseSource &source)
         return false;
     }
     keepImportedRows(std::move(imported));
+    m_history->begin();
 
     if (area)
         area->addSubWindow(this);
@@ -281,11 +282,25 @@ void BrowseRecordWindow::chooseCategory(int index)
     fillBrowseRows();
 }
 
-void BrowseRecordWindow::followCategories()
+void BrowseRecordWindow::followCategories(std::uint8_t category)
 {
     KeepDocument(m_doc);
     buildCategoryChoices();
+    selectCategory(category);
     fillBrowseRows();
+}
+
+// By its code, not its row: a category added or taken away before it moves
+// the rows below.
+void BrowseRecordWindow::selectCategory(std::uint8_t category)
+{
+    const auto at =
+        std::find_if(m_choices.begin(), m_choices.end(),
+                     [category](const NamedCategory &choice) { return choice.code == category; });
+    m_filterRow = at == m_choices.end() || category == kCategoryEditEntry
+                      ? 1
+                      : int(at - m_choices.begin()) + 1;
+    selectFilterRow();
 }
 
 void BrowseRecordWindow::fillBrowseRows()

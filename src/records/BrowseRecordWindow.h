@@ -62,8 +62,9 @@ public:
     void customize();
     // The rows after an undo or redo of the record that was at position.
     void followStep(int request, std::int64_t position, const RecordOutcome &outcome);
-    // The categories and rows after an undo or redo of a category edit.
-    void followCategories();
+    // The categories and rows after an undo or redo of a category edit, the
+    // filter on the given category (on All where there is none of it).
+    void followCategories(std::uint8_t category);
     RecordHistory *history() const { return m_history; }
 
     // The next row of the shown ones whose record holds the text in either
@@ -95,6 +96,7 @@ protected:
 private:
     void buildCategoryChoices();
     void selectFilterRow();
+    void selectCategory(std::uint8_t category);
     void chooseCategory(int index);
     void fillBrowseRows();
     void applySortOrder();

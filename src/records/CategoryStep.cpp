@@ -3,6 +3,7 @@
 #include "format/PdbFormat.h"
 #include "messages/Warnings.h"
 #include "records/BrowseRecordWindow.h"
+#include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 
 #include <QString>
@@ -45,13 +46,23 @@ CategoryStep::CategoryStep(CategoryChange change)
 
 bool CategoryStep::carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser)
 {
-    doc.modified = true;
     if (!m_change.moved.empty() &&
         !MoveRecords(doc, m_change.moved, forward ? kCategoryUnfiled : m_change.code))
         return false;
     doc.appInfoBlock.setCategoryLabel(m_change.code - 1u,
                                       forward ? m_change.after : m_change.before);
-    browser.followCategories();
+    // The filter stays on the category it shows. Where that one goes, it
+    // turns where its records went, as the editor's delete does (on All
+    // for an add taken back, which held none); an undone delete shows the
+    // records it takes back out of Unfiled.
+    const bool deletion = m_change.kind == CategoryChange::Kind::Delete;
+    const bool gone = doc.appInfoBlock.categoryFree(m_change.code - 1u);
+    std::uint8_t shown = browser.currentCategory();
+    if (shown == m_change.code && gone)
+        shown = deletion ? kCategoryUnfiled : kCategoryAll;
+    else if (deletion && !forward && shown == kCategoryUnfiled && !m_change.moved.empty())
+        shown = m_change.code;
+    browser.followCategories(shown);
     return true;
 }
 

@@ -1,26 +1,33 @@
 #pragma once
 
-#include <QUndoCommand>
+#include <QString>
+
+#include <utility>
 
 namespace corvane {
 
 class BrowseRecordWindow;
 struct DocumentState;
 
-// A step of the browser's undo history.
-//
-// The stack only keeps the steps' order and texts: RecordHistory carries a
-// step out before it moves the stack, so that a step the store refused
-// stays where it was. undo() and redo() are therefore left as QUndoCommand
-// has them.
-class HistoryStep : public QUndoCommand {
+// A step of the browser's undo history, already carried out once by the
+// window that made it.
+class HistoryStep {
 public:
-    using QUndoCommand::QUndoCommand;
+    explicit HistoryStep(QString text) : m_text(std::move(text)) {}
+    virtual ~HistoryStep() = default;
+    HistoryStep(const HistoryStep &) = delete;
+    HistoryStep &operator=(const HistoryStep &) = delete;
+
+    // What the menu names it by.
+    const QString &text() const { return m_text; }
 
     // Backwards (undo) or forwards (redo) through the store and the
     // document, the browser following it. False when the store failed: its
     // warning has been shown and the records are as they were.
     virtual bool carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser) = 0;
+
+private:
+    QString m_text;
 };
 
 } // namespace corvane

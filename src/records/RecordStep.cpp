@@ -33,20 +33,16 @@ bool RecordStep::carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &
     if (!forward && request != kRequestChange)
         request = request == kRequestInsert ? kRequestDelete : kRequestInsert;
     Work &work = doc.work;
-    // As the form's Okay: before the outcome is known.
-    doc.modified = true;
-
-    const std::int64_t was = m_position;
     RecordOutcome outcome;
     outcome.response = kResponseCompleted;
     switch (request) {
     case kRequestInsert:
+        // Back at its own position, so that the steps naming it find it.
         work.buffer() = forward ? m_after : m_before;
-        if (!work.add()) {
+        if (!work.restore(m_position)) {
             ShowWarning(doc, WarnInsertFailed, doc.workFileName);
             return false;
         }
-        m_position = work.position();
         break;
     case kRequestChange: {
         // The store writes over the record it read last.
@@ -58,7 +54,8 @@ bool RecordStep::carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &
         const int result = UpdateWorkRecord(doc);
         if (result == kUpdateChangedElsewhere) {
             // The store holds another station's version; the row shows it.
-            browser.followStep(kRequestChange, was, {kResponseCompleted, was, work.buffer()});
+            browser.followStep(kRequestChange, m_position,
+                               {kResponseCompleted, m_position, work.buffer()});
             return false;
         }
         if (result != kUpdateDone)
@@ -77,7 +74,7 @@ bool RecordStep::carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &
     outcome.position = m_position;
     if (request != kRequestDelete)
         outcome.record = work.buffer();
-    browser.followStep(request, was, outcome);
+    browser.followStep(request, m_position, outcome);
     return true;
 }
 

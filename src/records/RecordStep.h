@@ -16,7 +16,7 @@ public:
 
 private:
     int m_request;
-    std::int64_t m_position; // where the record stands now; each add gives a new one
+    std::int64_t m_position; // the record's, kept by each add of it again
     WorkRecord m_before;     // unused for an add
     WorkRecord m_after;      // unused for a delete
 };

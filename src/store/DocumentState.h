@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/PdbFormat.h"
+#include "store/EditMarks.h"
 #include "store/Work.h"
 
 #include <cstdint>
@@ -17,10 +18,26 @@ struct DocumentState {
     std::uint32_t pdbFileSize = 0;
     bool pdbFileOpen = false;
     bool modified = false;
+    EditMarks marks;
     std::int32_t workOpenCount = 0; // holders of the open store; the last closes it
     std::string workFileName = "arbeit.tps";
 
     Work work;
+
+    // A save: Modified clears, and the undo history's step of now becomes
+    // the saved state.
+    void markSaved()
+    {
+        modified = false;
+        marks.saved = ++marks.clock;
+    }
+    // A change that no step of the undo history takes back: the saved state
+    // can no longer be reached by undoing.
+    void markLastingChange()
+    {
+        modified = true;
+        marks.lasting = ++marks.clock;
+    }
 };
 
 } // namespace corvane

@@ -22,6 +22,7 @@ enum StoreErrorNumber : int {
     kErrNotOpen = 37,
     kErrNoDocument = 38,    // readDocument on a store that was given none
     kErrInUse = 39,         // another running Corvane holds the working file
+    kErrNotFreed = 40,      // restore at a position that no delete freed
     kErrBatchActive = 56,   // begin batch inside a batch
     kErrStillOpen = 63,     // create or remove while the store is open
     kErrUnknownOption = 80, // send option with an option we do not know

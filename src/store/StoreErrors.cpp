@@ -48,6 +48,8 @@ const char *StoreErrorText(int number)
         return "No Document Kept";
     case kErrInUse:
         return "The working file in this folder is in use by another running Corvane";
+    case kErrNotFreed:
+        return "Record Position Not Free";
     case kErrKeysDamaged:
         return "Key File Must Be Rebuilt";
     case kErrInvalidLayout:

@@ -165,6 +165,25 @@ bool Work::add()
     return true;
 }
 
+bool Work::restore(std::int64_t position)
+{
+    ++m_changes;
+    if (!requireOpen())
+        return false;
+    sqlite3_stmt *stmt = m_statements.get(WorkStatements::Restore);
+    if (stmt == nullptr)
+        return false;
+    BindRecord(stmt, 1, m_buffer);
+    sqlite3_bind_int64(stmt, 7, position);
+    if (!Step(stmt, m_errors))
+        return false;
+    if (sqlite3_changes(m_file.db()) == 0)
+        return fail(kErrNotFreed);
+    m_current.take(position, m_buffer.offset, 1);
+    m_errors.ok();
+    return true;
+}
+
 bool Work::queueAdd(const WorkRecord &record)
 {
     ++m_changes;

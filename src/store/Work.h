@@ -91,6 +91,12 @@ public:
     void rollback(); // drops whatever a batch holds pending; keeps lastError()
 
     bool add(); // the buffer as a new record; it becomes the current record
+    // The buffer as the record at a position that a delete freed, so that
+    // the record takes its old place in storage order and whatever names it
+    // by its position finds it again; it becomes the current record. Fails
+    // with kErrNotFreed where the position holds a record or was never
+    // handed out.
+    bool restore(std::int64_t position);
     // Many new records, as add() would give them, but inserted in groups;
     // inside a batch on an empty store the keys are built once, at the end.
     // Queued records go in when a group is full, at finishQueue() and before

@@ -19,6 +19,12 @@ namespace {
 constexpr const char *kStatementSql[] = {
     "INSERT INTO work (\"offset\", recsize, catnr, field1, field2, notes, version) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1)",
+    // Only a position handed out before and free now: a record's own, taken
+    // by nothing else since its delete.
+    "INSERT INTO work (pos, \"offset\", recsize, catnr, field1, field2, notes, version) "
+    "SELECT ?7, ?1, ?2, ?3, ?4, ?5, ?6, 1 WHERE ?7 > 0 "
+    "AND ?7 <= (SELECT seq FROM sqlite_sequence WHERE name = 'work') "
+    "AND NOT EXISTS (SELECT 1 FROM work WHERE pos = ?7)",
     "UPDATE work SET \"offset\" = ?1, recsize = ?2, catnr = ?3, field1 = ?4, field2 = ?5, "
     "notes = ?6, version = version + 1 WHERE pos = ?7 AND version = ?8",
     "DELETE FROM work WHERE pos = ?1",

@@ -15,6 +15,7 @@ class WorkStatements {
 public:
     enum Which {
         Insert,
+        Restore,
         Update,
         Delete,
         Exists,

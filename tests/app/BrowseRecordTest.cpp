@@ -6,6 +6,7 @@
 #include "categories/CatListWindow.h"
 #include "categories/DBHSetupDialog.h"
 #include "files/UnsavedWork.h"
+#include "format/Categories.h"
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
@@ -62,10 +63,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -624,12 +628,12 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
 
         for (const auto &[forward, key] : steps) {
             SCOPED_TRACE(key.toString().toStdString());
-            doc.modified = false;
             list()->setFocus();
             QTest::keySequence(list(), key);
             EXPECT_EQ(StoredRecords(doc.work), forward ? storedAfter : storedBefore);
             EXPECT_EQ(rows(), forward ? rowsAfter : rowsBefore);
-            EXPECT_TRUE(doc.modified);
+            // Undone, the document is the file as opened again.
+            EXPECT_EQ(doc.modified, forward);
             EXPECT_EQ(undo->isEnabled(), forward);
             EXPECT_EQ(redo->isEnabled(), !forward);
             EXPECT_EQ(forward ? undo->text() : redo->text(),
@@ -704,12 +708,11 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfACategoryEditBringTheLabelAndTheMovedRecor
         EXPECT_EQ(undo->text(), QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step));
         for (const bool forward : {false, true, false, true}) {
             SCOPED_TRACE(forward);
-            doc.modified = false;
             list()->setFocus();
             press(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(StoredRecords(doc.work), forward ? storedAfter : storedBefore);
             EXPECT_EQ(shown(), forward ? shownAfter : shownBefore);
-            EXPECT_TRUE(doc.modified);
+            EXPECT_EQ(doc.modified, forward);
         }
         messages.answer(MsgNo);
         browser()->close();
@@ -742,6 +745,573 @@ TEST_F(BrowseRecordTest, TheUndoHistoryEndsWithTheDatabase)
     EXPECT_EQ(StoredRecords(doc.work), stored);
     EXPECT_FALSE(doc.modified);
 }
+
+// The category editor's Food, delete it with its one record and go back and
+// forth: each step finds the record the step before it restored.
+TEST_F(BrowseRecordTest, UndoAndRedoAcrossACategoryDeleteFindItsRecordAndKeepTheFilter)
+{
+    AppInfoBlock info = test::SampleAppInfo();
+    info.setCategoryLabel(3, "Food");
+    ASSERT_NE(open(writePdb(SampleRecords(), info)), nullptr);
+    auto *redo = frame->findChild<QAction *>(QStringLiteral("editRedo"));
+    const QStringList opened = StoredRecords(doc.work);
+    {
+        const auto form = onForm([&](UpRecordForm &f) {
+            in<QComboBox>(f, "categoryBox")->setCurrentText(QStringLiteral("Food"));
+            typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Bread"));
+            QTest::keyClick(&f, Qt::Key_Return, Qt::ControlModifier);
+        });
+        list()->setFocus();
+        press(Qt::Key_Insert);
+    }
+    const QStringList added = StoredRecords(doc.work);
+    {
+        ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+            auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
+            names->setCurrentItem(
+                names->findItems(QStringLiteral("Food"), Qt::MatchExactly).first());
+            messages.answer(MsgYes);
+            w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+            QTest::keyClick(&w, Qt::Key_Escape);
+        }));
+        filter(QStringLiteral("Edit Categories..."));
+    }
+    const QStringList moved = StoredRecords(doc.work);
+    ASSERT_NE(moved, added);
+    EXPECT_EQ(categories()->currentText(), "Unfiled");
+    const QStringList unfiledRows = rows();
+    ASSERT_TRUE(unfiledRows.contains(QStringLiteral("Bread|")));
+
+    struct Step {
+        bool forward;
+        const QStringList *stored;
+        const char *filter; // where the list stands after it
+        QStringList rows;
+        bool categoryFood;
+    };
+    const Step steps[] = {
+        // Undone, the delete shows the record where it took it back to.
+        {false, &added, "Food", {"Bread|"}, true},
+        {false, &opened, "Food", {}, true},
+        {true, &added, "Food", {"Bread|"}, true},
+        {true, &moved, "Unfiled", unfiledRows, false},
+    };
+    const std::size_t boxes = messages.boxes().size();
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::string(s.forward ? "redo to " : "undo to ") + s.filter);
+        list()->setFocus();
+        press(s.forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(messages.texts().size(), boxes) << messages.texts().back().toStdString();
+        EXPECT_EQ(StoredRecords(doc.work), *s.stored);
+        EXPECT_EQ(categories()->currentText(), QString::fromLatin1(s.filter));
+        EXPECT_EQ(rows(), s.rows);
+        EXPECT_EQ(choices().contains(QStringLiteral("Food")), s.categoryFood);
+        for (const BrowseRow &row : browser()->rows()->rows())
+            EXPECT_TRUE(doc.work.reget(row.position));
+    }
+    EXPECT_FALSE(redo->isEnabled());
+    messages.answer(MsgNo);
+    browser()->close();
+    settle();
+}
+
+// Another station deleted a record a step names: the step shows the store's
+// warning once, changes nothing, and is then no longer offered, nor are the
+// steps that build on it.
+TEST_F(BrowseRecordTest, AStepWhoseRecordIsGoneIsNoLongerOffered)
+{
+    struct Case {
+        const char *name;
+        bool category; // a category delete, else two changes of a record
+        bool forward;  // the step tried: redo after an undo, else undo
+        const char *gone;
+    };
+    // The category's last record in storage order, so that the others have
+    // moved when its turn fails.
+    const Case cases[] = {
+        {"undo of a change", false, false, "Zen"},
+        {"redo of a change", false, true, "Zen"},
+        {"undo of a category delete", true, false, "Emma"},
+        {"redo of a category delete", true, true, "Emma"},
+    };
+    auto *undo = frame->findChild<QAction *>(QStringLiteral("editUndo"));
+    auto *redo = frame->findChild<QAction *>(QStringLiteral("editRedo"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        if (c.category) {
+            ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+                auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
+                names->setCurrentItem(
+                    names->findItems(QStringLiteral("Fiction"), Qt::MatchExactly).first());
+                messages.answer(MsgYes);
+                w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+                w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+            }));
+            filter(QStringLiteral("Edit Categories..."));
+        } else {
+            const char *const edits[][2] = {{"Zen|Pirsig", "1"}, {"Zen|Pirsig1", "2"}};
+            for (const auto &[row, typed] : edits) {
+                const auto form = onForm([&](UpRecordForm &f) {
+                    typeInto(in<QLineEdit>(f, "field2Edit"), QString::fromLatin1(typed));
+                    okay(f);
+                });
+                selectRow(int(rows().indexOf(QString::fromLatin1(row))));
+                button("editButton")->click();
+            }
+        }
+        if (c.forward) {
+            list()->setFocus();
+            for (int i = c.category ? 1 : 2; i > 0; --i)
+                press(Qt::Key_Z, Qt::ControlModifier);
+        }
+        ASSERT_NE(c.forward ? redo : undo, nullptr);
+        ASSERT_TRUE((c.forward ? redo : undo)->isEnabled());
+        const QStringList shown = rows();
+        {
+            test::RawDb other(doc.workFileName);
+            ASSERT_EQ(other.exec("DELETE FROM work WHERE CAST(field1 AS TEXT) = '" +
+                                 std::string(c.gone) + "'"),
+                      SQLITE_OK)
+                << other.message();
+        }
+        const QStringList stored = StoredRecords(doc.work);
+        const std::size_t boxes = messages.boxes().size();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            list()->setFocus();
+            press(c.forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+        }
+        ASSERT_EQ(messages.boxes().size(), boxes + 1);
+        EXPECT_EQ(messages.boxes()[boxes].caption, "Update Operation Error");
+        EXPECT_FALSE(undo->isEnabled());
+        EXPECT_FALSE(redo->isEnabled());
+        EXPECT_EQ(rows(), shown);
+        EXPECT_FALSE(doc.work.inBatch());
+        EXPECT_EQ(StoredRecords(doc.work), stored);
+        if (doc.modified)
+            messages.answer(MsgNo);
+        browser()->close();
+        settle();
+    }
+}
+
+// Modified follows the history: clear where the steps stand at the file as
+// opened or last saved, and set after anything the history cannot take back.
+TEST_F(BrowseRecordTest, ModifiedIsClearExactlyWhereTheHistoryStandsAtTheSavedFile)
+{
+    struct Case {
+        const char *script;   // c change, z undo, y redo, s save, m Customize
+        const char *modified; // after each action, 1 set
+    };
+    // A new step after an undo past the save drops the saved state for good;
+    // Customize, which has no step, keeps it set until the next save.
+    const Case cases[] = {
+        {"cz", "10"},       {"czy", "101"},     {"cszyz", "10101"},   {"cczszyy", "1110101"},
+        {"csczz", "10101"}, {"cszcz", "10111"}, {"cszczy", "101111"}, {"cmz", "111"},
+        {"mczy", "1111"},   {"csmzy", "10111"}, {"cmsczy", "110101"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        const std::string script = c.script;
+        for (std::size_t i = 0; i < script.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::size_t boxes = messages.boxes().size();
+            switch (script[i]) {
+            case 'c': {
+                const auto form = onForm([&](UpRecordForm &f) {
+                    typeInto(in<QLineEdit>(f, "field2Edit"), QStringLiteral("x"));
+                    okay(f);
+                });
+                selectRow(0);
+                button("editButton")->click();
+                break;
+            }
+            case 'm': {
+                ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+                    typeInto(d.findChild<QLineEdit *>(QStringLiteral("nameEdit")),
+                             QStringLiteral("s"));
+                    d.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+                }));
+                button("customizeButton")->click();
+                break;
+            }
+            case 's':
+                Trigger("fileSave");
+                break;
+            default:
+                list()->setFocus();
+                press(script[i] == 'y' ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+                break;
+            }
+            EXPECT_EQ(messages.boxes().size(), boxes);
+            EXPECT_EQ(doc.modified, c.modified[i] == '1');
+        }
+        // The close asks only where something would be lost.
+        const std::size_t boxes = messages.boxes().size();
+        messages.answer(MsgNo);
+        browser()->close();
+        EXPECT_EQ(settle(), nullptr);
+        EXPECT_EQ(messages.boxes().size() - boxes,
+                  std::size_t(c.modified[script.size() - 1] == '1' ? 1 : 0));
+    }
+}
+
+// A model of the document for the walk below: every state the history can
+// reach, as the store should hold it, with what the browser should show.
+struct WalkRecord {
+    std::uint8_t catNr = kCategoryUnfiled;
+    std::string field1, field2, notes;
+    bool operator==(const WalkRecord &) const = default;
+};
+struct WalkState {
+    std::map<std::int64_t, WalkRecord> records; // by position: storage order
+    std::array<std::string, kCategoryCount> labels;
+    bool operator==(const WalkState &) const = default;
+};
+struct WalkStep {
+    enum Kind { Record, CategoryAdd, CategoryRename, CategoryDelete };
+    WalkState after;
+    Kind kind = Record;
+    std::uint8_t code = 0;
+    bool moved = false; // a category delete that moved records to Unfiled
+};
+
+WalkState ReadWalkState(DocumentState &doc)
+{
+    WalkState state;
+    EXPECT_TRUE(
+        doc.work.readRecords(Work::ReadOrder::Storage, [&](std::int64_t at, const WorkRecord &r) {
+            state.records[at] = {r.catNr, r.field1, r.field2, r.notes};
+        }));
+    for (std::size_t k = 0; k < kCategoryCount; ++k)
+        state.labels[k] = doc.appInfoBlock.categoryLabel(k);
+    return state;
+}
+
+class UndoWalkTest : public BrowseRecordTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    const WalkState &now() const { return m_index == 0 ? m_opened : m_steps[m_index - 1].after; }
+    void push(WalkStep step)
+    {
+        if (m_saved && *m_saved > m_index)
+            m_saved.reset();
+        m_steps.resize(m_index);
+        m_steps.push_back(std::move(step));
+        ++m_index;
+    }
+    // Where the filter goes after a step of the history, as a person would
+    // look for the records the step moved.
+    void follow(const WalkStep &step, bool forward)
+    {
+        if (step.kind == WalkStep::Record)
+            return;
+        const bool deletion = step.kind == WalkStep::CategoryDelete;
+        if (m_filter == step.code && now().labels[step.code - 1u].empty())
+            m_filter = deletion ? kCategoryUnfiled : kCategoryAll;
+        else if (deletion && !forward && m_filter == kCategoryUnfiled && step.moved)
+            m_filter = step.code;
+    }
+    QString nameOf(std::uint8_t code) const
+    {
+        if (code == kCategoryAll)
+            return QStringLiteral("All");
+        if (code == kCategoryUnfiled)
+            return QStringLiteral("Unfiled");
+        return QString::fromStdString(now().labels[code - 1u]);
+    }
+    std::vector<std::uint8_t> namedCodes() const
+    {
+        std::vector<std::uint8_t> codes;
+        for (std::uint8_t code = 2; code <= kCategoryCount; ++code)
+            if (!now().labels[code - 1u].empty())
+                codes.push_back(code);
+        return codes;
+    }
+
+    void check()
+    {
+        const WalkState &model = now();
+        EXPECT_EQ(ReadWalkState(doc), model);
+        QStringList names{"All", "Unfiled", "Edit Categories..."};
+        for (const std::uint8_t code : namedCodes())
+            names << nameOf(code);
+        QStringList shownNames = choices();
+        names.sort();
+        shownNames.sort();
+        EXPECT_EQ(shownNames, names);
+        EXPECT_EQ(categories()->currentText(), nameOf(m_filter));
+        QStringList expected;
+        for (const auto &[at, record] : model.records)
+            if (m_filter == kCategoryAll || record.catNr == m_filter)
+                expected << QString::fromStdString(record.field1 + '|' + record.field2);
+        QStringList shown = rows();
+        expected.sort();
+        shown.sort();
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(doc.modified, m_saved != m_index);
+        EXPECT_EQ(m_undo->isEnabled(), m_index > 0);
+        EXPECT_EQ(m_redo->isEnabled(), m_index < m_steps.size());
+        EXPECT_EQ(messages.boxes().size(), m_boxes);
+    }
+
+    // The filter's choices, the command entry left out.
+    static std::vector<std::uint8_t> choiceCodes(const WalkState &state)
+    {
+        AppInfoBlock info;
+        for (std::size_t k = 0; k < kCategoryCount; ++k)
+            info.setCategoryLabel(k, state.labels[k]);
+        std::vector<std::uint8_t> codes{kCategoryAll};
+        for (const NamedCategory &named : SortedCategories(info))
+            codes.push_back(named.code);
+        codes.push_back(kCategoryUnfiled);
+        return codes;
+    }
+    // The category editor, with one action on it, from the state before it
+    // to the model's state now. After it the filter keeps its row, whatever
+    // category the edit put there, or turns to Unfiled once the editor has
+    // deleted one.
+    void inEditor(const WalkState &before, std::function<void(CatListWindow &)> action)
+    {
+        {
+            ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+                action(w);
+                w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+            }));
+            filter(QStringLiteral("Edit Categories..."));
+        }
+        const std::vector<std::uint8_t> was = choiceCodes(before);
+        const std::vector<std::uint8_t> codes = choiceCodes(now());
+        const auto row = std::size_t(std::find(was.begin(), was.end(), m_filter) - was.begin());
+        m_filter = m_editorDeleted ? kCategoryUnfiled : codes[std::min(row, codes.size() - 1)];
+    }
+    static void pick(CatListWindow &w, const QString &name)
+    {
+        auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
+        names->setCurrentItem(names->findItems(name, Qt::MatchExactly).first());
+    }
+    static std::unique_ptr<ModalDriver> nameDialog(const QString &text)
+    {
+        return std::make_unique<ModalDriver>(As<QDialog>([text](QDialog &d) {
+            auto *field = d.findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+            field->selectAll();
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+        }));
+    }
+    static void setText(QLineEdit *field, const std::string &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        if (text.empty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, QString::fromStdString(text));
+    }
+
+    WalkState m_opened;
+    std::vector<WalkStep> m_steps;
+    std::size_t m_index = 0;
+    std::optional<std::size_t> m_saved = 0;
+    std::uint8_t m_filter = kCategoryAll;
+    bool m_editorDeleted = false; // from then on the editor ends on Unfiled
+    std::size_t m_boxes = 0;
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
+};
+
+// Random edits, undos, redos, saves and filters, each followed by a look at
+// the store, the category slots, the list and Modified against the model.
+TEST_P(UndoWalkTest, EveryStepLeavesTheStoreTheListAndModifiedAsTheModelSays)
+{
+    m_undo = frame->findChild<QAction *>(QStringLiteral("editUndo"));
+    m_redo = frame->findChild<QAction *>(QStringLiteral("editRedo"));
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    m_opened = ReadWalkState(doc);
+    std::int64_t lastPosition = m_opened.records.rbegin()->first;
+    int names = 0;
+    std::mt19937 random(GetParam());
+    const auto below = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    const auto text = [&](std::size_t shortest, std::size_t longest) {
+        std::string made(shortest + below(longest - shortest + 1), 'a');
+        for (char &c : made)
+            c = char('a' + below(4));
+        return made;
+    };
+    const auto anyCategory = [&] {
+        std::vector<std::uint8_t> codes = namedCodes();
+        codes.push_back(kCategoryUnfiled);
+        return codes[below(codes.size())];
+    };
+    enum Action {
+        Add,
+        Change,
+        Delete,
+        CatAdd,
+        CatRename,
+        CatDelete,
+        Undo,
+        Redo,
+        Save,
+        Filter,
+        Setup
+    };
+    std::discrete_distribution<int> actions({4, 4, 3, 1, 1, 1, 4, 6, 1, 1, 0.3});
+    m_boxes = messages.boxes().size();
+    check();
+    constexpr int kSteps = 400;
+    for (int i = 0; i < kSteps && !HasFailure(); ++i) {
+        const auto action = Action(actions(random));
+        SCOPED_TRACE("step " + std::to_string(i) + ", action " + std::to_string(int(action)));
+        const int shownRows = int(rows().size());
+        WalkState next = now();
+        switch (action) {
+        case Add: {
+            const WalkRecord record{anyCategory(), text(1, 3), text(0, 2), ""};
+            const auto form = onForm([&](UpRecordForm &f) {
+                in<QComboBox>(f, "categoryBox")->setCurrentText(nameOf(record.catNr));
+                setText(in<QLineEdit>(f, "field1Edit"), record.field1);
+                setText(in<QLineEdit>(f, "field2Edit"), record.field2);
+                okay(f);
+            });
+            button("newButton")->click();
+            next.records[++lastPosition] = record;
+            push({next});
+            break;
+        }
+        case Change:
+        case Delete: {
+            if (shownRows == 0)
+                continue;
+            const int row = int(below(std::size_t(shownRows)));
+            const std::int64_t at = browser()->rows()->at(row).position;
+            WalkRecord record = next.records.at(at);
+            const WalkRecord before = record;
+            while (action == Change && record == before)
+                record = {anyCategory(), text(1, 3), text(0, 2), before.notes};
+            const auto form = onForm([&](UpRecordForm &f) {
+                if (action == Change) {
+                    in<QComboBox>(f, "categoryBox")->setCurrentText(nameOf(record.catNr));
+                    setText(in<QLineEdit>(f, "field1Edit"), record.field1);
+                    setText(in<QLineEdit>(f, "field2Edit"), record.field2);
+                }
+                okay(f);
+            });
+            selectRow(row);
+            button(action == Change ? "editButton" : "deleteButton")->click();
+            if (action == Change)
+                next.records[at] = record;
+            else
+                next.records.erase(at);
+            push({next});
+            break;
+        }
+        case CatAdd: {
+            std::uint8_t code = 0;
+            for (std::uint8_t c = 2; c <= kCategoryCount && code == 0; ++c)
+                if (next.labels[c - 1u].empty())
+                    code = c;
+            if (code == 0)
+                continue;
+            const std::string name = "K" + std::to_string(++names);
+            const WalkState before = next;
+            next.labels[code - 1u] = name;
+            push({next, WalkStep::CategoryAdd, code});
+            inEditor(before, [&](CatListWindow &w) {
+                const auto dialog = nameDialog(QString::fromStdString(name));
+                w.findChild<QPushButton *>(QStringLiteral("newButton"))->click();
+            });
+            break;
+        }
+        case CatRename:
+        case CatDelete: {
+            const std::vector<std::uint8_t> codes = namedCodes();
+            if (codes.empty())
+                continue;
+            const std::uint8_t code = codes[below(codes.size())];
+            const QString old = nameOf(code);
+            const std::string name = "R" + std::to_string(++names);
+            bool moved = false;
+            const WalkState before = next;
+            if (action == CatDelete) {
+                for (auto &[at, record] : next.records) {
+                    if (record.catNr == code) {
+                        record.catNr = kCategoryUnfiled;
+                        moved = true;
+                    }
+                }
+                next.labels[code - 1u].clear();
+                m_editorDeleted = true;
+                ++m_boxes; // its question
+            } else {
+                next.labels[code - 1u] = name;
+            }
+            push({next, action == CatDelete ? WalkStep::CategoryDelete : WalkStep::CategoryRename,
+                  code, moved});
+            inEditor(before, [&](CatListWindow &w) {
+                pick(w, old);
+                if (action == CatDelete) {
+                    messages.answer(MsgYes);
+                    w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+                } else {
+                    const auto dialog = nameDialog(QString::fromStdString(name));
+                    w.findChild<QPushButton *>(QStringLiteral("renameButton"))->click();
+                }
+            });
+            break;
+        }
+        case Undo:
+        case Redo: {
+            // In runs, so that a redo often comes after several undos.
+            const bool forward = action == Redo;
+            for (std::size_t run = 1 + below(3); run > 0; --run) {
+                if (forward ? m_index < m_steps.size() : m_index > 0) {
+                    const WalkStep &step = m_steps[forward ? m_index : m_index - 1];
+                    m_index = forward ? m_index + 1 : m_index - 1;
+                    follow(step, forward);
+                }
+                list()->setFocus();
+                press(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+                if (run > 1)
+                    check();
+            }
+            break;
+        }
+        case Save:
+            // An empty database is not saved, with its own message.
+            if (now().records.empty())
+                continue;
+            Trigger("fileSave");
+            m_saved = m_index;
+            break;
+        case Filter: {
+            const std::uint8_t code = below(3) == 0 ? kCategoryAll : anyCategory();
+            filter(nameOf(code));
+            m_filter = code;
+            break;
+        }
+        case Setup: {
+            ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+                d.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+            }));
+            button("customizeButton")->click();
+            m_saved.reset();
+            break;
+        }
+        }
+        check();
+    }
+    // The close asks exactly while something would be lost.
+    const bool modified = m_saved != m_index;
+    messages.answer(MsgNo);
+    browser()->close();
+    EXPECT_EQ(settle(), nullptr);
+    EXPECT_EQ(messages.boxes().size(), m_boxes + (modified ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoWalkTest, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 TEST_F(BrowseRecordTest, CtrlZInTheFormsFieldsUndoesTheTypingNotARecord)
 {

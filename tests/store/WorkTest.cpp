@@ -1062,5 +1062,47 @@ TEST_F(WorkTest, SuccessClearsTheLastError)
     EXPECT_EQ(m_work.lastError(), StoreError{});
 }
 
+// A record put back where a delete freed its place stands there again, in
+// storage order and for a read by position; a place that holds a record or
+// was never handed out is refused and changes nothing.
+TEST_F(WorkTest, RestoreTakesOnlyAFreedPositionBack)
+{
+    const std::int64_t first = AddRecord(m_work, 10, 2, "a");
+    const std::int64_t middle = AddRecord(m_work, 20, 3, "b");
+    const std::int64_t last = AddRecord(m_work, 30, 4, "c");
+    ASSERT_TRUE(m_work.reget(middle));
+    const WorkRecord deleted = m_work.buffer();
+    ASSERT_TRUE(m_work.erase());
+
+    struct Case {
+        const char *name;
+        std::int64_t position;
+        int error; // kErrNone where the restore succeeds
+    };
+    const Case cases[] = {
+        {"a record's place", first, kErrNotFreed},
+        {"never handed out", last + 1, kErrNotFreed},
+        {"no position", 0, kErrNotFreed},
+        {"freed by the delete", middle, kErrNone},
+        {"taken again by that restore", middle, kErrNotFreed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_work.buffer() = deleted;
+        EXPECT_EQ(m_work.restore(c.position), c.error == kErrNone);
+        EXPECT_EQ(m_work.lastError().number, c.error) << m_work.lastError().text;
+    }
+    EXPECT_EQ(m_work.position(), middle);
+    ASSERT_TRUE(m_work.setStorageOrder());
+    EXPECT_EQ(ReadPositions(m_work), (std::vector<std::int64_t>{first, middle, last}));
+    reopen();
+    ASSERT_TRUE(m_work.reget(middle));
+    EXPECT_EQ(m_work.buffer(), deleted);
+    // A restore hands out nothing: the next add still gets a new place.
+    EXPECT_EQ(AddRecord(m_work, 40, 5, "d"), last + 1);
+    ASSERT_TRUE(m_work.reget(middle));
+    ASSERT_TRUE(m_work.update()) << m_work.lastError().text;
+}
+
 } // namespace
 } // namespace corvane
