@@ -22,9 +22,10 @@ struct PdbFileFault {
 };
 
 // Byte-level access to a PDB file, with the operating system's error number
-// of the last failed call kept as lastError(). A file created for writing is
-// the program's one FileWriter: close() moves it over the target only after a
-// complete write, so a failed save leaves the previous file as it was.
+// of the last failed call kept as lastError(). A file created for writing
+// goes through the program's one FileWriter: close() moves it over the target
+// only after a complete write, so a failed save leaves the previous file as
+// it was.
 //
 // Reads and writes are logical: they go through a buffer, so that a file of
 // many small pieces costs a few system calls. Injected faults count these
@@ -37,8 +38,10 @@ public:
     PdbFile &operator=(const PdbFile &) = delete;
 
     bool openForReading(const std::string &name);
-    // Replaces name when closed, keeping its permission bits; when name is a
-    // symbolic link, the file it leads to is replaced and the link stays.
+    // Replaces name when closed, keeping its permission bits and owner; when
+    // name is a symbolic link, the file it leads to is replaced and the link
+    // stays. A pipe, a device or a folder is refused, and so is a file whose
+    // folder takes no new file.
     bool create(const std::string &name);
     bool isOpen() const { return m_fd >= 0 || m_writer.isOpen(); }
 
