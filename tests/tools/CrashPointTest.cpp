@@ -52,10 +52,14 @@ int Spawn(const std::vector<std::string> &arguments, const std::string &tmpdir)
 {
     std::vector<std::string> environment;
     for (char **variable = environ; *variable != nullptr; ++variable) {
-        if (std::strncmp(*variable, "TMPDIR=", 7) != 0)
+        if (std::strncmp(*variable, "TMPDIR=", 7) != 0 &&
+            std::strncmp(*variable, "LSAN_OPTIONS=", 13) != 0)
             environment.emplace_back(*variable);
     }
     environment.push_back("TMPDIR=" + tmpdir);
+    // A sanitized build's leak check cannot run under a tracer and would
+    // fail every traced run.
+    environment.push_back("LSAN_OPTIONS=detect_leaks=0");
     std::vector<char *> argv;
     for (const std::string &argument : arguments)
         argv.push_back(const_cast<char *>(argument.c_str()));
