@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -485,6 +486,52 @@ TEST_F(CliTest, TheNextSaveRemovesWhatAKilledOneLeft)
         EXPECT_TRUE(exists(live));
         EXPECT_TRUE(exists(foreign));
     }
+}
+
+// A save of a program in another PID namespace (a sandbox sharing the
+// folder) has a process id in its temporary file's name that means nothing
+// here; its lock keeps the file from the next save all the same, and the
+// save then ends as it began. A tracer holds it up before its rename.
+TEST_F(CliTest, ALiveSaveInAnotherPidNamespaceKeepsItsTemporaryFile)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (unshare.isEmpty() || strace.isEmpty() ||
+        QProcess::execute(unshare, {"--pid", "--fork", "--mount-proc", "sh", "-c",
+                                    "echo 500 > /proc/sys/kernel/ns_last_pid"}) != 0)
+        GTEST_SKIP() << "no PID namespace or no tracer here";
+    const QString file = write("books.pdb", Bytes(SampleFile()));
+    // The namespace's ids start past a range that no process here has.
+    int base = 20000;
+    for (int id = base; id < base + 50 && base < 4000000; ++id) {
+        if (::kill(pid_t(id), 0) == 0)
+            base = id + 1;
+    }
+    const QString script = QStringLiteral("echo %1 > /proc/sys/kernel/ns_last_pid && "
+                                          "\"$0\" -qq -o /dev/null -e inject=rename:delay_enter=2s "
+                                          "\"$1\" export \"$2\" -o \"$3\"; exit $?")
+                               .arg(base);
+    QProcess live;
+    live.start(unshare, {"--pid", "--fork", "--mount-proc", "sh", "-c", script, strace,
+                         QStringLiteral(CORVANE_CLI_PATH), file, path("out.csv")});
+    ASSERT_TRUE(live.waitForStarted());
+    auto temporaries = [&] {
+        return QDir(dir()).entryList({".corvane-*.tmp"}, QDir::Files | QDir::Hidden);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !temporaries().isEmpty(); }, 10000));
+    const QString temporary = temporaries().front();
+    const int id = temporary.section('-', 1, 1).toInt();
+    EXPECT_GT(id, base);
+    EXPECT_NE(::kill(pid_t(id), 0), 0) << "the id in the name is one of a process here";
+
+    const CliRun other = program({"export", file, "-o", path("other.csv")});
+    EXPECT_EQ(other.status, 0) << other.err.toStdString();
+    EXPECT_TRUE(exists(temporary));
+
+    ASSERT_TRUE(live.waitForFinished(30000));
+    EXPECT_EQ(live.exitCode(), 0) << live.readAllStandardError().toStdString();
+    EXPECT_EQ(read("out.csv"), Utf8(kSampleCsv));
+    EXPECT_FALSE(exists(temporary));
 }
 
 // A killed run cannot remove its working folder; the next run that needs one
