@@ -3,9 +3,11 @@
 #include "CliOutput.h"
 #include "format/PdbFormat.h"
 #include "listfile/PdbMessages.h"
-#include "platform/Cleanup.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <cstring>
 
 namespace corvane::cli {
 
@@ -29,25 +31,19 @@ CliSession::~CliSession()
     // working file in the current folder.
     if (m_storeMade)
         m_doc->work.remove();
-    if (m_dir)
-        KeepOnSignal(QFile::encodeName(m_dir->path()).toStdString());
 }
 
 bool CliSession::openStore()
 {
-    {
-        const SignalsHeld held;
-        m_dir.emplace();
-        if (m_dir->isValid())
-            RemoveOnSignal(QFile::encodeName(m_dir->path()).toStdString());
-    }
-    if (!m_dir->isValid()) {
+    const std::string temp = QFile::encodeName(QDir::tempPath()).toStdString();
+    const std::string prefix = "corvane-cli-";
+    PrivateFolder::RemoveStale(temp, prefix);
+    if (!m_dir.make(temp, prefix)) {
         PrintError(QStringLiteral("Could not create a temporary folder for the working file: %1")
-                       .arg(m_dir->errorString()));
+                       .arg(QString::fromLocal8Bit(std::strerror(m_dir.error()))));
         return false;
     }
-    m_doc->workFileName =
-        QFile::encodeName(m_dir->filePath(QStringLiteral("arbeit.tps"))).toStdString();
+    m_doc->workFileName = m_dir.path() + "/arbeit.tps";
     Work &work = m_doc->work;
     work.setFileName(m_doc->workFileName);
     m_storeMade = true;

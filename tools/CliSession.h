@@ -1,13 +1,12 @@
 #pragma once
 
 #include "listfile/ListFile.h"
+#include "platform/PrivateFolder.h"
 #include "store/DocumentState.h"
 
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@ namespace corvane::cli {
 // One run of the import or export core: its messages go to standard error.
 // A command that only reads holds the file in memory; one that writes works
 // through a working store in a private temporary folder that goes with the
-// session.
+// session, or with the next session that makes one when this one was killed.
 class CliSession {
 public:
     CliSession();
@@ -47,7 +46,7 @@ private:
     bool openStore();
     bool storeFailed(const char *what);
 
-    std::optional<QTemporaryDir> m_dir; // made with the store
+    PrivateFolder m_dir; // made with the store
     std::unique_ptr<DocumentState> m_doc;
     bool m_storeMade = false;
 };

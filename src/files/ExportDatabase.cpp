@@ -52,7 +52,20 @@ bool ExportDatabase(DocumentState &doc, bool saveAs)
     // The save changes the header and the AppInfo block, and may have taken
     // another file name, whether or not it was written.
     KeepDocument(doc);
-    ShowExportNotices(result.notices, doc.pdbFileName);
+    // A file in a folder that takes no new file cannot be replaced whole:
+    // the save goes elsewhere, if the person wants it to.
+    if (!saveAs && result.notices.size() == 1 &&
+        result.notices.front().message == ExportMessage::FolderNotWritable) {
+        busy.reset();
+        const MsgButton answer = ShowMessage(QString(), MsgIcon::Question,
+                                             NoticeText(result.notices.front(), doc.pdbFileName) +
+                                                 QLatin1Char('\n') + SaveElsewhereQuestion(),
+                                             MsgYes | MsgNo, MsgYes);
+        if (answer == MsgYes)
+            return ExportDatabase(doc, true);
+    } else {
+        ShowExportNotices(result.notices, doc.pdbFileName);
+    }
     busy.reset();
     // Also after a cancelled file dialog: nothing was saved.
     if (!result.written)

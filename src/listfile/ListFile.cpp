@@ -349,7 +349,9 @@ bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
     }
 
     if (!m_file.create(m_doc.pdbFileName))
-        return fail(m_file.notRegular() ? ExportMessage::NotAFile : ExportMessage::Open);
+        return fail(m_file.notRegular()          ? ExportMessage::NotAFile
+                    : m_file.folderNotWritable() ? ExportMessage::FolderNotWritable
+                                                 : ExportMessage::Open);
 
     const auto n = std::uint32_t(m_count);
     DbHeader &header = m_doc.dbHeader;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileWriter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,9 +22,10 @@ struct PdbFileFault {
 };
 
 // Byte-level access to a PDB file, with the operating system's error number
-// of the last failed call kept as lastError(). A file created for writing is
-// a temporary file beside the target; close() moves it over the target only
-// after a complete write, so a failed save leaves the previous file as it was.
+// of the last failed call kept as lastError(). A file created for writing
+// goes through the program's one FileWriter: close() moves it over the target
+// only after a complete write, so a failed save leaves the previous file as
+// it was.
 //
 // Reads and writes are logical: they go through a buffer, so that a file of
 // many small pieces costs a few system calls. Injected faults count these
@@ -35,10 +38,12 @@ public:
     PdbFile &operator=(const PdbFile &) = delete;
 
     bool openForReading(const std::string &name);
-    // Replaces name when closed, keeping its permission bits; when name is a
-    // symbolic link, the file it leads to is replaced and the link stays.
+    // Replaces name when closed, keeping its permission bits and owner; when
+    // name is a symbolic link, the file it leads to is replaced and the link
+    // stays. A pipe, a device or a folder is refused, and so is a file whose
+    // folder takes no new file.
     bool create(const std::string &name);
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd >= 0 || m_writer.isOpen(); }
 
     bool size(std::uint64_t *bytes);
     bool seek(std::uint64_t offset);
@@ -48,6 +53,9 @@ public:
     bool shortRead() const { return m_shortRead; }
     // The last create() found something else than a regular file there.
     bool notRegular() const { return m_notRegular; }
+    // The last create() found the file in a folder that takes no new file:
+    // a save there could not replace it whole.
+    bool folderNotWritable() const { return m_folderNotWritable; }
     bool write(const void *data, std::size_t count);
 
     // Reading: closes. Writing: flushes, closes and renames over the target;
@@ -58,7 +66,7 @@ public:
     bool discard();
 
     int lastError() const { return m_lastError; }
-    const std::string &temporaryName() const { return m_tempName; }
+    const std::string &temporaryName() const { return m_writer.temporaryName(); }
 
     static void setFault(const PdbFileFault &fault);
     static void clearFault() { setFault(PdbFileFault()); }
@@ -67,17 +75,13 @@ private:
     bool fail(int errorNumber);
     bool fill(std::uint64_t offset, std::size_t count);
     bool flush();
-    bool openInPlace(const std::string &target, int folderError);
-    int writeInPlace(); // 0, or the error number
 
-    int m_fd = -1;
+    int m_fd = -1; // reading
+    FileWriter m_writer;
     int m_lastError = 0;
     bool m_shortRead = false;
     bool m_notRegular = false;
-    bool m_inPlace = false; // writing the target itself: its folder takes no new file
-    bool m_writing = false;
-    std::string m_target;
-    std::string m_tempName;
+    bool m_folderNotWritable = false;
     std::uint64_t m_position = 0;   // the logical position of reading
     std::uint64_t m_bufferAt = 0;   // the file offset of m_buffer[0]
     std::uint64_t m_sizeAtOpen = 0; // what a read-ahead may take at most

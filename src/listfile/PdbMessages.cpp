@@ -117,6 +117,11 @@ QString ExportMessageText(ExportMessage message, const std::string &fileName, in
     case ExportMessage::NotAFile:
         return Lines({QStringLiteral("This is not a file that a database can be saved in:"),
                       FileName(fileName)});
+    case ExportMessage::FolderNotWritable:
+        return Lines({QStringLiteral("The folder of this file cannot be written, so the file "
+                                     "cannot be replaced safely:"),
+                      FileName(fileName),
+                      QStringLiteral("Save the database in another folder with Save as.")});
     case ExportMessage::Header:
         return Lines({QStringLiteral("Could not write database header."), ErrorCode(n)});
     case ExportMessage::Entry:
@@ -142,6 +147,11 @@ QString ExportMessageText(ExportMessage message, const std::string &fileName, in
                       QStringLiteral("Error: ") + StoreText(store)});
     }
     return QString();
+}
+
+QString SaveElsewhereQuestion()
+{
+    return QStringLiteral("Do you want to save it in another folder now?");
 }
 
 } // namespace corvane

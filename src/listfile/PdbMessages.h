@@ -33,7 +33,8 @@ enum class ExportMessage {
     Empty,
     TooManyRecords,
     Open,
-    NotAFile, // the target is a pipe, a device or the like
+    NotAFile,          // the target is a pipe, a device or the like
+    FolderNotWritable, // the file's folder takes no new file to replace it with
     Header,
     Entry,
     Gap,
@@ -57,5 +58,7 @@ QString ImportMessageText(ImportMessage message, const std::string &fileName, in
                           const StoreError *store = nullptr);
 QString ExportMessageText(ExportMessage message, const std::string &fileName, int errorNumber,
                           const StoreError *store = nullptr);
+// What the window asks after FolderNotWritable, for a Yes to Save as.
+QString SaveElsewhereQuestion();
 
 } // namespace corvane

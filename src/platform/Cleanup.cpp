@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <string_view>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,9 +66,6 @@ void OnSignal(int signal)
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
-
-constexpr std::string_view kPrefix = ".corvane-";
-constexpr std::string_view kSuffix = ".tmp";
 
 } // namespace
 
@@ -144,43 +139,6 @@ void KeepOnSignal(const std::string &path)
         if (slot.used.load() && path == slot.path)
             slot.used.store(false);
     }
-}
-
-std::string TemporaryName(const std::string &folder, unsigned number)
-{
-    return folder + std::string(kPrefix) + std::to_string(::getpid()) + "-" +
-           std::to_string(number) + std::string(kSuffix);
-}
-
-void RemoveStaleTemporaries(const std::string &folder)
-{
-    DIR *dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr)
-        return;
-    while (const dirent *entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix))
-            continue;
-        const std::string_view middle =
-            name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-        const std::size_t dash = middle.find('-');
-        if (dash == std::string_view::npos || dash == 0)
-            continue;
-        long pid = 0;
-        bool digits = true;
-        for (const char c : middle.substr(0, dash)) {
-            digits = digits && c >= '0' && c <= '9';
-            pid = pid * 10 + (c - '0');
-            if (pid > 1 << 30)
-                digits = false;
-        }
-        if (!digits || pid <= 0 || pid == long(::getpid()))
-            continue;
-        // Only where that program is gone; a running save keeps its file.
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((folder + std::string(name)).c_str());
-    }
-    ::closedir(dir);
 }
 
 } // namespace corvane

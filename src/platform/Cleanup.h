@@ -33,11 +33,4 @@ private:
     sigset_t m_previous;
 };
 
-// Removes the temporary files of our naming (".corvane-PID-N.tmp") in the
-// folder (ending in '/', or empty for the current one) whose program no
-// longer runs: what a killed save left.
-void RemoveStaleTemporaries(const std::string &folder);
-// The name of a new temporary file of that naming in the folder.
-std::string TemporaryName(const std::string &folder, unsigned number);
-
 } // namespace corvane

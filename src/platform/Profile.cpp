@@ -1,10 +1,11 @@
 #include "platform/Profile.h"
 
+#include "platform/FileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -515,17 +516,12 @@ bool WriteProfileString(const QString &section, const QString &key, const QStrin
 
     CachedProfile &cache = Cache();
     const QFileInfo info(path);
-    QSaveFile file(path);
-    if (!QDir().mkpath(info.absolutePath()) || !file.open(QIODevice::WriteOnly)) {
+    FileWriter file;
+    if (!QDir().mkpath(info.absolutePath()) || !file.open(QFile::encodeName(path).toStdString())) {
         Forget(cache);
         return false;
     }
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        Forget(cache);
-        return false;
-    }
-    if (!file.commit()) {
+    if (!file.write(data.constData(), std::size_t(data.size())) || !file.commit()) {
         Forget(cache);
         return false;
     }

@@ -137,19 +137,24 @@ bool PrintRecords(PrintOutput output, QMdiArea *area, DocumentState &doc,
         return false;
     bool stopped = false;
     bool printed = false;
+    QString fileError;
     {
         PrintProgress progress(printTitle, QStringLiteral("Printing the records..."), parent);
-        printed = PrintToPrinter(printer, pages, [&](double share) {
-            stopped = !progress.step(share);
-            return !stopped;
-        });
+        printed = PrintToPrinter(
+            printer, pages,
+            [&](double share) {
+                stopped = !progress.step(share);
+                return !stopped;
+            },
+            &fileError);
     }
     if (printed)
         return true;
     if (stopped)
         return false;
-    ShowMessage(printTitle, MsgIcon::Warning, QStringLiteral("Could not print the records."), MsgOk,
-                MsgOk);
+    ShowMessage(printTitle, MsgIcon::Warning,
+                fileError.isEmpty() ? QStringLiteral("Could not print the records.") : fileError,
+                MsgOk, MsgOk);
     return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <cerrno>
 
@@ -340,6 +341,61 @@ TEST_F(ExportTest, TargetsThatCannotBeCreated)
     }
     EXPECT_TRUE(doc.modified);
     EXPECT_EQ(OtherFiles(dir(), {"arbeit.tps"}), QStringList());
+}
+
+// Where the folder takes no new file, the file could only be overwritten in
+// place, which a kill or a power cut leaves torn: Save says so and offers
+// Save as; the file there stays as it was either way.
+TEST_F(ExportTest, SaveInAFolderThatTakesNoNewFileOffersSaveAs)
+{
+    addRecord(98, "x", "", "");
+    ASSERT_TRUE(QDir().mkpath(path("shared")));
+    const QString file = WriteBytes(path("shared/list.pdb"), std::string(5000, 'o'));
+    const auto immutable = [&](bool on) {
+        return QProcess::execute(QStringLiteral("chattr"), {on ? "+i" : "-i", path("shared")}) == 0;
+    };
+    if (!immutable(true))
+        GTEST_SKIP() << "this file system cannot make a folder take no new file";
+    const QString question = "The folder of this file cannot be written, so the file cannot be "
+                             "replaced safely:\n" +
+                             file +
+                             "\nSave the database in another folder with Save as.\n"
+                             "Do you want to save it in another folder now?";
+    struct Case {
+        MsgButton answer;
+        bool saved;
+    };
+    for (const Case c : {Case{MsgNo, false}, Case{MsgYes, true}}) {
+        SCOPED_TRACE(c.saved ? "Yes" : "No");
+        ScriptedMessages boxes;
+        boxes.answer(c.answer);
+        ScriptedFileDialogs chooser;
+        chooser.choose(path("elsewhere.pdb"));
+        doc.modified = true;
+        EXPECT_EQ(saveTo(file), c.saved);
+        ASSERT_GE(boxes.boxes().size(), 1u);
+        const MessageRequest &box = boxes.boxes().front();
+        EXPECT_EQ(box.text, question);
+        EXPECT_EQ(box.icon, MsgIcon::Question);
+        EXPECT_EQ(box.buttons, int(MsgYes | MsgNo));
+        if (c.saved) {
+            EXPECT_EQ(boxes.boxes().size(), 1u);
+            ASSERT_EQ(chooser.requests().size(), 1u);
+            EXPECT_EQ(chooser.requests().front().presetPath, file);
+            EXPECT_EQ(doc.pdbFileName, QFile::encodeName(path("elsewhere.pdb")).toStdString());
+            EXPECT_EQ(ReadBytes(path("elsewhere.pdb")).size(), 592u + 8 + 5);
+            EXPECT_FALSE(doc.modified);
+        } else {
+            ASSERT_EQ(boxes.boxes().size(), 2u);
+            EXPECT_EQ(boxes.boxes().back().text, "Saving pdb file failed.");
+            EXPECT_TRUE(chooser.requests().empty());
+            EXPECT_TRUE(doc.modified);
+        }
+    }
+    const QStringList left = QDir(path("shared")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(immutable(false));
+    EXPECT_EQ(ReadBytes(file), std::string(5000, 'o'));
+    EXPECT_EQ(left, QStringList({"list.pdb"}));
 }
 
 TEST_F(ExportTest, MoreRecordsThanTheCountCanHoldAreRefused)

@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace corvane {
 namespace {
 
@@ -155,6 +158,36 @@ TEST_F(ProfileTest, WritesKeepEverythingElseAsItWas)
         EXPECT_TRUE(WriteProfileString(c.section, c.key, c.value, file())) << c.what;
         EXPECT_EQ(content(), c.after) << c.what;
     }
+}
+
+// The settings file goes through the program's one writer: a settings file
+// kept elsewhere behind a link (a folder of dotfiles) stays linked, and one
+// of another owner (a shared account's) keeps its owner and mode.
+TEST_F(ProfileTest, AWriteKeepsTheLinkTheOwnerAndTheMode)
+{
+    ASSERT_TRUE(QDir().mkpath(path("dotfiles")));
+    const QString real = path("dotfiles/corvane.ini");
+    WriteFile(real, "[A]\nx=1\n");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(real).constData(), 4321, 4322), 0);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0604), 0);
+    ASSERT_TRUE(QFile::link(real, file()));
+
+    EXPECT_TRUE(WriteProfileString("A", "y", "2", file()));
+    EXPECT_TRUE(QFileInfo(file()).isSymLink());
+    EXPECT_EQ(ReadFile(real), "[A]\nx=1\ny=2\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    if (root) {
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4322u);
+    }
+    EXPECT_EQ(
+        QDir(path("dotfiles")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"corvane.ini"});
 }
 
 TEST_F(ProfileTest, WrittenValuesReadBack)

@@ -161,9 +161,13 @@ TEST_F(RecordPrinterTest, PrintingToAFileReplacesItOnlyOnceComplete)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path("out.pdf"));
         int calls = 0;
-        EXPECT_EQ(PrintToPrinter(printer, pages,
-                                 [&](double) { return c.stopAfter == 0 || ++calls < c.stopAfter; }),
+        QString fileError = QStringLiteral("not cleared");
+        EXPECT_EQ(PrintToPrinter(
+                      printer, pages,
+                      [&](double) { return c.stopAfter == 0 || ++calls < c.stopAfter; },
+                      &fileError),
                   c.printed);
+        EXPECT_TRUE(fileError.isEmpty()) << qPrintable(fileError);
         EXPECT_EQ(printer.outputFileName(), path("out.pdf"));
         if (c.printed)
             EXPECT_EQ(PdfPages(path("out.pdf")).size(), pages.pagesPainted());

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,8 +26,9 @@
 #include <csignal>
 #include <cstring>
 #include <random>
-#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -334,9 +336,10 @@ TEST_F(CliTest, CommandsLeaveTheWindowsWorkingFileAlone)
     EXPECT_EQ(names, QStringList({"again.pdb", "arbeit.tps", "books.pdb", "out.csv"}));
 }
 
-// A save renames a new file over its target: never over a pipe or a device,
-// which an export writes into as it is.
-TEST_F(CliTest, TargetsThatAreNoFilesAreWrittenIntoOrRefused)
+// A save renames a new file over its target: never over a pipe, a device or
+// a folder, which are refused at once, before anything could block (a pipe
+// without a reader would hold an export up for ever).
+TEST_F(CliTest, TargetsThatAreNoFilesAreRefusedWithoutBlocking)
 {
     const QString file = write("books.pdb", Bytes(SampleFile()));
     const QString fifo = path("pipe");
@@ -344,41 +347,37 @@ TEST_F(CliTest, TargetsThatAreNoFilesAreWrittenIntoOrRefused)
     const QString device = path("null");
     const bool haveDevice =
         ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const QString folder = path("folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
     auto kind = [](const QString &name) {
         struct stat info {};
         return ::stat(QFile::encodeName(name).constData(), &info) == 0 ? info.st_mode & S_IFMT : 0u;
     };
-
-    for (const QString &target : {fifo, device}) {
-        if (target == device && !haveDevice)
+    struct Case {
+        QString target;
+        const char *is;
+    };
+    const Case cases[] = {{fifo, "a pipe"}, {device, "a device"}, {folder, "a folder"}};
+    for (const Case &c : cases) {
+        if (c.target == device && !haveDevice)
             continue; // making a device needs the right to
-        SCOPED_TRACE(target.toStdString());
-        const unsigned before = kind(target);
-        const CliRun refused = cli({"rewrite", file, "-o", target});
+        SCOPED_TRACE(c.target.toStdString());
+        const unsigned before = kind(c.target);
+        const CliRun refused = program({"rewrite", file, "-o", c.target});
         EXPECT_EQ(refused.status, 1);
+        const QString saveMessage =
+            c.target == folder ? "Could not open database file.\n" + c.target + "\nError code 21"
+                               : "This is not a file that a database can be saved in:\n" + c.target;
         EXPECT_EQ(refused.err.toStdString(),
-                  ("This is not a file that a database can be saved in:\n" + target +
-                   "\nSaving pdb file failed.\n")
-                      .toStdString());
-        EXPECT_EQ(kind(target), before);
+                  (saveMessage + "\nSaving pdb file failed.\n").toStdString());
+        EXPECT_EQ(kind(c.target), before);
 
-        // The pipe needs a reader on its other end.
-        QByteArray piped;
-        std::thread reader;
-        if (target == fifo)
-            reader = std::thread([&] {
-                QFile end(fifo);
-                if (end.open(QIODevice::ReadOnly))
-                    piped = end.readAll();
-            });
-        const CliRun exported = cli({"export", file, "-o", target});
-        if (reader.joinable())
-            reader.join();
-        EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
-        EXPECT_EQ(kind(target), before);
-        if (target == fifo) {
-            EXPECT_EQ(piped, Utf8(kSampleCsv));
-        }
+        const CliRun exported = program({"export", file, "-o", c.target});
+        EXPECT_EQ(exported.status, 1);
+        EXPECT_EQ(
+            exported.err.toStdString(),
+            ("Could not write " + c.target + ": it is " + c.is + ", not a file\n").toStdString());
+        EXPECT_EQ(kind(c.target), before);
     }
     QStringList names = QDir(dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                               QDir::NoDotAndDotDot);
@@ -461,27 +460,115 @@ TEST_F(CliTest, FilesLargerThanAnyDatabaseAreRefusedUnread)
 }
 
 // A save that was killed left its temporary file; the next save to that
-// folder removes it, but never one of a program still running.
+// folder removes it. What decides is the lock its writer holds, not the
+// process id in its name: a live writer in another PID namespace has an id
+// that means nothing here, and a dead one's id may be taken again.
 TEST_F(CliTest, TheNextSaveRemovesWhatAKilledOneLeft)
 {
     const QString file = write("books.pdb", Bytes(SampleFile()));
     pid_t gone = 999999;
     while (gone > 1000 && ::kill(gone, 0) == 0)
         --gone;
-    const QString stale = QStringLiteral(".corvane-%1-3.tmp").arg(gone);
-    const QString live = QStringLiteral(".corvane-%1-3.tmp").arg(::getppid());
+    // Held by a writer whose process id is not one of ours.
+    const QString live = QStringLiteral(".corvane-%1-3.tmp").arg(gone);
+    // Left by a writer whose process id is running again.
+    const QString stale = QStringLiteral(".corvane-%1-3.tmp").arg(::getppid());
     const QString foreign = QStringLiteral(".corvane-notes.tmp");
     for (const QStringList &arguments : {QStringList{"rewrite", file, "-o", path("out.pdb")},
                                          QStringList{"export", file, "-o", path("out.csv")}}) {
         SCOPED_TRACE(arguments.first().toStdString());
         for (const QString &name : {stale, live, foreign})
             write(name, "left");
-        const CliRun run = cli(arguments);
+        const int held = ::open(QFile::encodeName(path(live)).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+        const CliRun run = program(arguments);
+        ::close(held);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
         EXPECT_FALSE(exists(stale));
         EXPECT_TRUE(exists(live));
         EXPECT_TRUE(exists(foreign));
     }
+}
+
+// A save of a program in another PID namespace (a sandbox sharing the
+// folder) has a process id in its temporary file's name that means nothing
+// here; its lock keeps the file from the next save all the same, and the
+// save then ends as it began. A tracer holds it up before its rename.
+TEST_F(CliTest, ALiveSaveInAnotherPidNamespaceKeepsItsTemporaryFile)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (unshare.isEmpty() || strace.isEmpty() ||
+        QProcess::execute(unshare, {"--pid", "--fork", "--mount-proc", "sh", "-c",
+                                    "echo 500 > /proc/sys/kernel/ns_last_pid"}) != 0)
+        GTEST_SKIP() << "no PID namespace or no tracer here";
+    const QString file = write("books.pdb", Bytes(SampleFile()));
+    // The namespace's ids start past a range that no process here has.
+    int base = 20000;
+    for (int id = base; id < base + 50 && base < 4000000; ++id) {
+        if (::kill(pid_t(id), 0) == 0)
+            base = id + 1;
+    }
+    const QString script = QStringLiteral("echo %1 > /proc/sys/kernel/ns_last_pid && "
+                                          "\"$0\" -qq -o /dev/null -e inject=rename:delay_enter=2s "
+                                          "\"$1\" export \"$2\" -o \"$3\"; exit $?")
+                               .arg(base);
+    QProcess live;
+    live.start(unshare, {"--pid", "--fork", "--mount-proc", "sh", "-c", script, strace,
+                         QStringLiteral(CORVANE_CLI_PATH), file, path("out.csv")});
+    ASSERT_TRUE(live.waitForStarted());
+    auto temporaries = [&] {
+        return QDir(dir()).entryList({".corvane-*.tmp"}, QDir::Files | QDir::Hidden);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !temporaries().isEmpty(); }, 10000));
+    const QString temporary = temporaries().front();
+    const int id = temporary.section('-', 1, 1).toInt();
+    EXPECT_GT(id, base);
+    EXPECT_NE(::kill(pid_t(id), 0), 0) << "the id in the name is one of a process here";
+
+    const CliRun other = program({"export", file, "-o", path("other.csv")});
+    EXPECT_EQ(other.status, 0) << other.err.toStdString();
+    EXPECT_TRUE(exists(temporary));
+
+    ASSERT_TRUE(live.waitForFinished(30000));
+    EXPECT_EQ(live.exitCode(), 0) << live.readAllStandardError().toStdString();
+    EXPECT_EQ(read("out.csv"), Utf8(kSampleCsv));
+    EXPECT_FALSE(exists(temporary));
+}
+
+// A killed run cannot remove its working folder; the next run that needs one
+// removes those that no running tool holds, and only those.
+TEST_F(CliTest, TheNextRunRemovesTheWorkingFoldersOfKilledOnes)
+{
+    const QString file = write("books.pdb", Bytes(SampleFile()));
+    const QString temp = path("tmp");
+    const QString stale = temp + "/corvane-cli-Aa1bB2";
+    const QString lockless = temp + "/corvane-cli-Cc3dD4"; // killed before its lock was made
+    const QString live = temp + "/corvane-cli-Ee5fF6";
+    const QString foreign = temp + "/corvane-cli-notes-of-mine";
+    for (const QString &folder : {stale, lockless, live, foreign}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        WriteFile(folder + "/arbeit.tps", QByteArray(5000, 's'));
+    }
+    WriteFile(stale + "/.lock", QByteArray());
+    WriteFile(live + "/.lock", QByteArray());
+    const int held = ::open(QFile::encodeName(live + "/.lock").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CORVANE_CLI_PATH), {"rewrite", file, "-o", path("out.pdb")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ::close(held);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QStringList left = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, QStringList({"corvane-cli-Ee5fF6", "corvane-cli-notes-of-mine"}));
+    EXPECT_TRUE(QFile::exists(live + "/arbeit.tps"));
 }
 
 // Interrupted, the tool removes its working folder and ends as the signal
@@ -515,14 +602,15 @@ TEST_F(CliTest, AnInterruptedRunLeavesNoWorkingFolder)
     }
 }
 
-// A shared folder that takes no new file, holding a file we may write: the
-// save writes that file in place.
-TEST_F(CliTest, AFolderThatTakesNoNewFileIsSavedIntoInPlace)
+// A shared folder that takes no new file, holding a file we may write: a save
+// could only overwrite the file in place, which a kill or a power cut would
+// leave torn. It is refused, and the file stays as it was.
+TEST_F(CliTest, AFolderThatTakesNoNewFileIsRefusedAndTheFileKept)
 {
     const QString file = write("books.pdb", Bytes(SampleFile()));
-    ASSERT_EQ(cli({"rewrite", file, "-o", path("expected.pdb")}).status, 0);
     ASSERT_TRUE(QDir().mkpath(path("shared")));
-    write("shared/list.pdb", QByteArray(20000, 'x')); // longer than the new file
+    const QByteArray old(20000, 'x');
+    write("shared/list.pdb", old);
     const auto immutable = [&](bool on) {
         return QProcess::execute(QStringLiteral("chattr"), {on ? "+i" : "-i", path("shared")}) == 0;
     };
@@ -531,13 +619,14 @@ TEST_F(CliTest, AFolderThatTakesNoNewFileIsSavedIntoInPlace)
     const CliRun run = cli({"rewrite", file, "-o", path("shared/list.pdb")});
     const QStringList left = QDir(path("shared")).entryList(QDir::Files | QDir::Hidden);
     EXPECT_TRUE(immutable(false));
-    EXPECT_EQ(run.status, 0) << run.err.toStdString();
-    // As saved elsewhere, apart from the three dates of the save (36 to 47).
-    const QByteArray saved = read("shared/list.pdb");
-    const QByteArray expected = read("expected.pdb");
-    ASSERT_EQ(saved.size(), expected.size());
-    EXPECT_EQ(saved.left(36), expected.left(36));
-    EXPECT_EQ(saved.mid(48), expected.mid(48));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.toStdString(),
+              ("The folder of this file cannot be written, so the file cannot be replaced "
+               "safely:\n" +
+               path("shared/list.pdb") +
+               "\nSave the database in another folder with Save as.\nSaving pdb file failed.\n")
+                  .toStdString());
+    EXPECT_EQ(read("shared/list.pdb"), old);
     EXPECT_EQ(left, QStringList({"list.pdb"}));
 }
 
