@@ -1,6 +1,7 @@
 #include "store/LeftStoreProbe.h"
 
 #include "store/Statement.h"
+#include "store/StoreLock.h"
 #include "store/Work.h"
 #include "store/WorkFile.h"
 #include "store/WorkLayout.h"
@@ -17,7 +18,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +52,7 @@ LeftStore LeftStoreProbe::probe() const
     struct stat info {};
     const bool isFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     // Locked for the probe only, so that no other Corvane starts on it meanwhile.
-    if (isFile && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (isFile && TakeStoreLock(fd, false) == EWOULDBLOCK) {
         left.state = LeftStore::State::Held;
     } else if (isFile && LooksLikeStore(fd)) {
         switch (examineReadOnly(&left.records)) {
@@ -136,6 +136,7 @@ LeftStore LeftStoreProbe::examineCopy() const
     if (copied) {
         Work work;
         work.setFileName(copyName);
+        work.setDurable(false); // a copy, gone after the probe
         bool opened = work.open();
         if (!opened && work.lastError().number == kErrKeysDamaged)
             opened = work.rebuildKeys() && work.open();

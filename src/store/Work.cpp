@@ -96,6 +96,13 @@ bool Work::close()
     return true;
 }
 
+bool Work::setDurable(bool durable)
+{
+    if (isOpen() && !requireOpen())
+        return false;
+    return m_file.setDurable(durable);
+}
+
 bool Work::rebuildKeys()
 {
     ++m_changes;

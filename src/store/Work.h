@@ -81,6 +81,12 @@ public:
     bool open(); // read and write, shared
     bool close();
     bool isOpen() const { return m_file.db() != nullptr; }
+    // Whether each commit waits until it is on the disk, so that a power cut
+    // keeps it: on until turned off. Off only while everything the store
+    // holds is also in a file on disk (a file being loaded); turned on again,
+    // the next commit puts everything before it on the disk as well. Not in
+    // a batch; kept over a close and the next open.
+    bool setDurable(bool durable);
     bool rebuildKeys();                         // from the records
     bool sendOption(const std::string &option); // "Recover=10": the next open waits 10 s for a lock
     bool remove();                              // deletes the file; the store must be closed

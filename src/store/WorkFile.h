@@ -33,7 +33,8 @@ public:
     bool create();
     bool adopt();
     bool open();
-    void close(); // drops an unfinished transaction
+    void close();                  // drops an unfinished transaction
+    bool setDurable(bool durable); // outside a transaction; kept for later opens
     bool rebuildKeys();
     bool remove();
 
@@ -47,6 +48,7 @@ private:
     sqlite3 *m_db = nullptr;
     int m_lockFd = -1; // held on a file this object created or adopted
     int m_recoverSeconds = 0;
+    bool m_durable = true;
 };
 
 } // namespace corvane
