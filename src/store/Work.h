@@ -30,6 +30,7 @@ struct KeptDocument {
     std::string header;   // the header image
     std::string appInfo;  // the AppInfo image
     std::string fileName; // the PDB file's name
+    std::string codePage; // the name of its texts' code page; empty where none was kept
 
     bool operator==(const KeptDocument &) const = default;
 };
