@@ -4,6 +4,7 @@
 #include "store/RecordColumns.h"
 #include "store/Statement.h"
 #include "store/Step.h"
+#include "store/StoreSalvage.h"
 #include "store/WorkLayout.h"
 
 #include "format/PdbFormat.h"
@@ -75,6 +76,18 @@ bool Work::adopt()
 {
     ++m_changes;
     return m_file.adopt();
+}
+
+bool Work::keepAside(std::string *keptName)
+{
+    ++m_changes;
+    return m_file.keepAside(keptName);
+}
+
+bool Work::salvage(const std::string &fileName, std::int64_t *records)
+{
+    ++m_changes;
+    return StoreSalvage(fileName).copyInto(*this, records);
 }
 
 bool Work::open()

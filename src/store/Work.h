@@ -40,7 +40,8 @@ struct LeftStore {
     enum class State {
         Absent,  // no file of that name
         Held,    // a running store holds it (another Corvane's, or this one's)
-        NotOurs, // not a store of ours, or it cannot be read
+        NotOurs, // not a store of ours
+        Damaged, // made by a store of ours, but it does not read back whole
         Store,   // a store of ours holding `records` records
     };
     State state = State::Absent;
@@ -79,6 +80,17 @@ public:
     // with its records and its journal, which the next open plays back.
     // Refused while another store holds it.
     bool adopt();
+    // Renames a damaged file left behind (and its journal) beside it, to
+    // the file name and ".damaged-", the local date and time (YYYYMMDD-HHMMSS)
+    // and, where a file of that name exists, "-2", "-3", ...: never over
+    // another file. *keptName is the new name. Refused while another store
+    // holds the file; the store must be closed.
+    bool keepAside(std::string *keptName);
+    // Into this store, open and without records: in one batch, every record
+    // of the store file fileName that reads back whole, in its storage
+    // order, and its kept document where that reads back whole. Reads a
+    // copy of the file and its journal, never the file itself.
+    bool salvage(const std::string &fileName, std::int64_t *records);
     bool open(); // read and write, shared
     bool close();
     bool isOpen() const { return m_file.db() != nullptr; }

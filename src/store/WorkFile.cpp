@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include <fcntl.h>
@@ -76,6 +78,30 @@ int Unlink(const std::string &name)
     if (::unlink(name.c_str()) == 0 || errno == ENOENT)
         return 0;
     return errno;
+}
+
+// Renames without replacing a file of the new name: EEXIST where one is
+// there. Where the file system cannot rename so, a hard link and an unlink
+// do the same.
+int RenameNoReplace(const std::string &from, const std::string &to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    return Unlink(from);
+}
+
+std::string DamagedSuffix()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, ".damaged-%Y%m%d-%H%M%S", &local);
+    return stamp;
 }
 
 } // namespace
@@ -170,6 +196,44 @@ bool WorkFile::adopt()
         return err == EWOULDBLOCK ? m_errors.fail(kErrInUse) : m_errors.failOs(err);
     }
     holdLock(fd);
+    m_errors.ok();
+    return true;
+}
+
+bool WorkFile::keepAside(std::string *keptName)
+{
+    if (m_db != nullptr)
+        return m_errors.fail(kErrStillOpen);
+    if (inMemory())
+        return m_errors.fail(kErrFileNotFound);
+    releaseLock();
+    const int fd = ::open(m_fileName.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? m_errors.fail(kErrFileNotFound) : m_errors.failOs(errno);
+    // No running store may lose its file under it, and none may start on it
+    // while it moves.
+    if (const int err = TakeStoreLock(fd, true)) {
+        ::close(fd);
+        return err == EWOULDBLOCK ? m_errors.fail(kErrInUse) : m_errors.failOs(err);
+    }
+    const std::string base = m_fileName + DamagedSuffix();
+    std::string name = base;
+    int err = RenameNoReplace(m_fileName, name);
+    for (int n = 2; err == EEXIST && n < 1000; ++n) {
+        name = base + "-" + std::to_string(n);
+        err = RenameNoReplace(m_fileName, name);
+    }
+    if (err == 0) {
+        // Its journal belongs to it: under the name SQLite looks for beside it.
+        const std::string journal = m_fileName + "-journal";
+        if (::access(journal.c_str(), F_OK) == 0)
+            err = RenameNoReplace(journal, name + "-journal");
+        SyncFolderOf(m_fileName);
+    }
+    ::close(fd);
+    if (err != 0)
+        return m_errors.failOs(err);
+    *keptName = name;
     m_errors.ok();
     return true;
 }

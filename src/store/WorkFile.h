@@ -32,6 +32,7 @@ public:
 
     bool create();
     bool adopt();
+    bool keepAside(std::string *keptName);
     bool open();
     void close();                  // drops an unfinished transaction
     bool setDurable(bool durable); // outside a transaction; kept for later opens

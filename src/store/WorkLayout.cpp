@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <string>
 
 namespace corvane {
@@ -206,6 +207,14 @@ bool WorkLayout::makeDocumentTable(DocumentTable before, StoreErrors &errors)
     if (before == DocumentTable::WithoutCodePage && !Exec(m_db, "DROP TABLE document", errors))
         return false;
     return Exec(m_db, kDocumentSql, errors);
+}
+
+bool WorkLayout::MadeByStore(const unsigned char (&head)[100])
+{
+    // The application id, big-endian at byte 68 of the header.
+    const unsigned id = unsigned(head[68]) << 24 | unsigned(head[69]) << 16 |
+                        unsigned(head[70]) << 8 | unsigned(head[71]);
+    return std::memcmp(head, "SQLite format 3", 16) == 0 && id == unsigned(kApplicationId);
 }
 
 std::string WorkLayout::dropKeysSql()

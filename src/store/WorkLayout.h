@@ -41,6 +41,10 @@ public:
     bool documentTable(DocumentTable *table, StoreErrors &errors);
     bool makeDocumentTable(DocumentTable before, StoreErrors &errors);
 
+    // Whether the first 100 bytes of a file are those of a store's header,
+    // whatever the rest of the file holds.
+    static bool MadeByStore(const unsigned char (&head)[100]);
+
     // The keys dropped, and made again, around a bulk insert.
     static std::string dropKeysSql();
     static std::string makeKeysSql();

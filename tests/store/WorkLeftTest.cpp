@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(file.seek(100));
                       file.write(QByteArray(size - 100, 'Z'));
                   },
-                  State::NotOurs, 0},
+                  State::Damaged, 0},
         ProbeCase{"EmptyStore", [](Work &) { LeaveStore(0); }, State::Store, 0},
         ProbeCase{"StoreWithRecords", [](Work &) { LeaveStore(3); }, State::Store, 3},
         ProbeCase{"StoreOfTheLayoutBeforeTheDocument",
