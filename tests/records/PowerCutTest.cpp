@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PowerCutVfs.h"
 
+#include "files/ImportDatabase.h"
 #include "files/RecoverDatabase.h"
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
 #include "platform/ProgramEnd.h"
 #include "records/WorkingFile.h"
 #include "store/DocumentState.h"
+#include "support/TestPdb.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -29,7 +31,8 @@ using State = std::vector<WorkRecord>; // the records in storage order
 // open does), then single-record changes, adds and deletes, each its own
 // commit, a batch that moves records between categories, and a keep of
 // the document. states[k] is what the session had committed at its k-th
-// Done; unsynced[k] tells a state whose commits did not wait for the disk.
+// Done; unsynced[k] tells a state reached by commits that did not wait for
+// the disk.
 struct Session {
     std::vector<PowerCutVfs::Op> log;
     std::vector<State> states;
@@ -58,20 +61,30 @@ public:
         EXPECT_TRUE(work.open()) << work.lastError().text;
         done();
 
-        // The open of a file.
-        EXPECT_TRUE(work.setDurable(false));
-        EXPECT_TRUE(work.beginBatch());
+        // The open of a file, as the browser runs it.
+        PdbImage image;
         for (int i = 0; i < 120; ++i) {
-            const WorkRecord record = made(rng, 100 + 40 * i);
-            EXPECT_TRUE(work.queueAdd(record));
-            m_model[i + 1] = record;
+            const WorkRecord record = made(rng, 0);
+            image.records.push_back({std::uint8_t(record.catNr - 1),
+                                     PdbImage::Data(record.field1, record.field2, record.notes)});
         }
-        EXPECT_TRUE(work.endBatch()) << work.lastError().text;
+        const QString file = QDir::current().filePath(QStringLiteral("list.pdb"));
+        {
+            QFile out(file);
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(QByteArray::fromStdString(image.bytes()));
+        }
+        {
+            ScriptedMessages messages;
+            EXPECT_TRUE(ImportDatabase(
+                m_doc, DatabaseSource{false, QFile::encodeName(file).toStdString(), {}}, {}, {}));
+        }
+        EXPECT_TRUE(work.readRecords(Work::ReadOrder::Storage,
+                                     [this](std::int64_t position, const WorkRecord &record) {
+                                         m_model[position] = record;
+                                     }));
+        EXPECT_EQ(m_model.size(), 120u);
         done(true);
-        FillNewDatabase(m_doc);
-        EXPECT_TRUE(KeepDocument(m_doc));
-        done(true);
-        EXPECT_TRUE(work.setDurable(true));
 
         for (int edit = 0; edit < 14; ++edit) {
             const int kind = edit % 7;
@@ -120,7 +133,7 @@ private:
     {
         WorkRecord record;
         record.offset = offset;
-        record.catNr = std::uint8_t(2 + rng() % 5);
+        record.catNr = std::uint8_t(2 + rng() % 5); // categories 1 to 5 of the file
         record.field1 = "name " + std::to_string(rng() % 100000);
         record.field2 = "phone " + std::to_string(rng() % 100000);
         record.notes = std::string(50 + rng() % 600, char('a' + rng() % 26));
