@@ -98,7 +98,8 @@ public:
     // keeps it: on until turned off. Off only while everything the store
     // holds is also in a file on disk (a file being loaded); turned on again,
     // the next commit puts everything before it on the disk as well. Not in
-    // a batch; kept over a close and the next open.
+    // a batch; kept over a close and the next open, and on again with the
+    // next create or adopt.
     bool setDurable(bool durable);
     bool rebuildKeys();                         // from the records
     bool sendOption(const std::string &option); // "Recover=10": the next open waits 10 s for a lock

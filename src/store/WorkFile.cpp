@@ -126,6 +126,7 @@ bool WorkFile::create()
         return true; // made by open()
     }
     releaseLock();
+    m_durable = true;
     // A store that another Corvane holds (two windows started in one folder
     // share the name) is not replaced under it.
     if (StoreHeldElsewhere(m_fileName))
@@ -181,6 +182,7 @@ bool WorkFile::adopt()
     if (inMemory())
         return m_errors.fail(kErrFileNotFound); // nothing outlives an in-memory store
     releaseLock();
+    m_durable = true;
     const int fd = ::open(m_fileName.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? m_errors.fail(kErrFileNotFound) : m_errors.failOs(errno);

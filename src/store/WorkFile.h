@@ -35,7 +35,7 @@ public:
     bool keepAside(std::string *keptName);
     bool open();
     void close();                  // drops an unfinished transaction
-    bool setDurable(bool durable); // outside a transaction; kept for later opens
+    bool setDurable(bool durable); // outside a transaction; on again at create and adopt
     bool rebuildKeys();
     bool remove();
 

@@ -259,5 +259,35 @@ TEST_F(PowerCutTest, TheNextStartRecoversEverySyncedEditOrKeepsTheFileAsideAndSa
     RecordProperty("keptAside", keptAside);
 }
 
+// A load that never turned the wait back on (it failed halfway) does not
+// carry over to the next store made or taken over with the same store.
+TEST_F(PowerCutTest, ANewOrTakenStoreWaitsForTheDiskAgain)
+{
+    for (const bool adopt : {false, true}) {
+        SCOPED_TRACE(adopt ? "taken over" : "made");
+        std::size_t syncs = 0;
+        {
+            PowerCutVfs vfs("arbeit.tps");
+            Work work;
+            ASSERT_TRUE(work.create());
+            ASSERT_TRUE(work.open());
+            ASSERT_TRUE(work.setDurable(false));
+            ASSERT_TRUE(work.close());
+            ASSERT_TRUE(adopt ? work.adopt() : work.create());
+            ASSERT_TRUE(work.open());
+            const std::size_t before = vfs.log().size();
+            work.clearBuffer();
+            work.buffer().field1 = "kept";
+            ASSERT_TRUE(work.add());
+            for (std::size_t i = before; i < vfs.log().size(); ++i)
+                syncs += vfs.log()[i].kind == PowerCutVfs::Op::Sync &&
+                         vfs.log()[i].file == PowerCutVfs::File::Store;
+            ASSERT_TRUE(work.close());
+            ASSERT_TRUE(work.remove());
+        }
+        EXPECT_GT(syncs, 0u);
+    }
+}
+
 } // namespace
 } // namespace corvane::test
