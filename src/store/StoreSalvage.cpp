@@ -153,7 +153,7 @@ bool StoreSalvage::copyRecords(sqlite3 *db, Work &into, std::int64_t *records) c
             ++*records;
             skip = 0;
         }
-        if (rc == SQLITE_DONE && skip == 0)
+        if (rc == SQLITE_DONE || skip > kLastPosition / 2)
             break;
         // Damaged: seek ever further past the last position read.
         skip = skip == 0 ? 1 : skip * 2;
