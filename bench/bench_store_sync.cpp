@@ -22,6 +22,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -171,6 +172,13 @@ void BM_StoreSyncOkay(benchmark::State &state)
         std::abort();
     std::mt19937 rng(9);
     std::uniform_int_distribution<std::int64_t> pick(1, kRecords);
+    // The first change after an open that did not wait puts the whole
+    // store on the disk.
+    const auto start = std::chrono::steady_clock::now();
+    if (!doc.work.reget(pick(rng)) || !doc.work.update())
+        std::abort();
+    state.counters["firstOkayMs"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (auto _ : state) {
         if (!doc.work.reget(pick(rng))) {
             state.SkipWithError("read failed");
