@@ -53,7 +53,8 @@ bool CliSession::openStore()
                             StoreErrorDescription(work.lastError())));
         return false;
     }
-    return true;
+    // A private store, gone with the command: nothing in it is the only copy.
+    return work.setDurable(false) || storeFailed("prepare");
 }
 
 bool CliSession::storeFailed(const char *what)

@@ -131,11 +131,20 @@ bool LoadDatabase(DocumentState &doc, const DatabaseSource &source, const SetupD
 bool ImportDatabase(DocumentState &doc, const DatabaseSource &source,
                     const SetupDialog &setupDialog, const AddedRecord &added)
 {
+    // A file's records are on the disk already: the load does not wait for
+    // the disk to hold them twice, and a power cut before the first change
+    // loses nothing the file does not hold. The first change's commit puts
+    // them on the disk with it.
+    const bool fromFile = !source.newDatabase;
+    if (fromFile)
+        doc.work.setDurable(false);
     const bool loaded = LoadDatabase(doc, source, setupDialog, added);
     // From here a crash leaves a store that gives the whole database back. A
     // store that cannot keep it fails the edits too, and says so there.
     if (loaded)
         KeepDocument(doc);
+    if (fromFile)
+        doc.work.setDurable(true);
     return loaded;
 }
 

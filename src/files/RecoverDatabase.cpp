@@ -2,9 +2,14 @@
 
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
+#include "platform/AnsiCodec.h"
+#include "platform/FileCodePage.h"
 #include "store/DocumentState.h"
 
+#include <QFile>
+
 #include <cstring>
+#include <optional>
 #include <span>
 
 namespace corvane {
@@ -40,6 +45,7 @@ bool KeepDocument(DocumentState &doc)
     kept.appInfo.assign(reinterpret_cast<const char *>(doc.appInfoBlock.bytes.data()),
                         doc.appInfoBlock.bytes.size());
     kept.fileName = doc.pdbFileName;
+    kept.codePage = CodePageName(DatabaseCodePage()).toStdString();
     return doc.work.keepDocument(kept);
 }
 
@@ -53,7 +59,8 @@ bool RecoverDatabase(DocumentState &doc)
     FillNewDatabase(doc);
 
     KeptDocument kept;
-    if (doc.work.readDocument(&kept)) {
+    const bool read = doc.work.readDocument(&kept);
+    if (read) {
         ListHeader(kept.header, &doc.dbHeader);
         if (kept.appInfo.size() == kAppInfoSize)
             std::memcpy(doc.appInfoBlock.bytes.data(), kept.appInfo.data(), kAppInfoSize);
@@ -61,6 +68,13 @@ bool RecoverDatabase(DocumentState &doc)
             kept.fileName.find('\0') == std::string::npos)
             doc.pdbFileName = kept.fileName;
     }
+    // The texts' bytes mean nothing without their code page. A store that
+    // kept none falls back on what a new open of the file would choose.
+    std::optional<CodePage> page =
+        read ? CodePageNamed(QString::fromStdString(kept.codePage)) : std::nullopt;
+    if (!page && !doc.pdbFileName.empty())
+        page = RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName)));
+    SetDatabaseCodePage(page.value_or(CodePage::Windows1252));
     doc.modified = true;
 
     std::int64_t records = 0;

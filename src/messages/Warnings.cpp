@@ -287,7 +287,11 @@ void ReportWorkFileLeft(const Work &work)
 
 bool AskToRecoverWorkFile(const Work &work)
 {
-    const LeftStore left = work.probeLeft();
+    return AskToRecoverWorkFile(work, work.probeLeft());
+}
+
+bool AskToRecoverWorkFile(const Work &work, const LeftStore &left)
+{
     if (left.state != LeftStore::State::Store || left.records <= 0)
         return false;
     const QString path =
@@ -302,6 +306,54 @@ bool AskToRecoverWorkFile(const Work &work)
                         .arg(left.records),
                     MsgYes | MsgNo, MsgYes);
     return answer == MsgYes;
+}
+
+namespace {
+
+QString AbsolutePath(const std::string &fileName)
+{
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(fileName))).absoluteFilePath();
+}
+
+} // namespace
+
+bool OfferDamagedWorkFile(const Work &work, const std::string &keptName, std::int64_t records)
+{
+    const QString text =
+        QStringLiteral("The working file %1 could not be read: it was damaged, perhaps by a "
+                       "power cut or a crash while Corvane ran. It has been kept as\n%2\n")
+            .arg(AbsolutePath(work.fileName()), AbsolutePath(keptName));
+    if (records <= 0) {
+        ShowMessage(QStringLiteral("Damaged working file"), MsgIcon::Warning,
+                    text + QStringLiteral("No record could be read from it."), MsgOk, MsgOk);
+        return false;
+    }
+    const MsgButton answer = ShowMessage(
+        QStringLiteral("Damaged working file"), MsgIcon::Question,
+        text + QStringLiteral("%1 records could still be read from it whole.\n"
+                              "Do you want to recover them? Yes opens them as an unsaved "
+                              "database; No leaves them in the kept file.")
+                   .arg(records),
+        MsgYes | MsgNo, MsgYes);
+    return answer == MsgYes;
+}
+
+void ReportDamagedWorkFileStays(const Work &work)
+{
+    const StoreError &error = work.lastError();
+    const QString reason =
+        error.number == kErrFileSystem
+            ? QStringLiteral("%1 (%2)")
+                  .arg(QString::fromLocal8Bit(error.osText))
+                  .arg(error.osNumber)
+            : QStringLiteral("%1 (%2)").arg(QString::fromLatin1(error.text)).arg(error.number);
+    ShowMessage(QStringLiteral("Damaged working file"), MsgIcon::Warning,
+                QStringLiteral("The working file %1 could not be read: it was damaged, perhaps "
+                               "by a power cut or a crash while Corvane ran. It could not be "
+                               "kept aside:\n%2\nIt stays as it is; no database can be opened "
+                               "in this folder until it is moved.")
+                    .arg(AbsolutePath(work.fileName()), reason),
+                MsgOk, MsgOk);
 }
 
 } // namespace corvane

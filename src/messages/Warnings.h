@@ -3,6 +3,7 @@
 #include "store/Work.h"
 #include "widgets/MessageBox.h"
 
+#include <cstdint>
 #include <string>
 
 namespace corvane {
@@ -54,6 +55,14 @@ StoreError SaveFileError(DocumentState &doc);
 // running Corvane holds, asks whether to take it over. True for Yes; only
 // an explicit answer decides.
 bool AskToRecoverWorkFile(const Work &work);
+bool AskToRecoverWorkFile(const Work &work, const LeftStore &left);
+
+// After a damaged working file was kept aside as keptName: says where it
+// is, and when records could still be read from it, asks whether to take
+// them. True for Yes.
+bool OfferDamagedWorkFile(const Work &work, const std::string &keptName, std::int64_t records);
+// A damaged working file that could not be kept aside: why, and that it stays.
+void ReportDamagedWorkFileStays(const Work &work);
 
 // After a close whose remove() of the working file failed: where the file
 // stays and why, unless it was already gone or is another program's.

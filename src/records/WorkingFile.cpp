@@ -6,6 +6,7 @@
 #include "store/DocumentState.h"
 #include "widgets/MessageBox.h"
 
+#include <cstdint>
 #include <string>
 
 namespace corvane {
@@ -16,18 +17,54 @@ bool WorkingFile::make()
     Work &work = m_doc.work;
     work.setFileName(m_doc.workFileName);
     // What a run that never closed left behind is not replaced unasked.
-    m_recovered = AskToRecoverWorkFile(work);
+    const LeftStore left = work.probeLeft();
+    if (left.state == LeftStore::State::Damaged)
+        return makeBesideDamaged();
+    m_recovered = AskToRecoverWorkFile(work, left);
     if (!(m_recovered ? work.adopt() : work.create())) {
-        const StoreError &error = work.lastError();
-        const bool system = error.number == kErrFileSystem;
-        const std::string text =
-            RemoveTrailingBlanks(system ? error.osText : error.text) + "\n\r\n\r(" +
-            std::to_string(system ? error.osNumber : error.number) + ") " + m_doc.workFileName;
-        ShowMessage(QString(), MsgIcon::None, FromAnsi(text));
+        showCreateError();
         return false;
     }
     m_made = true;
     return true;
+}
+
+// A damaged file is never deleted: it moves aside, and what still reads
+// back whole from it is offered as the records of a store taken over.
+bool WorkingFile::makeBesideDamaged()
+{
+    Work &work = m_doc.work;
+    std::string keptName;
+    if (!work.keepAside(&keptName)) {
+        ReportDamagedWorkFileStays(work);
+        return false;
+    }
+    if (!work.create()) {
+        showCreateError();
+        return false;
+    }
+    m_made = true;
+    std::int64_t records = 0;
+    const bool salvaged = work.open() && work.salvage(keptName, &records);
+    if (work.isOpen())
+        work.close();
+    m_recovered = OfferDamagedWorkFile(work, keptName, salvaged ? records : 0);
+    // Records not taken leave with a store made anew.
+    if (!m_recovered && records > 0 && !work.create()) {
+        showCreateError();
+        return false;
+    }
+    return true;
+}
+
+void WorkingFile::showCreateError() const
+{
+    const StoreError &error = m_doc.work.lastError();
+    const bool system = error.number == kErrFileSystem;
+    const std::string text = RemoveTrailingBlanks(system ? error.osText : error.text) +
+                             "\n\r\n\r(" + std::to_string(system ? error.osNumber : error.number) +
+                             ") " + m_doc.workFileName;
+    ShowMessage(QString(), MsgIcon::None, FromAnsi(text));
 }
 
 void WorkingFile::remove(bool report)

@@ -15,7 +15,8 @@ public:
 
     // False when neither worked, with the store's error shown.
     bool make();
-    // The user chose to take over what a run that never closed left.
+    // The user chose to take over what a run that never closed left, or
+    // what could be read from a damaged file that it left.
     bool recovered() const { return m_recovered; }
     // False when the store would not open (its warning shown).
     bool hold() { return m_store.take(); }
@@ -25,6 +26,9 @@ public:
     void remove(bool report);
 
 private:
+    bool makeBesideDamaged();
+    void showCreateError() const;
+
     DocumentState &m_doc;
     StoreHold m_store;
     bool m_recovered = false;

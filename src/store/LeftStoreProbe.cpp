@@ -1,6 +1,7 @@
 #include "store/LeftStoreProbe.h"
 
 #include "store/Statement.h"
+#include "store/StoreLock.h"
 #include "store/Work.h"
 #include "store/WorkFile.h"
 #include "store/WorkLayout.h"
@@ -17,7 +18,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,11 +27,8 @@ namespace {
 
 // An SQLite file in rollback journal mode, as every store is. Nothing else is
 // handed to SQLite, which would make an index file beside a WAL database.
-bool LooksLikeStore(int fd)
+bool LooksLikeStore(const unsigned char (&head)[100])
 {
-    unsigned char head[100] = {};
-    if (::pread(fd, head, sizeof head, 0) != ssize_t(sizeof head))
-        return false;
     return std::memcmp(head, "SQLite format 3", 16) == 0 && head[18] == 1 && head[19] == 1;
 }
 
@@ -49,12 +46,14 @@ LeftStore LeftStoreProbe::probe() const
         return left;
     }
     left.state = LeftStore::State::NotOurs;
+    unsigned char head[100] = {};
     struct stat info {};
     const bool isFile = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     // Locked for the probe only, so that no other Corvane starts on it meanwhile.
-    if (isFile && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (isFile && TakeStoreLock(fd, false) == EWOULDBLOCK) {
         left.state = LeftStore::State::Held;
-    } else if (isFile && LooksLikeStore(fd)) {
+    } else if (isFile && ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) &&
+               LooksLikeStore(head)) {
         switch (examineReadOnly(&left.records)) {
         case Examined::Store:
             left.state = LeftStore::State::Store;
@@ -69,6 +68,9 @@ LeftStore LeftStoreProbe::probe() const
             break;
         }
     }
+    // A file that our store made but that does not read back whole.
+    if (left.state == LeftStore::State::NotOurs && WorkLayout::MadeByStore(head))
+        left.state = LeftStore::State::Damaged;
     // Only after SQLite has closed the file: closing any descriptor of it
     // drops the process's record locks on it.
     ::close(fd);
@@ -136,6 +138,7 @@ LeftStore LeftStoreProbe::examineCopy() const
     if (copied) {
         Work work;
         work.setFileName(copyName);
+        work.setDurable(false); // a copy, gone after the probe
         bool opened = work.open();
         if (!opened && work.lastError().number == kErrKeysDamaged)
             opened = work.rebuildKeys() && work.open();

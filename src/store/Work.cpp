@@ -2,7 +2,9 @@
 
 #include "store/LeftStoreProbe.h"
 #include "store/RecordColumns.h"
+#include "store/Statement.h"
 #include "store/Step.h"
+#include "store/StoreSalvage.h"
 #include "store/WorkLayout.h"
 
 #include "format/PdbFormat.h"
@@ -10,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace corvane {
@@ -75,6 +78,18 @@ bool Work::adopt()
     return m_file.adopt();
 }
 
+bool Work::keepAside(std::string *keptName)
+{
+    ++m_changes;
+    return m_file.keepAside(keptName);
+}
+
+bool Work::salvage(const std::string &fileName, std::int64_t *records)
+{
+    ++m_changes;
+    return StoreSalvage(fileName).copyInto(*this, records);
+}
+
 bool Work::open()
 {
     ++m_changes;
@@ -94,6 +109,13 @@ bool Work::close()
     closeDb();
     m_errors.ok();
     return true;
+}
+
+bool Work::setDurable(bool durable)
+{
+    if (isOpen() && !requireOpen())
+        return false;
+    return m_file.setDurable(durable);
 }
 
 bool Work::rebuildKeys()
@@ -278,9 +300,10 @@ bool Work::keepDocument(const KeptDocument &document)
     // keep alone, a store made before the table included.
     if (!Exec(db, "SAVEPOINT keep_document", m_errors))
         return false;
-    bool exists = false;
-    bool kept = layout.hasDocumentTable(&exists, m_errors) &&
-                (exists || layout.makeDocumentTable(m_errors));
+    WorkLayout::DocumentTable table = WorkLayout::DocumentTable::None;
+    bool kept =
+        layout.documentTable(&table, m_errors) &&
+        (table == WorkLayout::DocumentTable::Current || layout.makeDocumentTable(table, m_errors));
     if (kept) {
         sqlite3_stmt *stmt = m_statements.get(WorkStatements::KeepDocument);
         kept = stmt != nullptr;
@@ -288,6 +311,7 @@ bool Work::keepDocument(const KeptDocument &document)
             BindText(stmt, 1, document.header);
             BindText(stmt, 2, document.appInfo);
             BindText(stmt, 3, document.fileName);
+            BindText(stmt, 4, document.codePage);
             kept = Step(stmt, m_errors);
         }
     }
@@ -308,20 +332,31 @@ bool Work::readDocument(KeptDocument *document)
 {
     if (!requireOpen())
         return false;
-    bool exists = false;
-    if (!WorkLayout(m_file.db()).hasDocumentTable(&exists, m_errors))
+    WorkLayout::DocumentTable table = WorkLayout::DocumentTable::None;
+    if (!WorkLayout(m_file.db()).documentTable(&table, m_errors))
         return false;
-    if (!exists)
+    if (table == WorkLayout::DocumentTable::None)
         return fail(kErrNoDocument);
-    sqlite3_stmt *stmt = m_statements.get(WorkStatements::ReadDocument);
-    if (stmt == nullptr)
-        return false;
+    std::optional<Statement> before;
+    sqlite3_stmt *stmt = nullptr;
+    if (table == WorkLayout::DocumentTable::WithoutCodePage) {
+        before.emplace(m_file.db(),
+                       "SELECT header, appinfo, filename, x'' FROM document WHERE id = 1");
+        if (before->prepareResult() != SQLITE_OK)
+            return m_errors.failSqlite(m_file.db(), before->prepareResult());
+        stmt = before->get();
+    } else {
+        stmt = m_statements.get(WorkStatements::ReadDocument);
+        if (stmt == nullptr)
+            return false;
+    }
     bool found = false;
     if (!Step(stmt, m_errors, &found, [document](sqlite3_stmt *row) {
             if (document != nullptr) {
                 document->header = ColumnBytes(row, 0);
                 document->appInfo = ColumnBytes(row, 1);
                 document->fileName = ColumnBytes(row, 2);
+                document->codePage = ColumnBytes(row, 3);
             }
         }))
         return false;

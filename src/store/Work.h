@@ -30,6 +30,7 @@ struct KeptDocument {
     std::string header;   // the header image
     std::string appInfo;  // the AppInfo image
     std::string fileName; // the PDB file's name
+    std::string codePage; // the name of its texts' code page; empty where none was kept
 
     bool operator==(const KeptDocument &) const = default;
 };
@@ -39,7 +40,8 @@ struct LeftStore {
     enum class State {
         Absent,  // no file of that name
         Held,    // a running store holds it (another Corvane's, or this one's)
-        NotOurs, // not a store of ours, or it cannot be read
+        NotOurs, // not a store of ours
+        Damaged, // made by a store of ours, but it does not read back whole
         Store,   // a store of ours holding `records` records
     };
     State state = State::Absent;
@@ -78,9 +80,27 @@ public:
     // with its records and its journal, which the next open plays back.
     // Refused while another store holds it.
     bool adopt();
+    // Renames a damaged file left behind (and its journal) beside it, to
+    // the file name and ".damaged-", the local date and time (YYYYMMDD-HHMMSS)
+    // and, where a file of that name exists, "-2", "-3", ...: never over
+    // another file. *keptName is the new name. Refused while another store
+    // holds the file; the store must be closed.
+    bool keepAside(std::string *keptName);
+    // Into this store, open and without records: in one batch, every record
+    // of the store file fileName that reads back whole, in its storage
+    // order, and its kept document where that reads back whole. Reads a
+    // copy of the file and its journal, never the file itself.
+    bool salvage(const std::string &fileName, std::int64_t *records);
     bool open(); // read and write, shared
     bool close();
     bool isOpen() const { return m_file.db() != nullptr; }
+    // Whether each commit waits until it is on the disk, so that a power cut
+    // keeps it: on until turned off. Off only while everything the store
+    // holds is also in a file on disk (a file being loaded); turned on again,
+    // the next commit puts everything before it on the disk as well. Not in
+    // a batch; kept over a close and the next open, and on again with the
+    // next create or adopt.
+    bool setDurable(bool durable);
     bool rebuildKeys();                         // from the records
     bool sendOption(const std::string &option); // "Recover=10": the next open waits 10 s for a lock
     bool remove();                              // deletes the file; the store must be closed

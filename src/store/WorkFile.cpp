@@ -2,6 +2,7 @@
 
 #include "store/Step.h"
 #include "store/StoreErrors.h"
+#include "store/StoreLock.h"
 #include "store/WorkLayout.h"
 
 #include "platform/Cleanup.h"
@@ -9,10 +10,11 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,20 +26,50 @@ const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 
 // The store is made anew at every start and deleted at every close; only a
 // program that ends without closing it leaves it behind, to be taken over.
-// No commit waits for the disk (a system crash may cost the file) and freed
-// space is not wiped. The rollback journal stays, so a batch still rolls back
-// and a program killed halfway leaves a file that its journal makes whole
-// again. The cache holds a whole store of 32,767 records with notes: a batch
-// that outgrows it spills into the file before its end, locking every other
-// connection out until then.
-constexpr const char *kScratchSettings =
-    "PRAGMA synchronous = OFF; PRAGMA secure_delete = OFF; PRAGMA cache_size = -65536";
+// Every commit waits until its pages are on the disk, so that a power cut
+// loses at most the commit in flight: a program killed halfway, or a power
+// cut, leaves a file that its journal makes whole again. NORMAL would skip
+// the journal's second sync, and a cut then may leave a store that cannot
+// be read. The journal is a file of its own, deleted at each commit, and
+// EXTRA waits until the folder no longer lists it: a journal that a cut
+// brings back would undo a commit already reported done. A write-ahead log
+// needs shared memory, which a network share does not give. Freed space is
+// not wiped. The cache holds a whole store of 32,767 records with notes: a
+// batch that outgrows it spills into the file before its end, locking every
+// other connection out until then.
+constexpr const char *kStoreSettings =
+    "PRAGMA journal_mode = DELETE; PRAGMA secure_delete = OFF; PRAGMA cache_size = -65536";
+constexpr const char *kDurable = "PRAGMA synchronous = EXTRA";
+constexpr const char *kUnsynced = "PRAGMA synchronous = OFF";
+
+int ApplySettings(sqlite3 *db, bool durable)
+{
+    const int rc = sqlite3_exec(db, kStoreSettings, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK
+               ? sqlite3_exec(db, durable ? kDurable : kUnsynced, nullptr, nullptr, nullptr)
+               : rc;
+}
 
 // The settings and the tables of a new store.
 int MakeStore(sqlite3 *db)
 {
-    const int rc = sqlite3_exec(db, kScratchSettings, nullptr, nullptr, nullptr);
+    const int rc = ApplySettings(db, true);
     return rc == SQLITE_OK ? WorkLayout(db).make() : rc;
+}
+
+// A new file's name is only kept through a power cut once its folder is on
+// the disk. A folder that cannot be synced (some file systems refuse) is no
+// reason to refuse the store.
+void SyncFolderOf(const std::string &fileName)
+{
+    const std::string::size_type slash = fileName.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : fileName.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 // Deletes a file; a file that is not there counts as deleted.
@@ -48,15 +80,28 @@ int Unlink(const std::string &name)
     return errno;
 }
 
-// Whether another Corvane's store holds a file of that name.
-bool HeldElsewhere(const std::string &fileName)
+// Renames without replacing a file of the new name: EEXIST where one is
+// there. Where the file system cannot rename so, a hard link and an unlink
+// do the same.
+int RenameNoReplace(const std::string &from, const std::string &to)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    return Unlink(from);
+}
+
+std::string DamagedSuffix()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, ".damaged-%Y%m%d-%H%M%S", &local);
+    return stamp;
 }
 
 } // namespace
@@ -81,9 +126,10 @@ bool WorkFile::create()
         return true; // made by open()
     }
     releaseLock();
+    m_durable = true;
     // A store that another Corvane holds (two windows started in one folder
     // share the name) is not replaced under it.
-    if (HeldElsewhere(m_fileName))
+    if (StoreHeldElsewhere(m_fileName))
         return m_errors.fail(kErrInUse);
     // A journal left by an earlier run would be played back into the new file.
     for (const char *suffix : kCompanionSuffixes) {
@@ -97,13 +143,13 @@ bool WorkFile::create()
     const int lockFd = ::open(m_fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (lockFd < 0)
         return m_errors.failOs(errno);
-    if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+    if (const int err = TakeStoreLock(lockFd, true)) {
         ::close(lockFd);
         Unlink(m_fileName);
-        return m_errors.failOs(err);
+        return err == EWOULDBLOCK ? m_errors.fail(kErrInUse) : m_errors.failOs(err);
     }
     holdLock(lockFd);
+    SyncFolderOf(m_fileName);
 
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -136,6 +182,7 @@ bool WorkFile::adopt()
     if (inMemory())
         return m_errors.fail(kErrFileNotFound); // nothing outlives an in-memory store
     releaseLock();
+    m_durable = true;
     const int fd = ::open(m_fileName.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? m_errors.fail(kErrFileNotFound) : m_errors.failOs(errno);
@@ -146,12 +193,49 @@ bool WorkFile::adopt()
         return m_errors.failOs(statErr != 0 ? statErr : EINVAL); // no file to keep records in
     }
     // A store that another Corvane holds is not taken from under it.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
+    if (const int err = TakeStoreLock(fd, true)) {
         ::close(fd);
         return err == EWOULDBLOCK ? m_errors.fail(kErrInUse) : m_errors.failOs(err);
     }
     holdLock(fd);
+    m_errors.ok();
+    return true;
+}
+
+bool WorkFile::keepAside(std::string *keptName)
+{
+    if (m_db != nullptr)
+        return m_errors.fail(kErrStillOpen);
+    if (inMemory())
+        return m_errors.fail(kErrFileNotFound);
+    releaseLock();
+    const int fd = ::open(m_fileName.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? m_errors.fail(kErrFileNotFound) : m_errors.failOs(errno);
+    // No running store may lose its file under it, and none may start on it
+    // while it moves.
+    if (const int err = TakeStoreLock(fd, true)) {
+        ::close(fd);
+        return err == EWOULDBLOCK ? m_errors.fail(kErrInUse) : m_errors.failOs(err);
+    }
+    const std::string base = m_fileName + DamagedSuffix();
+    std::string name = base;
+    int err = RenameNoReplace(m_fileName, name);
+    for (int n = 2; err == EEXIST && n < 1000; ++n) {
+        name = base + "-" + std::to_string(n);
+        err = RenameNoReplace(m_fileName, name);
+    }
+    if (err == 0) {
+        // Its journal belongs to it: under the name SQLite looks for beside it.
+        const std::string journal = m_fileName + "-journal";
+        if (::access(journal.c_str(), F_OK) == 0)
+            err = RenameNoReplace(journal, name + "-journal");
+        SyncFolderOf(m_fileName);
+    }
+    ::close(fd);
+    if (err != 0)
+        return m_errors.failOs(err);
+    *keptName = name;
     m_errors.ok();
     return true;
 }
@@ -182,6 +266,8 @@ bool WorkFile::open()
         int rc = sqlite3_open_v2(kInMemoryName, &db, SQLITE_OPEN_READWRITE, nullptr);
         if (rc == SQLITE_OK)
             rc = MakeStore(db);
+        if (rc == SQLITE_OK && !m_durable)
+            rc = ApplySettings(db, false);
         if (rc != SQLITE_OK) {
             m_errors.failSqlite(db, rc);
             sqlite3_close_v2(db);
@@ -218,7 +304,8 @@ bool WorkFile::open()
 
     m_db = db;
     sqlite3_busy_timeout(m_db, kOperationBusyMs > waitMs ? kOperationBusyMs : waitMs);
-    if (!Exec(m_db, kScratchSettings, m_errors)) {
+    if (const int settings = ApplySettings(m_db, m_durable); settings != SQLITE_OK) {
+        m_errors.failSqlite(m_db, settings);
         const StoreError error = m_errors.last();
         close();
         m_errors.restore(error);
@@ -237,6 +324,17 @@ void WorkFile::close()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close_v2(m_db);
     m_db = nullptr;
+}
+
+bool WorkFile::setDurable(bool durable)
+{
+    if (inTransaction())
+        return m_errors.fail(kErrBatchActive);
+    if (m_db != nullptr && !Exec(m_db, durable ? kDurable : kUnsynced, m_errors))
+        return false;
+    m_durable = durable;
+    m_errors.ok();
+    return true;
 }
 
 bool WorkFile::rebuildKeys()
@@ -263,7 +361,7 @@ bool WorkFile::remove()
         return true;
     }
     // Another Corvane's store under this name is not ours to delete.
-    if (m_lockFd < 0 && HeldElsewhere(m_fileName))
+    if (m_lockFd < 0 && StoreHeldElsewhere(m_fileName))
         return m_errors.fail(kErrInUse);
     if (::unlink(m_fileName.c_str()) != 0) {
         const int err = errno;

@@ -32,8 +32,10 @@ public:
 
     bool create();
     bool adopt();
+    bool keepAside(std::string *keptName);
     bool open();
-    void close(); // drops an unfinished transaction
+    void close();                  // drops an unfinished transaction
+    bool setDurable(bool durable); // outside a transaction; on again at create and adopt
     bool rebuildKeys();
     bool remove();
 
@@ -47,6 +49,7 @@ private:
     sqlite3 *m_db = nullptr;
     int m_lockFd = -1; // held on a file this object created or adopted
     int m_recoverSeconds = 0;
+    bool m_durable = true;
 };
 
 } // namespace corvane

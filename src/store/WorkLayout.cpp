@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <string>
 
 namespace corvane {
@@ -36,6 +37,11 @@ constexpr KeyDefinition kKeys[] = {{"offset_key", kOffsetKeySql}, {"cat_key", kC
 
 // The rest of the document, in one row.
 constexpr const char *kDocumentSql =
+    "CREATE TABLE document (id INTEGER PRIMARY KEY CHECK (id = 1), "
+    "header BLOB NOT NULL, appinfo BLOB NOT NULL, filename BLOB NOT NULL, "
+    "codepage BLOB NOT NULL)";
+// As stores made before the code page was kept have it; still ours.
+constexpr const char *kDocumentWithoutCodePageSql =
     "CREATE TABLE document (id INTEGER PRIMARY KEY CHECK (id = 1), "
     "header BLOB NOT NULL, appinfo BLOB NOT NULL, filename BLOB NOT NULL)";
 
@@ -106,10 +112,25 @@ LayoutCheck WorkLayout::check()
             check.number = kErrInvalidLayout;
         return check;
     }
-    bool found = false;
-    check = hasDefinition("table", "document", "document", kDocumentSql, &matches, &found);
-    if (check.rc == SQLITE_OK && found && !matches)
+    DocumentTable table = DocumentTable::None;
+    check = findDocumentTable(&table);
+    if (check.rc == SQLITE_OK && table == DocumentTable::Foreign)
         check.number = kErrInvalidLayout;
+    return check;
+}
+
+LayoutCheck WorkLayout::findDocumentTable(DocumentTable *table)
+{
+    bool matches = false;
+    bool found = false;
+    LayoutCheck check =
+        hasDefinition("table", "document", "document", kDocumentSql, &matches, &found);
+    if (check.rc != SQLITE_OK || !found || matches) {
+        *table = !found ? DocumentTable::None : DocumentTable::Current;
+        return check;
+    }
+    check = hasDefinition("table", "document", "document", kDocumentWithoutCodePageSql, &matches);
+    *table = matches ? DocumentTable::WithoutCodePage : DocumentTable::Foreign;
     return check;
 }
 
@@ -175,17 +196,25 @@ bool WorkLayout::rebuildKeys(StoreErrors &errors)
     return true;
 }
 
-bool WorkLayout::hasDocumentTable(bool *exists, StoreErrors &errors)
+bool WorkLayout::documentTable(DocumentTable *table, StoreErrors &errors)
 {
-    bool matches = false;
-    const LayoutCheck check =
-        hasDefinition("table", "document", "document", kDocumentSql, &matches, exists);
+    const LayoutCheck check = findDocumentTable(table);
     return check.rc == SQLITE_OK || errors.failSqlite(m_db, check.rc);
 }
 
-bool WorkLayout::makeDocumentTable(StoreErrors &errors)
+bool WorkLayout::makeDocumentTable(DocumentTable before, StoreErrors &errors)
 {
+    if (before == DocumentTable::WithoutCodePage && !Exec(m_db, "DROP TABLE document", errors))
+        return false;
     return Exec(m_db, kDocumentSql, errors);
+}
+
+bool WorkLayout::MadeByStore(const unsigned char (&head)[100])
+{
+    // The application id, big-endian at byte 68 of the header.
+    const unsigned id = unsigned(head[68]) << 24 | unsigned(head[69]) << 16 |
+                        unsigned(head[70]) << 8 | unsigned(head[71]);
+    return std::memcmp(head, "SQLite format 3", 16) == 0 && id == unsigned(kApplicationId);
 }
 
 std::string WorkLayout::dropKeysSql()

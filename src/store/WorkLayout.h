@@ -34,10 +34,16 @@ public:
     LayoutCheck beginAndCheck();
     bool rebuildKeys(StoreErrors &errors);
 
-    // Stores made before the document table have none and are still ours:
-    // they get it with their first kept document.
-    bool hasDocumentTable(bool *exists, StoreErrors &errors);
-    bool makeDocumentTable(StoreErrors &errors);
+    // Stores made before the document table have none, and those made before
+    // the code page was kept have the table without it; both are still ours
+    // and get the table as it is now with their next kept document.
+    enum class DocumentTable { None, WithoutCodePage, Current, Foreign };
+    bool documentTable(DocumentTable *table, StoreErrors &errors);
+    bool makeDocumentTable(DocumentTable before, StoreErrors &errors);
+
+    // Whether the first 100 bytes of a file are those of a store's header,
+    // whatever the rest of the file holds.
+    static bool MadeByStore(const unsigned char (&head)[100]);
 
     // The keys dropped, and made again, around a bulk insert.
     static std::string dropKeysSql();
@@ -45,6 +51,7 @@ public:
 
 private:
     LayoutCheck checkKeys();
+    LayoutCheck findDocumentTable(DocumentTable *table);
     LayoutCheck readPragmaInt(const char *sql, int *value);
     LayoutCheck hasDefinition(const char *type, const char *name, const char *table,
                               const char *sql, bool *matches, bool *found = nullptr);

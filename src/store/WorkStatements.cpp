@@ -44,8 +44,9 @@ constexpr const char *kStatementSql[] = {
     "SELECT pos, catnr, field1, field2 FROM work WHERE catnr <> 0 AND catnr = ?1 ORDER BY pos",
     "SELECT " WORK_COLUMNS " FROM work ORDER BY pos",
     "SELECT " WORK_COLUMNS " FROM work ORDER BY \"offset\", pos",
-    "INSERT OR REPLACE INTO document (id, header, appinfo, filename) VALUES (1, ?1, ?2, ?3)",
-    "SELECT header, appinfo, filename FROM document WHERE id = 1",
+    "INSERT OR REPLACE INTO document (id, header, appinfo, filename, codepage) "
+    "VALUES (1, ?1, ?2, ?3, ?4)",
+    "SELECT header, appinfo, filename, codepage FROM document WHERE id = 1",
 };
 
 #undef WORK_COLUMNS

@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "categories/CatListWindow.h"
 #include "categories/DBHSetupDialog.h"
+#include "files/RecoverDatabase.h"
 #include "files/UnsavedWork.h"
 #include "format/Categories.h"
 #include "format/PdbFormat.h"
@@ -2987,6 +2988,66 @@ TEST_F(BrowseRecordTest, AChangeThatACrashLeftComesBack)
     // The original file was never written.
     EXPECT_EQ(ReadFile(file).toStdString(),
               test::BuildPdb(test::SampleHeader(), test::SampleAppInfo(), SampleRecords()));
+}
+
+// A working file that a power cut or a crash left damaged is never replaced
+// unasked: the next start keeps it aside, says where, and offers the
+// records that still read back whole as an unsaved database.
+TEST_F(BrowseRecordTest, ADamagedWorkingFileIsKeptAsideAndItsWholeRecordsOffered)
+{
+    constexpr int kLeft = 300;
+    QStringList left;
+    {
+        DocumentState run;
+        ASSERT_TRUE(run.work.create());
+        ASSERT_TRUE(run.work.open());
+        FillNewDatabase(run);
+        SetDatabaseName(run.dbHeader, "Left behind");
+        for (int i = 0; i < kLeft; ++i) {
+            run.work.clearBuffer();
+            run.work.buffer().catNr = kCategoryUnfiled;
+            run.work.buffer().field1 = "Name " + std::to_string(i);
+            run.work.buffer().field2 = "Number " + std::to_string(i);
+            run.work.buffer().notes = std::string(300, 'n');
+            ASSERT_TRUE(run.work.add());
+            left << QStringLiteral("Name %1|Number %1").arg(i);
+        }
+        ASSERT_TRUE(KeepDocument(run));
+        ASSERT_TRUE(run.work.close());
+    }
+    {
+        QFile file(path("arbeit.tps"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 pages = file.size() / 4096;
+        for (qint64 page = pages / 2; page < pages / 2 + 6; ++page) {
+            ASSERT_TRUE(file.seek(page * 4096));
+            file.write(QByteArray(4096, '\x5a'));
+        }
+    }
+    const QByteArray damaged = ReadFile(path("arbeit.tps"));
+
+    messages.answer(MsgYes);
+    BrowseRecordWindow *window = open(writePdb(SampleRecords()));
+    ASSERT_NE(window, nullptr);
+
+    const QStringList kept = QDir(dir()).entryList({QStringLiteral("arbeit.tps.damaged-*")});
+    ASSERT_EQ(kept.size(), 1) << QDir(dir()).entryList().join(u' ').toStdString();
+    EXPECT_EQ(ReadFile(path(kept[0])), damaged);
+    ASSERT_FALSE(messages.boxes().empty());
+    const auto &box = messages.boxes()[0];
+    EXPECT_EQ(box.caption, QStringLiteral("Damaged working file"));
+    EXPECT_EQ(box.buttons, MsgYes | MsgNo);
+    EXPECT_TRUE(box.text.contains(QFileInfo(path(kept[0])).absoluteFilePath()))
+        << box.text.toStdString();
+    const QStringList shown = rows();
+    EXPECT_GT(shown.size(), 0);
+    EXPECT_LT(shown.size(), kLeft);
+    EXPECT_TRUE(box.text.contains(QStringLiteral("%1 records").arg(shown.size())))
+        << box.text.toStdString();
+    for (const QString &row : shown)
+        EXPECT_TRUE(left.contains(row)) << row.toStdString();
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Left behind"));
 }
 
 struct KeyRace {

@@ -4,6 +4,8 @@
 #include "files/ImportDatabase.h"
 #include "files/RecoverDatabase.h"
 #include "listfile/ListFile.h"
+#include "platform/AnsiCodec.h"
+#include "platform/FileCodePage.h"
 #include "support/RawDb.h"
 
 #include <QFile>
@@ -12,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace corvane::test {
@@ -229,16 +232,24 @@ TEST_F(RecoverTest, AKeptPartThatIsNotValidGivesWayToTheDefault)
         bool headerKept, infoKept, fileNameKept;
     };
     const Case cases[] = {
-        {"all valid", {header, info, "list.pdb"}, true, true, true},
-        {"header short", {header.substr(0, 77), info, "list.pdb"}, false, true, true},
-        {"header long", {header + "x", info, "list.pdb"}, false, true, true},
-        {"header of another type", {otherType, info, "list.pdb"}, false, true, true},
-        {"header of another creator", {otherCreator, info, "list.pdb"}, false, true, true},
-        {"AppInfo short", {header, info.substr(0, 309), "list.pdb"}, true, false, true},
-        {"AppInfo empty", {header, {}, "list.pdb"}, true, false, true},
-        {"file name of a long path", {header, info, "/" + std::string(299, 'f')}, true, true, true},
-        {"file name too long", {header, info, std::string(4096, 'f')}, true, true, false},
-        {"file name with a NUL", {header, info, std::string("list\0.pdb", 9)}, true, true, false},
+        {"all valid", {header, info, "list.pdb", ""}, true, true, true},
+        {"header short", {header.substr(0, 77), info, "list.pdb", ""}, false, true, true},
+        {"header long", {header + "x", info, "list.pdb", ""}, false, true, true},
+        {"header of another type", {otherType, info, "list.pdb", ""}, false, true, true},
+        {"header of another creator", {otherCreator, info, "list.pdb", ""}, false, true, true},
+        {"AppInfo short", {header, info.substr(0, 309), "list.pdb", ""}, true, false, true},
+        {"AppInfo empty", {header, {}, "list.pdb", ""}, true, false, true},
+        {"file name of a long path",
+         {header, info, "/" + std::string(299, 'f'), ""},
+         true,
+         true,
+         true},
+        {"file name too long", {header, info, std::string(4096, 'f'), ""}, true, true, false},
+        {"file name with a NUL",
+         {header, info, std::string("list\0.pdb", 9), ""},
+         true,
+         true,
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,6 +265,84 @@ TEST_F(RecoverTest, AKeptPartThatIsNotValidGivesWayToTheDefault)
         EXPECT_EQ(m_next.appInfoBlock, c.infoKept ? named.appInfoBlock : defaults.info);
         EXPECT_EQ(m_next.pdbFileName, c.fileNameKept ? c.kept.fileName : std::string());
         EXPECT_TRUE(m_next.modified);
+    }
+}
+
+// The texts' bytes come back with the code page they were shown in: the one
+// chosen for the file, the one Customize changed to, or, where the store
+// kept none, the file's remembered one. The next run starts in Windows-1252,
+// and the settings file may have forgotten the choice meanwhile.
+TEST_F(RecoverTest, TheCodePageComesBackWithTheDocument)
+{
+    const std::string nihon = "\x93\xfa\x96\x7b"; // "日本" in Shift-JIS
+    struct Case {
+        const char *name;
+        CodePage chosen;                    // for the file before it is opened
+        std::optional<CodePage> customized; // after the open
+        bool keptWithoutPage;               // as a store made before pages were kept
+        std::optional<CodePage> rememberedLater;
+        CodePage recovered;
+    };
+    const Case cases[] = {
+        {"chosen for the file",
+         CodePage::ShiftJis,
+         {},
+         false,
+         CodePage::Windows1252,
+         CodePage::ShiftJis},
+        {"changed by Customize",
+         CodePage::Windows1252,
+         CodePage::ShiftJis,
+         false,
+         {},
+         CodePage::ShiftJis},
+        {"changed by Customize to Western",
+         CodePage::ShiftJis,
+         CodePage::Windows1252,
+         false,
+         {},
+         CodePage::Windows1252},
+        {"none kept, the remembered one", CodePage::ShiftJis, {}, true, {}, CodePage::ShiftJis},
+        {"none kept and none remembered",
+         CodePage::ShiftJis,
+         {},
+         true,
+         CodePage::Windows1252,
+         CodePage::Windows1252},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startRun();
+        PdbImage image;
+        image.records = {{0x01, PdbImage::Data(nihon, "", "")}};
+        const QString file = WriteBytes(path("jp.pdb"), image.bytes());
+        ASSERT_TRUE(RememberCodePage(file, c.chosen));
+        ASSERT_TRUE(importFile(file));
+        ASSERT_EQ(DatabaseCodePage(), c.chosen);
+        if (c.customized) {
+            SetDatabaseCodePage(*c.customized);
+            ASSERT_TRUE(KeepDocument(*m_run)) << m_run->work.lastError().text;
+        }
+        if (c.keptWithoutPage) {
+            KeptDocument kept;
+            ASSERT_TRUE(m_run->work.readDocument(&kept));
+            kept.codePage.clear();
+            ASSERT_TRUE(m_run->work.keepDocument(kept));
+        }
+        if (c.rememberedLater) {
+            ASSERT_TRUE(RememberCodePage(file, *c.rememberedLater));
+        }
+        SetDatabaseCodePage(CodePage::Windows1252);
+
+        EXPECT_TRUE(recover());
+
+        EXPECT_EQ(DatabaseCodePage(), c.recovered);
+        ASSERT_TRUE(m_next.work.setStorageOrder());
+        ASSERT_TRUE(m_next.work.next());
+        EXPECT_EQ(m_next.work.buffer().field1, nihon);
+        if (c.recovered == CodePage::ShiftJis) {
+            EXPECT_EQ(FromAnsi(m_next.work.buffer().field1), QStringLiteral("日本"));
+        }
     }
 }
 

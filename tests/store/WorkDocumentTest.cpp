@@ -3,6 +3,8 @@
 #include "StoreTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QByteArray>
+
 #include <sqlite3.h>
 
 #include <string>
@@ -26,6 +28,7 @@ KeptDocument Document(char mark)
     document.appInfo[2] = mark;
     document.appInfo[309] = '\xff';
     document.fileName = std::string("/home/ann/caf\xe9 ") + mark + ".pdb";
+    document.codePage = std::string("shift_jis") + mark;
     return document;
 }
 
@@ -161,6 +164,38 @@ TEST_F(WorkDocumentTest, AStoreOfTheLayoutBeforeOpensAndGetsTheTableWithItsFirst
     reopen();
     EXPECT_EQ(read(), Document('b'));
     EXPECT_EQ(CountOf(m_work), 2);
+}
+
+// A store made before the code page was kept: the table without its column
+// is still ours, reads with no code page, and its next keep makes it anew.
+TEST_F(WorkDocumentTest, AStoreWithoutTheCodePageReadsNoneAndGetsItWithTheNextKeep)
+{
+    AddRecord(m_work, 10, 98, "one");
+    ASSERT_TRUE(m_work.close());
+    const KeptDocument before = Document('a');
+    {
+        RawDb other("arbeit.tps");
+        ASSERT_EQ(
+            other.exec("DROP TABLE document; CREATE TABLE document (id INTEGER PRIMARY KEY "
+                       "CHECK (id = 1), header BLOB NOT NULL, appinfo BLOB NOT NULL, "
+                       "filename BLOB NOT NULL); INSERT INTO document VALUES (1, x'" +
+                       QByteArray::fromStdString(before.header).toHex().toStdString() + "', x'" +
+                       QByteArray::fromStdString(before.appInfo).toHex().toStdString() + "', x'" +
+                       QByteArray::fromStdString(before.fileName).toHex().toStdString() + "')"),
+            SQLITE_OK)
+            << other.message();
+    }
+
+    ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+    KeptDocument withoutPage = before;
+    withoutPage.codePage.clear();
+    EXPECT_EQ(read(), withoutPage);
+
+    ASSERT_TRUE(m_work.keepDocument(Document('b'))) << m_work.lastError().text;
+    EXPECT_EQ(read(), Document('b'));
+    reopen();
+    EXPECT_EQ(read(), Document('b'));
+    EXPECT_EQ(CountOf(m_work), 1);
 }
 
 } // namespace

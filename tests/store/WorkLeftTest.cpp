@@ -1,3 +1,4 @@
+#include "store/StoreLock.h"
 #include "store/Work.h"
 
 #include "StoreTestSupport.h"
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace corvane {
@@ -90,12 +90,7 @@ std::map<std::string, std::string> FolderContents(const QString &folder)
 // Whether a store could take the file's lock now.
 bool Lockable(const char *fileName)
 {
-    const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
-    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return locked;
+    return !StoreHeldElsewhere(fileName);
 }
 
 // The helper program on a store of the test's folder, a second process.
@@ -190,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(file.seek(100));
                       file.write(QByteArray(size - 100, 'Z'));
                   },
-                  State::NotOurs, 0},
+                  State::Damaged, 0},
         ProbeCase{"EmptyStore", [](Work &) { LeaveStore(0); }, State::Store, 0},
         ProbeCase{"StoreWithRecords", [](Work &) { LeaveStore(3); }, State::Store, 3},
         ProbeCase{"StoreOfTheLayoutBeforeTheDocument",
