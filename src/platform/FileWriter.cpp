@@ -71,22 +71,6 @@ FileWriter::Refusal KindRefused(mode_t mode)
     return FileWriter::Refusal::None;
 }
 
-// The rename is in the folder's own data: only once that is on the disk does
-// a power cut keep the new file. Some file systems cannot sync a folder and
-// say so; there is nothing more to do then.
-int SyncFolder(const std::string &folder)
-{
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    int error = 0;
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS)
-        error = errno;
-    ::close(fd);
-    return error;
-}
-
 // ".corvane-", digits, "-", digits, ".tmp": a file of another naming is
 // someone else's, whatever it holds.
 bool OfOurNaming(std::string_view name)
@@ -248,7 +232,7 @@ bool FileWriter::finish(bool keep)
     KeepOnSignal(m_temp);
     m_temp.clear();
     if (keep && error == 0)
-        error = SyncFolder(FolderOf(m_target));
+        error = SyncFolderOf(m_target);
     m_target.clear();
     if (!keep) {
         m_error = 0;
@@ -274,6 +258,25 @@ void FileWriter::RemoveStale(const std::string &folder)
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+// The rename is in the folder's own data: only once that is on the disk does
+// a power cut keep the new name. Some file systems cannot sync a folder and
+// say so; there is nothing more to do then.
+int SyncFolderOf(const std::string &path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    int error = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS)
+        error = errno;
+    ::close(fd);
+    return error;
 }
 
 } // namespace corvane

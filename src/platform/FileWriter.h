@@ -63,4 +63,9 @@ private:
     std::string m_temp;
 };
 
+// Syncs the folder that holds path, so that a name made, renamed or removed
+// there survives a power cut. The system's error number, 0 when done or when
+// the file system cannot sync a folder.
+int SyncFolderOf(const std::string &path);
+
 } // namespace corvane

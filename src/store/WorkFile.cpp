@@ -6,6 +6,7 @@
 #include "store/WorkLayout.h"
 
 #include "platform/Cleanup.h"
+#include "platform/FileWriter.h"
 
 #include <sqlite3.h>
 
@@ -55,21 +56,6 @@ int MakeStore(sqlite3 *db)
 {
     const int rc = ApplySettings(db, true);
     return rc == SQLITE_OK ? WorkLayout(db).make() : rc;
-}
-
-// A new file's name is only kept through a power cut once its folder is on
-// the disk. A folder that cannot be synced (some file systems refuse) is no
-// reason to refuse the store.
-void SyncFolderOf(const std::string &fileName)
-{
-    const std::string::size_type slash = fileName.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : fileName.substr(0, slash + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Deletes a file; a file that is not there counts as deleted.
