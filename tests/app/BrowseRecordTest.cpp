@@ -29,10 +29,12 @@
 #include "widgets/ListColumns.h"
 #include "widgets/TextFit.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -901,6 +903,81 @@ TEST_F(BrowseRecordTest, DoubleClicksCountWithTheLeftButtonOverAColumnOrRowOnly)
         button("sortButton")->click();
         EXPECT_EQ(window->sortOrder(), c.order);
     }
+}
+
+// What the model's own checks and its tester find reaches the test,
+// whatever asked the model: Qt only logs them.
+std::vector<std::string> g_modelFaults;
+QtMessageHandler g_otherHandler = nullptr;
+
+void KeepModelFault(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const std::string_view category = context.category ? context.category : "";
+    if (type != QtDebugMsg && type != QtInfoMsg &&
+        (category.starts_with("qt.core.qabstractitemmodel") || category == "qt.modeltest"))
+        g_modelFaults.push_back(std::string(category) + ": " + message.toStdString());
+    if (g_otherHandler != nullptr)
+        g_otherHandler(type, context, message);
+}
+
+class ModelFaults {
+public:
+    ModelFaults()
+    {
+        g_modelFaults.clear();
+        g_otherHandler = qInstallMessageHandler(KeepModelFault);
+    }
+    ~ModelFaults()
+    {
+        qInstallMessageHandler(g_otherHandler);
+        g_otherHandler = nullptr;
+    }
+    ModelFaults(const ModelFaults &) = delete;
+    ModelFaults &operator=(const ModelFaults &) = delete;
+};
+
+// Clicks on the empty list, and what the view and the tools ask of its
+// model for them, find an empty answer for an index the rows do not hold,
+// as from Qt's own models, and no fault: a view may ask for one.
+TEST_F(BrowseRecordTest, TheEmptyListTakesRightDoubleClicksAndIndexesItDoesNotHold)
+{
+    ASSERT_NE(open(writePdb({})), nullptr);
+    QAbstractItemModel *model = list()->model();
+    BrowseRows other;
+    other.setRows({MakeBrowseRow("a", "b", 0, 1)});
+    {
+        const ModelFaults faults;
+        const QAbstractItemModelTester tester(
+            model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QWidget *viewport = list()->viewport();
+        const QPoint at(20, viewport->height() / 2);
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+            // A person's double-click: a click, then the second press; a
+            // right press also asks for a context menu.
+            QTest::mouseClick(viewport, button, {}, at);
+            QTest::mouseDClick(viewport, button, {}, at);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+            QCoreApplication::sendEvent(viewport, &menu);
+            QHelpEvent tip(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QCoreApplication::sendEvent(viewport, &tip);
+        }
+        viewport->repaint();
+        const struct {
+            const char *name;
+            QModelIndex index;
+        } asked[] = {
+            {"no index", QModelIndex()},
+            {"another model's row", other.index(0, 0)},
+        };
+        for (const auto &a : asked) {
+            EXPECT_FALSE(model->data(a.index).isValid()) << a.name;
+            EXPECT_FALSE(model->data(a.index, Qt::ToolTipRole).isValid()) << a.name;
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(g_modelFaults.empty()) << g_modelFaults.front();
+    }
+    Trigger("fileClose");
+    EXPECT_EQ(settle(), nullptr);
 }
 
 // Each fixed text of a window, and each field label it shows, is shown
