@@ -41,10 +41,9 @@ void ModalDriver::poll()
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == guard; }, 1000));
     m_script(*window);
     // The offscreen platform has no window manager to give the window below
-    // the activation back, and its window keys work only when it is active.
+    // the activation back: the program must, or its window keys would stop.
     QWidget *below = m_before ? m_before.data() : m_beforeActive.data();
     if (below && below->isVisible() && !(guard && guard->isVisible())) {
-        below->activateWindow();
         EXPECT_TRUE(
             QTest::qWaitFor([below] { return QApplication::activeWindow() == below; }, 1000))
             << "the window below did not become active again";
