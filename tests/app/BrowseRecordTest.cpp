@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -40,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -2637,6 +2639,11 @@ public:
             });
         }
     }
+    void paste(const QString &text)
+    {
+        m_steps.push_back([text] { QGuiApplication::clipboard()->setText(text); });
+        key(Qt::Key_V, Qt::ControlModifier);
+    }
     // A click on the frame's empty area, or with the right button on the
     // browser's list.
     void click(Qt::MouseButton button = Qt::LeftButton, bool onList = false)
@@ -2655,8 +2662,8 @@ public:
             QTest::mouseClick(target, button, {}, QPoint(20, target->height() - 10));
         });
     }
-    // Alt+F4, Escape, Return, Alt+Y and Alt+N again and again, as a person
-    // who wants out does, until the frame has closed.
+    // Alt+F4, Escape, Alt+F4 and Alt+N again and again, as a person who
+    // wants out does: the save question, if any, is answered No.
     void tryToClose(int rounds)
     {
         for (int i = 0; i < rounds; ++i) {
@@ -2850,6 +2857,21 @@ INSTANTIATE_TEST_SUITE_P(
                         p.key(Qt::Key_Y, Qt::AltModifier);
                         p.key(Qt::Key_Return);
                         p.key(Qt::Key_Return);
+                    }},
+        // Pastes of what no field takes, into the record form and the list.
+        KeySequence{"PastesIntoTheFormAndTheList",
+                    [](InputPlayer &p) {
+                        p.paste(QStringLiteral("a\tb\u0001\u65E5"));
+                        p.key(Qt::Key_Insert);
+                        p.paste(QStringLiteral("a\tb\u0001\u65E5"));
+                        p.key(Qt::Key_Tab);
+                        p.paste(QStringLiteral("\u20AC\r\n\u0007x"));
+                        p.key(Qt::Key_Tab);
+                        p.paste(QStringLiteral("\u00E9\t\u2030"));
+                        p.key(Qt::Key_Return, Qt::ControlModifier);
+                        p.key(Qt::Key_Return);
+                        p.key(Qt::Key_Escape);
+                        p.key(Qt::Key_Escape);
                     }},
         // Windows of the menus, each left by Escape.
         KeySequence{"MenusAndEscapeBursts",
