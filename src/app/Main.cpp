@@ -100,6 +100,7 @@ Main::Main(DocumentState &doc, ProgramSettings settings, QWidget *parent)
     buildMenus();
     buildToolBar();
     setDatabaseOpen(false);
+    ReturnActivationOnClose();
 
     resize(DialogUnits(font()).toPixels(QSize(353, 281)));
 

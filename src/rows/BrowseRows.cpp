@@ -158,8 +158,10 @@ int BrowseRows::columnCount(const QModelIndex &parent) const
 
 QVariant BrowseRows::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid) ||
-        role != Qt::DisplayRole)
+    // An index the rows do not hold (none, or another model's) gets nothing,
+    // as from Qt's own models: checkIndex would log a warning for each.
+    if (role != Qt::DisplayRole || !index.isValid() || index.model() != this ||
+        index.row() >= size() || index.column() >= 2)
         return {};
     const BrowseRow &row = m_rows[std::size_t(index.row())];
     return FromAnsi(index.column() == 0 ? row.field1 : row.field2);

@@ -2,8 +2,8 @@
 
 #include "platform/LastFolder.h"
 #include "widgets/BusyCursor.h"
+#include "widgets/WindowKeys.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -41,7 +41,7 @@ bool AskFileName(const FileDialogRequest &asked, QString *path)
         if (request.allFilesToo)
             filter += QStringLiteral(";;All files (*)");
         const bool open = request.kind == FileDialogRequest::Open;
-        QFileDialog dialog(QApplication::activeWindow(), request.title,
+        QFileDialog dialog(DialogParent(), request.title,
                            request.startFolder.isEmpty()
                                ? request.presetPath
                                : QDir(request.startFolder).filePath(preset.fileName()),

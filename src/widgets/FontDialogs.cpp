@@ -1,6 +1,7 @@
 #include "widgets/FontDialogs.h"
 
-#include <QApplication>
+#include "widgets/WindowKeys.h"
+
 #include <QFontDialog>
 
 namespace corvane {
@@ -22,7 +23,7 @@ bool AskFont(const QString &title, QFont *font)
     if (Answerer())
         return Answerer()(title, font);
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, *font, QApplication::activeWindow(), title);
+    const QFont chosen = QFontDialog::getFont(&ok, *font, DialogParent(), title);
     if (!ok)
         return false;
     *font = chosen;

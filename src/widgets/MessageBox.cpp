@@ -1,6 +1,7 @@
 #include "widgets/MessageBox.h"
 
 #include "widgets/BusyCursor.h"
+#include "widgets/WindowKeys.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,8 +88,7 @@ MsgButton ShowQtBox(const MessageRequest &request)
     // The window system is handed the program's name for an empty title; a
     // blank is a title that shows as none.
     const QString title = request.caption.isEmpty() ? QStringLiteral(" ") : request.caption;
-    Box box(ToQt(request.icon), title, request.text, request.escapeAnswer(),
-            QApplication::activeWindow());
+    Box box(ToQt(request.icon), title, request.text, request.escapeAnswer(), DialogParent());
     struct Choice {
         MsgButton button;
         const char *text;

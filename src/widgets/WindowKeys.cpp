@@ -3,10 +3,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QWindow>
 
 #include <vector>
 
@@ -57,12 +59,35 @@ private:
     QPointer<const QWidget> m_alsoFrom;
 };
 
+// Windows that take the activation of their own: a popup gives it back
+// itself, a tooltip never had it.
+bool TakesActivation(const QWidget *window)
+{
+    const Qt::WindowType type = window->windowType();
+    return window->isWindow() && type != Qt::Popup && type != Qt::ToolTip &&
+           type != Qt::SplashScreen && type != Qt::Desktop;
+}
+
+// The program's main window: the first shown window of its own.
+QWidget *MainWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->windowType() == Qt::Window && !window->parentWidget() && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
 // A refused key must not be swallowed by its shortcut: it belongs to the
 // focused control (the find field's Return, a drop-down's Return), so the
-// shortcut is overridden before Qt matches it.
+// shortcut is overridden before Qt matches it. Watching every window, it
+// also hands the activation back as a window closes.
 class KeyGuard : public QObject {
 public:
     std::vector<QPointer<GuardedKey>> keys;
+    // Where the activation went back to last, for a box opened before it
+    // has arrived.
+    QPointer<QWidget> returnedTo;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -71,10 +96,41 @@ protected:
             watched->isWidgetType())
             overrideRefused(static_cast<QKeyEvent *>(event),
                             static_cast<QWidget *>(watched)->window());
+        if (event->type() == QEvent::Hide && watched->isWidgetType())
+            windowHidden(static_cast<QWidget *>(watched));
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // Qt has already let go of the active window here, while the window
+    // system still counts the closing one as focused.
+    void windowHidden(QWidget *window)
+    {
+        if (!TakesActivation(window) || !window->windowHandle() ||
+            QGuiApplication::focusWindow() != window->windowHandle())
+            return;
+        // A window of its own, as the main window, has none below it.
+        const QPointer<QWidget> below =
+            window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        if (!below)
+            return;
+        returnedTo = below;
+        // After the window's own close has ended: a box opened at once
+        // after it, or the window system, may take the activation first.
+        QMetaObject::invokeMethod(
+            this,
+            [below] {
+                if (QApplication::activeWindow() != nullptr)
+                    return;
+                QWidget *target = QApplication::activeModalWidget();
+                if (!target && below && below->isVisible())
+                    target = below;
+                if (target)
+                    target->activateWindow();
+            },
+            Qt::QueuedConnection);
+    }
+
     // Only the keys of the window typed into: another window's refused key
     // must leave this window's own mnemonic of the same letter alone.
     void overrideRefused(QKeyEvent *event, const QWidget *window)
@@ -115,6 +171,23 @@ KeyGuard *Guard()
 bool ModalWindowOpen()
 {
     return QApplication::activeModalWidget() != nullptr;
+}
+
+QWidget *DialogParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    const KeyGuard *guard = Guard();
+    if (guard && guard->returnedTo && guard->returnedTo->isVisible())
+        return guard->returnedTo;
+    return MainWindow();
+}
+
+void ReturnActivationOnClose()
+{
+    Guard();
 }
 
 bool WindowMayAct(const QWidget *widget, const QWidget *alsoFrom)

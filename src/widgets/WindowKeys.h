@@ -24,6 +24,19 @@ bool WindowMayAct(const QWidget *widget, const QWidget *alsoFrom = nullptr);
 // True while a modal window of the program is open.
 bool ModalWindowOpen();
 
+// The window a new dialog or message box is to stand over: the modal window
+// on top, else the active window, else the one the activation goes back to.
+// Right after another window closed no window may be active yet; a box
+// without a parent would not be kept above the frame it blocks.
+QWidget *DialogParent();
+
+// From then on, a window of the program that had the activation and closes
+// hands it back to the window below it (the modal window still open, else
+// its parent) unless another window of the program took it: without a
+// window manager, or with one that does not, no window would be active,
+// and no key of any window would act. Window keys install it too.
+void ReturnActivationOnClose();
+
 // A key for the whole window of the owner that runs the action only when
 // WindowMayAct allows it.
 QShortcut *AddWindowKey(QWidget *owner, const QKeySequence &key, std::function<void()> action,

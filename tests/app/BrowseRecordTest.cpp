@@ -31,14 +31,19 @@
 #include "widgets/ListColumns.h"
 #include "widgets/TextFit.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -1472,6 +1477,81 @@ TEST_F(BrowseRecordTest, DoubleClicksCountWithTheLeftButtonOverAColumnOrRowOnly)
         button("sortButton")->click();
         EXPECT_EQ(window->sortOrder(), c.order);
     }
+}
+
+// What the model's own checks and its tester find reaches the test,
+// whatever asked the model: Qt only logs them.
+std::vector<std::string> g_modelFaults;
+QtMessageHandler g_otherHandler = nullptr;
+
+void KeepModelFault(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const std::string_view category = context.category ? context.category : "";
+    if (type != QtDebugMsg && type != QtInfoMsg &&
+        (category.starts_with("qt.core.qabstractitemmodel") || category == "qt.modeltest"))
+        g_modelFaults.push_back(std::string(category) + ": " + message.toStdString());
+    if (g_otherHandler != nullptr)
+        g_otherHandler(type, context, message);
+}
+
+class ModelFaults {
+public:
+    ModelFaults()
+    {
+        g_modelFaults.clear();
+        g_otherHandler = qInstallMessageHandler(KeepModelFault);
+    }
+    ~ModelFaults()
+    {
+        qInstallMessageHandler(g_otherHandler);
+        g_otherHandler = nullptr;
+    }
+    ModelFaults(const ModelFaults &) = delete;
+    ModelFaults &operator=(const ModelFaults &) = delete;
+};
+
+// Clicks on the empty list, and what the view and the tools ask of its
+// model for them, find an empty answer for an index the rows do not hold,
+// as from Qt's own models, and no fault: a view may ask for one.
+TEST_F(BrowseRecordTest, TheEmptyListTakesRightDoubleClicksAndIndexesItDoesNotHold)
+{
+    ASSERT_NE(open(writePdb({})), nullptr);
+    QAbstractItemModel *model = list()->model();
+    BrowseRows other;
+    other.setRows({MakeBrowseRow("a", "b", 0, 1)});
+    {
+        const ModelFaults faults;
+        const QAbstractItemModelTester tester(
+            model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QWidget *viewport = list()->viewport();
+        const QPoint at(20, viewport->height() / 2);
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+            // A person's double-click: a click, then the second press; a
+            // right press also asks for a context menu.
+            QTest::mouseClick(viewport, button, {}, at);
+            QTest::mouseDClick(viewport, button, {}, at);
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+            QCoreApplication::sendEvent(viewport, &menu);
+            QHelpEvent tip(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+            QCoreApplication::sendEvent(viewport, &tip);
+        }
+        viewport->repaint();
+        const struct {
+            const char *name;
+            QModelIndex index;
+        } asked[] = {
+            {"no index", QModelIndex()},
+            {"another model's row", other.index(0, 0)},
+        };
+        for (const auto &a : asked) {
+            EXPECT_FALSE(model->data(a.index).isValid()) << a.name;
+            EXPECT_FALSE(model->data(a.index, Qt::ToolTipRole).isValid()) << a.name;
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(g_modelFaults.empty()) << g_modelFaults.front();
+    }
+    Trigger("fileClose");
+    EXPECT_EQ(settle(), nullptr);
 }
 
 // Each fixed text of a window, and each field label it shows, is shown
@@ -3159,6 +3239,291 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRace{"NewCategoryUnderEditCat", "editCategories", "catList", Qt::Key_Insert,
                 Qt::NoModifier}),
     [](const ::testing::TestParamInfo<KeyRace> &info) { return std::string(info.param.name); });
+
+// Plays input as the window system hands it on: a key goes to the active
+// window, its open menu or drop-down first, and nowhere while no window of
+// the program is active; a click on a window that a modal window blocks
+// activates that modal window instead. Each step starts the timer of the
+// next before it acts, so that a key that opens a window leaves the next
+// to arrive inside that window's loop, as fast keys do.
+class InputPlayer {
+public:
+    using Step = std::function<void()>;
+
+    explicit InputPlayer(Main &frame) : m_frame(&frame) {}
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        m_steps.push_back([this, key, modifiers] {
+            if (QWidget *target = keyTarget())
+                QTest::keyClick(target, key, modifiers);
+        });
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text) {
+            m_steps.push_back([this, c] {
+                // A character of no key of its own, as an input method sends it.
+                if (QWidget *target = keyTarget())
+                    QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c),
+                                        Qt::NoModifier);
+            });
+        }
+    }
+    void paste(const QString &text)
+    {
+        m_steps.push_back([text] { QGuiApplication::clipboard()->setText(text); });
+        key(Qt::Key_V, Qt::ControlModifier);
+    }
+    // A click on the frame's empty area, or with the right button on the
+    // browser's list.
+    void click(Qt::MouseButton button = Qt::LeftButton, bool onList = false)
+    {
+        m_steps.push_back([this, button, onList] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!m_frame || !m_frame->isVisible())
+                return;
+            if (modal) {
+                modal->activateWindow();
+                return;
+            }
+            m_frame->activateWindow();
+            auto *list = m_frame->findChild<QTreeView *>(QStringLiteral("recordList"));
+            QWidget *target = onList && list ? list->viewport() : m_frame->mdiArea()->viewport();
+            QTest::mouseClick(target, button, {}, QPoint(20, target->height() - 10));
+        });
+    }
+    // Alt+F4, Escape, Alt+F4 and Alt+N again and again, as a person who
+    // wants out does: the save question, if any, is answered No.
+    void tryToClose(int rounds)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            key(Qt::Key_F4, Qt::AltModifier);
+            key(Qt::Key_Escape);
+            key(Qt::Key_F4, Qt::AltModifier);
+            key(Qt::Key_N, Qt::AltModifier);
+        }
+    }
+    // Also checked after each step.
+    void check(Step check) { m_check = std::move(check); }
+
+    // The steps that found no window of the program active, the third in
+    // a row and on.
+    const std::vector<int> &lost() const { return m_lost; }
+
+    // True once every step has run and every window it opened has ended;
+    // past the time the windows still up are closed, so that the test ends.
+    bool play(int timeoutMs)
+    {
+        m_started = 0;
+        m_running = 0;
+        m_inactive = 0;
+        m_lost.clear();
+        bool late = false;
+        QElapsedTimer since;
+        since.start();
+        QTimer rescue;
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            if (since.elapsed() < timeoutMs)
+                return;
+            late = true;
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+                    dialog->reject();
+            }
+        });
+        rescue.start(100);
+        next();
+        const bool ended = QTest::qWaitFor(
+            [this] { return m_started == m_steps.size() && m_running == 0; }, timeoutMs + 5000);
+        return ended && !late;
+    }
+
+private:
+    static constexpr int kPace = 15;
+
+    QWidget *keyTarget() const
+    {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            return popup->focusWidget() ? popup->focusWidget() : popup;
+        QWidget *active = QApplication::activeWindow();
+        if (!active)
+            return nullptr;
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus->window() == active ? focus : active;
+    }
+    void next()
+    {
+        if (m_started == m_steps.size())
+            return;
+        // Without a window of the program active, the key or click would
+        // reach no window at all. A step already due as a window closes
+        // may come before the activation is back, as with a window manager;
+        // three in a row find it gone for good.
+        if (m_frame && m_frame->isVisible() && !QApplication::activeWindow()) {
+            if (++m_inactive >= 3)
+                m_lost.push_back(int(m_started));
+        } else {
+            m_inactive = 0;
+        }
+        const Step step = m_steps[m_started++];
+        QTimer::singleShot(kPace, &m_timers, [this] { next(); });
+        ++m_running;
+        step();
+        if (m_check)
+            m_check();
+        --m_running;
+    }
+
+    QObject m_timers; // ends a step's timer that outlives the player
+    QPointer<Main> m_frame;
+    std::vector<Step> m_steps;
+    std::vector<int> m_lost;
+    int m_inactive = 0; // steps in a row that found no window active
+    Step m_check;
+    std::size_t m_started = 0;
+    int m_running = 0;
+};
+
+struct KeySequence {
+    const char *name;
+    std::function<void(InputPlayer &)> input;
+};
+
+void PrintTo(const KeySequence &sequence, std::ostream *out)
+{
+    *out << sequence.name;
+}
+
+class KeySequenceTest : public BrowseRecordTest,
+                        public ::testing::WithParamInterface<KeySequence> {};
+
+// Fast keys, pastes and clicks on a database without records, with the
+// real message boxes: whatever windows they open and close, the browser
+// keeps its working file while its window stays, and keys alone close the
+// program in the end, the save question answered No.
+TEST_P(KeySequenceTest, KeysAloneStillCloseTheProgramAfterIt)
+{
+    ASSERT_NE(open(writePdb({})), nullptr);
+    const QPointer<BrowseRecordWindow> window = browser();
+    const test::Answering<MessageAnswerer> realBoxes(SetMessageAnswerer, MessageAnswerer());
+    InputPlayer player(*frame);
+    list()->setFocus();
+    GetParam().input(player);
+    player.tryToClose(6);
+    bool storeHeld = true;
+    player.check([&] {
+        if (window && window->isVisible() && !doc.work.isOpen())
+            storeHeld = false;
+    });
+    EXPECT_TRUE(player.play(20000)) << "a window the input opened is still up";
+    EXPECT_TRUE(storeHeld) << "the browser let go of its working file while its window stayed";
+    EXPECT_TRUE(player.lost().empty()) << player.lost().size() << " steps from step "
+                                       << player.lost().front() << " on found no window active";
+    EXPECT_FALSE(frame->isVisible()) << "no key closed the program";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    settle();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
+    for (QWidget *left : QApplication::topLevelWidgets()) {
+        if (left->isVisible() && qobject_cast<QDialog *>(left))
+            qobject_cast<QDialog *>(left)->reject();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, KeySequenceTest,
+    ::testing::Values(
+        // What was seen to end in a frame that no key closed.
+        KeySequence{"SeenOnAnEmptyDatabase",
+                    [](InputPlayer &p) {
+                        p.type(QStringLiteral("K"));
+                        p.key(Qt::Key_I, Qt::ControlModifier);
+                        p.type(QStringLiteral("\u2030\u201DS\u2026"));
+                        p.click();
+                        p.key(Qt::Key_S, Qt::ControlModifier);
+                        p.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                        p.click(Qt::RightButton, true);
+                        p.type(QStringLiteral("\u65E5K3\u02DC6Vs\u017E3\u03B2x\u03B3"));
+                        p.key(Qt::Key_PageDown);
+                        p.key(Qt::Key_Right);
+                        p.key(Qt::Key_Tab);
+                        p.key(Qt::Key_Z, Qt::ControlModifier);
+                        p.key(Qt::Key_Space);
+                        p.key(Qt::Key_Escape);
+                        p.key(Qt::Key_M, Qt::AltModifier);
+                        p.type(QStringLiteral("\u20AC\u00E9"));
+                        p.key(Qt::Key_Home);
+                        p.key(Qt::Key_Up);
+                        p.type(QStringLiteral("a"));
+                        for (int i = 0; i < 2; ++i) {
+                            p.key(Qt::Key_F, Qt::AltModifier);
+                            p.key(Qt::Key_V);
+                        }
+                        p.click();
+                        p.click();
+                        p.key(Qt::Key_N, Qt::ControlModifier);
+                        p.key(Qt::Key_F, Qt::AltModifier);
+                        for (int i = 0; i < 3; ++i)
+                            p.key(Qt::Key_Right);
+                        p.key(Qt::Key_Return);
+                    }},
+        // A failed save: the two boxes one right after the other.
+        KeySequence{"SaveOfNoRecordsThenEscapes",
+                    [](InputPlayer &p) {
+                        p.key(Qt::Key_S, Qt::ControlModifier);
+                        for (int i = 0; i < 4; ++i)
+                            p.key(Qt::Key_Escape);
+                        p.key(Qt::Key_S, Qt::ControlModifier);
+                        p.key(Qt::Key_Return);
+                        p.key(Qt::Key_Return);
+                    }},
+        // The save question answered Yes, its save failing.
+        KeySequence{"CloseAnsweredYesOnNoRecords",
+                    [](InputPlayer &p) {
+                        p.key(Qt::Key_M, Qt::AltModifier);
+                        p.type(QStringLiteral("x"));
+                        p.key(Qt::Key_Return);
+                        p.key(Qt::Key_F4, Qt::AltModifier);
+                        p.key(Qt::Key_Y, Qt::AltModifier);
+                        p.key(Qt::Key_Return);
+                        p.key(Qt::Key_Return);
+                    }},
+        // Pastes of what no field takes, into the record form and the list.
+        KeySequence{"PastesIntoTheFormAndTheList",
+                    [](InputPlayer &p) {
+                        p.paste(QStringLiteral("a\tb\u0001\u65E5"));
+                        p.key(Qt::Key_Insert);
+                        p.paste(QStringLiteral("a\tb\u0001\u65E5"));
+                        p.key(Qt::Key_Tab);
+                        p.paste(QStringLiteral("\u20AC\r\n\u0007x"));
+                        p.key(Qt::Key_Tab);
+                        p.paste(QStringLiteral("\u00E9\t\u2030"));
+                        p.key(Qt::Key_Return, Qt::ControlModifier);
+                        p.key(Qt::Key_Return);
+                        p.key(Qt::Key_Escape);
+                        p.key(Qt::Key_Escape);
+                    }},
+        // Windows of the menus, each left by Escape.
+        KeySequence{"MenusAndEscapeBursts",
+                    [](InputPlayer &p) {
+                        p.key(Qt::Key_I, Qt::ControlModifier);
+                        p.key(Qt::Key_Escape);
+                        p.key(Qt::Key_F, Qt::AltModifier);
+                        p.key(Qt::Key_V);
+                        p.key(Qt::Key_Escape);
+                        p.key(Qt::Key_Escape);
+                        p.key(Qt::Key_M, Qt::AltModifier);
+                        p.key(Qt::Key_Escape);
+                        p.key(Qt::Key_Insert);
+                        p.key(Qt::Key_Escape);
+                        p.key(Qt::Key_F, Qt::AltModifier);
+                        for (int i = 0; i < 3; ++i)
+                            p.key(Qt::Key_Right);
+                        p.key(Qt::Key_Return);
+                        p.key(Qt::Key_Escape);
+                    }}),
+    [](const ::testing::TestParamInfo<KeySequence> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace corvane

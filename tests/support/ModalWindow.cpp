@@ -37,14 +37,17 @@ void ModalDriver::poll()
     m_timer.stop();
     m_driven = true;
     QPointer<QWidget> guard(window);
+    const bool placedOverAWindow = window->parentWidget() != nullptr;
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == guard; }, 1000));
     m_script(*window);
     // The offscreen platform has no window manager to give the window below
-    // the activation back, and its window keys work only when it is active.
+    // the activation back: for a window placed over another the program
+    // must, or its window keys would stop; one of its own is the test's.
     QWidget *below = m_before ? m_before.data() : m_beforeActive.data();
     if (below && below->isVisible() && !(guard && guard->isVisible())) {
-        below->activateWindow();
+        if (!placedOverAWindow)
+            below->activateWindow();
         EXPECT_TRUE(
             QTest::qWaitFor([below] { return QApplication::activeWindow() == below; }, 1000))
             << "the window below did not become active again";

@@ -13,9 +13,10 @@ namespace corvane::test {
 // Drives the next modal window: once a modal window other than the one that
 // is active now is up and active, runs the script on it. A window the
 // script leaves open is closed and fails the test, and so does a window
-// that never came by the time the driver goes out of scope. Arm it before
-// the call that runs the window; arm another inside a script to drive a
-// window that the first one opens.
+// that never came by the time the driver goes out of scope, and so does a
+// window with a parent that closes without the window below it becoming
+// active again. Arm it before the call that runs the window; arm another
+// inside a script to drive a window that the first one opens.
 class ModalDriver {
 public:
     explicit ModalDriver(std::function<void(QWidget &)> script);

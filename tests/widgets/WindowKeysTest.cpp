@@ -1,5 +1,8 @@
 #include "widgets/WindowKeys.h"
 
+#include "support/ModalWindow.h"
+#include "widgets/MessageBox.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -11,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace corvane {
@@ -124,6 +128,64 @@ TEST(WindowKeys, AnotherWindowsKeyLeavesThisWindowsMnemonicAlone)
     EXPECT_TRUE(buddy->hasFocus());
     EXPECT_EQ(edit->text(), QString());
     EXPECT_EQ(clicked.count(), 0);
+}
+
+// A window that closes while it has the activation hands it back to the
+// window below, also where no window system does: else no window would be
+// active, and no key of any window, Alt+F4 included, would act. A box that
+// opens right after another has closed, before the activation is back,
+// still stands over that window.
+TEST(WindowKeys, AWindowThatClosesHandsTheActivationBackSoTheKeysBelowAct)
+{
+    const struct {
+        const char *name;
+        std::function<void(QWidget &below)> run;
+    } cases[] = {
+        {"a message box answered with Return",
+         [](QWidget &) {
+             const test::ModalDriver box(
+                 [](QWidget &window) { QTest::keyClick(&window, Qt::Key_Return); });
+             EXPECT_EQ(ShowMessage(QString(), MsgIcon::None, QStringLiteral("Read me.")), MsgOk);
+         }},
+        {"a box right after another",
+         [](QWidget &below) {
+             for (int i = 0; i < 2; ++i) {
+                 QWidget *parent = nullptr;
+                 const test::ModalDriver box([&](QWidget &window) {
+                     parent = window.parentWidget();
+                     QTest::keyClick(&window, Qt::Key_Escape);
+                 });
+                 ShowMessage(QString(), MsgIcon::Warning, QStringLiteral("Box %1").arg(i));
+                 EXPECT_EQ(parent, &below) << "box " << i;
+             }
+         }},
+        {"a modal dialog closed with Escape",
+         [](QWidget &below) {
+             QDialog dialog(&below);
+             const test::ModalDriver escape(
+                 [](QWidget &window) { QTest::keyClick(&window, Qt::Key_Escape); });
+             dialog.exec();
+         }},
+        {"a tool window closed",
+         [](QWidget &below) {
+             QDialog tool(&below, Qt::Tool);
+             tool.show();
+             tool.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&tool));
+             tool.close();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyWindow w(QKeySequence(Qt::Key_Insert));
+        ASSERT_TRUE(w.showFocused());
+        c.run(*w.window);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == w.window.get(); }, 1000));
+        QSignalSpy clicked(w.button, &QAbstractButton::clicked);
+        QTest::keyClick(w.edit, Qt::Key_Insert);
+        EXPECT_EQ(clicked.count(), 1);
+    }
 }
 
 TEST(WindowKeys, CommandButtonsAreNoTabStopsAndNoDefault)
