@@ -1,16 +1,12 @@
 #include "store/LeftStoreProbe.h"
 
 #include "store/Statement.h"
+#include "store/StoreCopy.h"
 #include "store/StoreLock.h"
 #include "store/Work.h"
 #include "store/WorkFile.h"
 #include "store/WorkLayout.h"
 
-#include "platform/Cleanup.h"
-
-#include <QFile>
-#include <QString>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -118,26 +114,10 @@ LeftStore LeftStoreProbe::examineCopy() const
 {
     LeftStore left;
     left.state = LeftStore::State::NotOurs;
-    const QTemporaryDir folder;
-    if (!folder.isValid())
-        return left;
-    const QString copy = folder.filePath(QStringLiteral("arbeit.tps"));
-    const std::string copyName = QFile::encodeName(copy).toStdString();
-    const std::string paths[] = {copyName, copyName + "-journal",
-                                 QFile::encodeName(folder.path()).toStdString()};
-    for (const std::string &path : paths)
-        RemoveOnSignal(path);
-    const QString original = QFile::decodeName(QByteArray::fromStdString(m_fileName));
-    const QString journal = original + QStringLiteral("-journal");
-    // The copy must be writable to play the journal back, whatever the
-    // original's permissions.
-    bool copied = QFile::copy(original, copy) &&
-                  QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    if (copied && QFile::exists(journal))
-        copied = QFile::copy(journal, copy + QStringLiteral("-journal"));
-    if (copied) {
+    const StoreCopy copy(m_fileName);
+    if (copy.made()) {
         Work work;
-        work.setFileName(copyName);
+        work.setFileName(copy.fileName());
         work.setDurable(false); // a copy, gone after the probe
         bool opened = work.open();
         if (!opened && work.lastError().number == kErrKeysDamaged)
@@ -146,8 +126,6 @@ LeftStore LeftStoreProbe::examineCopy() const
             left.state = LeftStore::State::Store;
         work.close();
     }
-    for (const std::string &path : paths)
-        KeepOnSignal(path);
     return left;
 }
 

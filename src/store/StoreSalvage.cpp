@@ -2,14 +2,11 @@
 #include "store/StoreSalvage.h"
 
 #include "store/Statement.h"
+#include "store/StoreCopy.h"
 #include "store/Work.h"
 
 #include "format/PdbFormat.h"
-#include "platform/Cleanup.h"
 
-#include <QFile>
-#include <QString>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -73,21 +70,9 @@ bool WholeRecord(sqlite3_stmt *row, std::int64_t *position, WorkRecord *record)
 bool StoreSalvage::copyInto(Work &into, std::int64_t *records) const
 {
     *records = 0;
-    const QTemporaryDir folder;
-    if (!folder.isValid())
-        return false;
-    const QString copy = folder.filePath(QStringLiteral("salvage.tps"));
-    const std::string copyName = QFile::encodeName(copy).toStdString();
-    const std::string paths[] = {copyName, copyName + "-journal",
-                                 QFile::encodeName(folder.path()).toStdString()};
-    for (const std::string &path : paths)
-        RemoveOnSignal(path);
-    const QString original = QFile::decodeName(QByteArray::fromStdString(m_fileName));
-    const QString journal = original + QStringLiteral("-journal");
-    bool copied = QFile::copy(original, copy) &&
-                  QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    if (copied && QFile::exists(journal))
-        copied = QFile::copy(journal, copy + QStringLiteral("-journal"));
+    const StoreCopy copy(m_fileName);
+    const std::string &copyName = copy.fileName();
+    const bool copied = copy.made();
 
     bool salvaged = false;
     sqlite3 *db = nullptr;
@@ -99,7 +84,7 @@ bool StoreSalvage::copyInto(Work &into, std::int64_t *records) const
             SQLITE_OK) {
             sqlite3_close_v2(db);
             db = nullptr;
-            QFile::remove(copy + QStringLiteral("-journal"));
+            copy.dropJournal();
             if (sqlite3_open_v2(copyName.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
                 SQLITE_OK) {
                 sqlite3_close_v2(db);
@@ -119,8 +104,6 @@ bool StoreSalvage::copyInto(Work &into, std::int64_t *records) const
             *records = 0;
     }
     sqlite3_close_v2(db);
-    for (const std::string &path : paths)
-        KeepOnSignal(path);
     return salvaged;
 }
 
