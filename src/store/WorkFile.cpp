@@ -124,17 +124,21 @@ bool WorkFile::create()
     }
     if (const int err = Unlink(m_fileName))
         return m_errors.failOs(err);
-    // The new file is locked before SQLite writes into it, and stays locked
-    // until it is removed.
-    const int lockFd = ::open(m_fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (lockFd < 0)
-        return m_errors.failOs(errno);
-    if (const int err = TakeStoreLock(lockFd, true)) {
-        ::close(lockFd);
-        Unlink(m_fileName);
-        return err == EWOULDBLOCK ? m_errors.fail(kErrInUse) : m_errors.failOs(err);
+    {
+        // The new file is locked before SQLite writes into it, and stays
+        // locked until it is removed. A signal between making it and naming
+        // it for removal would leave it behind.
+        const SignalsHeld held;
+        const int lockFd = ::open(m_fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (lockFd < 0)
+            return m_errors.failOs(errno);
+        if (const int err = TakeStoreLock(lockFd, true)) {
+            ::close(lockFd);
+            Unlink(m_fileName);
+            return err == EWOULDBLOCK ? m_errors.fail(kErrInUse) : m_errors.failOs(err);
+        }
+        holdLock(lockFd);
     }
-    holdLock(lockFd);
     SyncFolderOf(m_fileName);
 
     sqlite3 *db = nullptr;
