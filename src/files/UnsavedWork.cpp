@@ -37,13 +37,13 @@ QString KeptText(const QString &path)
 
 QString MovedText(const QString &from, const QString &to, int moved, int left)
 {
-    QString text = QStringLiteral("Copies of unsaved changes that an earlier version of "
-                                  "Corvane kept in %1 are now in %2.")
-                       .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
-    if (moved == 0)
-        text = QStringLiteral("An earlier version of Corvane kept copies of unsaved changes in "
-                              "%1.")
-                   .arg(QDir::toNativeSeparators(from));
+    QString text = moved > 0
+                       ? QStringLiteral("Copies of unsaved changes that an earlier version of "
+                                        "Corvane kept in %1 are now in %2.")
+                             .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to))
+                       : QStringLiteral("An earlier version of Corvane kept copies of unsaved "
+                                        "changes in %1.")
+                             .arg(QDir::toNativeSeparators(from));
     if (left > 0)
         text += QStringLiteral("\n%1 of them could not be moved and are still there.").arg(left);
     return text;

@@ -3110,12 +3110,19 @@ TEST_F(BrowseRecordTest, CopiesKeptByAnEarlierVersionMoveToTheStateFolder)
         WriteFile(old.filePath(name), list);
     WriteFile(old.filePath(QStringLiteral("notes.txt")), "not ours");
     ASSERT_TRUE(WriteSetting(kUnsavedWorkKey, old.filePath(names[1])));
+    // A name already taken in the new folder: neither file is lost.
+    const QString taken = QStringLiteral("list (unsaved 2026-12-29 080000).pdb");
+    WriteFile(old.filePath(taken), list);
+    const QDir state(path(QStringLiteral(".local/state/corvane")));
+    ASSERT_TRUE(state.mkpath(QStringLiteral(".")));
+    WriteFile(state.filePath(taken), "already there");
 
     const QString chosen = ReportKeptWork();
-    const QDir state(path(QStringLiteral(".local/state/corvane")));
     ASSERT_EQ(messages.boxes().size(), 2u);
     EXPECT_TRUE(messages.boxes()[0].text.contains(old.absolutePath()));
     EXPECT_TRUE(messages.boxes()[0].text.contains(state.absolutePath()));
+    EXPECT_TRUE(messages.boxes()[0].text.contains(QLatin1String("1 of them could not be moved")))
+        << messages.boxes()[0].text.toStdString();
     EXPECT_TRUE(messages.boxes()[1].text.contains(state.filePath(names[1])));
     EXPECT_EQ(chosen, state.filePath(names[1]));
     for (const QString &name : names) {
@@ -3123,9 +3130,8 @@ TEST_F(BrowseRecordTest, CopiesKeptByAnEarlierVersionMoveToTheStateFolder)
         EXPECT_FALSE(QFileInfo::exists(old.filePath(name))) << name.toStdString();
     }
     EXPECT_EQ(ReadFile(old.filePath(QStringLiteral("notes.txt"))), "not ours");
-
-    EXPECT_EQ(ReportKeptWork(), QString()); // nothing more to say
-    EXPECT_EQ(messages.boxes().size(), 2u);
+    EXPECT_EQ(ReadFile(old.filePath(taken)), list);
+    EXPECT_EQ(ReadFile(state.filePath(taken)), "already there");
 }
 
 // The child of the crash test: opens the list in the folder it is given,
