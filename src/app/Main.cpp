@@ -2,7 +2,6 @@
 
 #include "app/AboutWindow.h"
 #include "app/Manual.h"
-#include "app/RecentFiles.h"
 #include "app/SaveAndInstall.h"
 #include "app/SetupForm.h"
 #include "app/UndoMenu.h"
@@ -15,6 +14,7 @@
 #include "platform/PathText.h"
 #include "platform/Profile.h"
 #include "platform/ProgramEnd.h"
+#include "platform/RecentFiles.h"
 #include "platform/SettingsKeys.h"
 #include "print/PrintRecords.h"
 #include "records/BrowseRecordWindow.h"

@@ -89,9 +89,11 @@ int RunCorvane(int argc, char **argv)
     frame.open();
     const QString file = FileToOpen(QCoreApplication::arguments().mid(1));
     QTimer::singleShot(0, &frame, [&frame, file] {
-        ReportKeptWork();
         if (!file.isEmpty())
             frame.openFile(file);
+        // After the file asked for: a Yes replaces it, as Recent Files would.
+        if (const QString kept = ReportKeptWork(); !kept.isEmpty())
+            frame.openRecentFile(kept);
     });
     // An end asked for before the loop runs would be lost: exec() starts afresh.
     if (ProgramEnding())

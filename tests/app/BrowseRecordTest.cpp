@@ -1,7 +1,6 @@
 #include "AppTestSupport.h"
 
 #include "app/Main.h"
-#include "app/RecentFiles.h"
 #include "app/StartUp.h"
 #include "categories/CatListWindow.h"
 #include "categories/DBHSetupDialog.h"
@@ -14,6 +13,7 @@
 #include "platform/FileCodePage.h"
 #include "platform/PathText.h"
 #include "platform/Profile.h"
+#include "platform/RecentFiles.h"
 #include "platform/SettingsKeys.h"
 #include "print/PrintOptionsDialog.h"
 #include "print/PrintPreviewWindow.h"
@@ -2977,36 +2977,161 @@ TEST_F(BrowseRecordTest, TheWheelAndArrowsNeverChooseEditCategories)
     EXPECT_TRUE(watch.nested().isEmpty()) << watch.nested().join(u' ').toStdString();
 }
 
-// The session ends and nobody can be asked: the unsaved database goes to a
-// file of its own in the settings folder, and the next start says where.
-TEST_F(BrowseRecordTest, UnsavedWorkIsKeptWhenTheSessionEndsUnasked)
+// The session ends and nobody can be asked: the unsaved database goes to
+// the desktop's state folder, one file a database that the newest copy
+// replaces, and into Recent Files; the next start says where, once, and
+// opens it on a Yes.
+TEST_F(BrowseRecordTest, UnsavedWorkIsKeptOnceADatabaseWhereTheDesktopKeepsState)
 {
     const QString source = writePdb(SampleRecords());
     ASSERT_NE(open(source), nullptr);
-    const auto form = onForm([&](UpRecordForm &f) {
-        typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Walden"));
-        okay(f);
-    });
-    button("newButton")->click();
-    ASSERT_TRUE(doc.modified);
+    const QString startFolder = ReadSetting(kLastFolderKey);
+    const QDir state(path(QStringLiteral(".local/state/corvane")));
+    QString kept;
+    for (const char *title : {"Walden", "Emma"}) {
+        const auto form = onForm([&](UpRecordForm &f) {
+            typeInto(in<QLineEdit>(f, "field1Edit"), QString::fromLatin1(title));
+            okay(f);
+        });
+        button("newButton")->click();
+        ASSERT_TRUE(doc.modified);
 
-    EXPECT_TRUE(frame->commitSessionData(false));
-    EXPECT_TRUE(messages.boxes().empty());
-    EXPECT_TRUE(doc.modified);
-    EXPECT_EQ(PathFromBytes(doc.pdbFileName), source);
-    const QString kept = ReadProfileString("Global", "UnsavedWork", QString(), kSettingsFile);
-    ASSERT_FALSE(kept.isEmpty());
-    EXPECT_TRUE(kept.startsWith(QFileInfo(ProfilePath(kSettingsFile)).absolutePath()));
+        EXPECT_TRUE(frame->commitSessionData(false));
+        EXPECT_TRUE(messages.boxes().empty());
+        EXPECT_TRUE(doc.modified);
+        EXPECT_EQ(PathFromBytes(doc.pdbFileName), source);
+        const QString written = ReadSetting(kUnsavedWorkKey);
+        ASSERT_FALSE(written.isEmpty());
+        if (!kept.isEmpty()) {
+            EXPECT_EQ(written, kept) << "a second copy of one database";
+        }
+        kept = written;
+        EXPECT_EQ(QFileInfo(kept).absolutePath(), state.absolutePath());
+        EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(QLatin1String("list ")));
+        EXPECT_EQ(state.entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(kept).fileName()});
+        EXPECT_EQ(ReadRecentFiles().value(0), kept);
+        EXPECT_EQ(ReadSetting(kLastFolderKey), startFolder) << "the dialogs' folder moved";
+    }
     ListContents contents;
     ASSERT_TRUE(ReadListFile(PathToBytes(kept), &contents).loaded);
-    EXPECT_EQ(contents.records.size(), SampleRecords().size() + 1);
-    EXPECT_EQ(contents.records.back().field1, "Walden");
+    ASSERT_EQ(contents.records.size(), SampleRecords().size() + 2);
+    EXPECT_EQ(contents.records.back().field1, "Emma");
 
-    ReportKeptWork();
+    // The next start, with the changes still open: Yes opens the copy as
+    // Recent Files would, after the save question.
+    messages.answer(MsgYes);
+    messages.answer(MsgNo);
+    const QString chosen = ReportKeptWork();
     ASSERT_EQ(messages.boxes().size(), 1u);
+    EXPECT_EQ(messages.boxes()[0].caption, QStringLiteral("Unsaved changes kept"));
+    EXPECT_EQ(messages.boxes()[0].buttons, MsgYes | MsgNo);
     EXPECT_TRUE(messages.boxes()[0].text.contains(kept)) << messages.boxes()[0].text.toStdString();
-    ReportKeptWork(); // once only
-    EXPECT_EQ(messages.boxes().size(), 1u);
+    ASSERT_EQ(chosen, kept);
+    frame->openRecentFile(chosen);
+    ASSERT_NE(settle(), nullptr);
+    ASSERT_EQ(messages.boxes().size(), 2u);
+    EXPECT_NE(messages.boxes()[1].caption, messages.boxes()[0].caption) << "no save question";
+    EXPECT_EQ(PathFromBytes(doc.pdbFileName), kept);
+    EXPECT_FALSE(doc.modified);
+    EXPECT_EQ(rows().size(), int(SampleRecords().size()) + 2);
+
+    EXPECT_EQ(ReportKeptWork(), QString()); // once only
+    EXPECT_EQ(messages.boxes().size(), 2u);
+}
+
+// One copy a database, whatever the names: files of one name in two
+// folders keep one each, a new database goes by its name, and a copy
+// opened again is written over itself. XDG_STATE_HOME is used only when
+// absolute.
+TEST_F(BrowseRecordTest, EachDatabaseKeepsACopyOfItsOwnInTheStateFolder)
+{
+    struct Case {
+        const char *stateHome; // nullptr: unset
+        const char *folder;    // where the copies go, under the test's home
+    };
+    const Case cases[] = {{nullptr, ".local/state/corvane"},
+                          {"elsewhere/state", ".local/state/corvane"},
+                          {"@/custom state", "custom state/corvane"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (!c.stateHome)
+            qunsetenv("XDG_STATE_HOME");
+        else
+            qputenv("XDG_STATE_HOME",
+                    QFile::encodeName(
+                        QString::fromLatin1(c.stateHome).replace(QStringLiteral("@"), dir())));
+        QDir state(path(QString::fromLatin1(c.folder)));
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("a"))) &&
+                    QDir().mkpath(path(QStringLiteral("b"))));
+        QStringList copies;
+        auto keep = [&](BrowseRecordWindow *window) {
+            ASSERT_NE(window, nullptr);
+            const auto form = onForm([&](UpRecordForm &f) {
+                typeInto(in<QLineEdit>(f, "field1Edit"), QStringLiteral("Walden"));
+                okay(f);
+            });
+            button("newButton")->click();
+            ASSERT_TRUE(doc.modified);
+            const QString kept = KeepUnsavedWork(doc);
+            EXPECT_EQ(QFileInfo(kept).absolutePath(), state.absolutePath());
+            copies << QFileInfo(kept).fileName();
+            doc.modified = false;
+            browser()->close();
+            settle();
+        };
+        keep(open(writePdb(SampleRecords(), test::SampleAppInfo(), QStringLiteral("a/list.pdb"))));
+        keep(open(writePdb(SampleRecords(), test::SampleAppInfo(), QStringLiteral("b/list.pdb"))));
+        keep(startNew(QStringLiteral("Groceries")));
+        keep(open(state.filePath(copies[0])));
+        EXPECT_EQ(copies.size(), 4);
+        EXPECT_NE(copies[0], copies[1]);
+        EXPECT_EQ(copies[2], QStringLiteral("Groceries (unsaved).pdb"));
+        EXPECT_EQ(copies[3], copies[0]);
+        QStringList expected = copies.mid(0, 3);
+        expected.sort();
+        EXPECT_EQ(state.entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        ASSERT_TRUE(state.removeRecursively());
+    }
+}
+
+// Copies that an earlier version kept beside the settings file move to the
+// state folder at the next start, with a word; what else is there stays.
+TEST_F(BrowseRecordTest, CopiesKeptByAnEarlierVersionMoveToTheStateFolder)
+{
+    const QDir old(QFileInfo(ProfilePath(kSettingsFile)).absolutePath() +
+                   QStringLiteral("/unsaved"));
+    ASSERT_TRUE(old.mkpath(QStringLiteral(".")));
+    const QByteArray list = QByteArray::fromStdString(
+        test::BuildPdb(test::SampleHeader(), test::SampleAppInfo(), SampleRecords()));
+    const QStringList names = {QStringLiteral("list (unsaved 2026-12-30 101500).pdb"),
+                               QStringLiteral("list (unsaved 2026-12-31 235959).pdb")};
+    for (const QString &name : names)
+        WriteFile(old.filePath(name), list);
+    WriteFile(old.filePath(QStringLiteral("notes.txt")), "not ours");
+    ASSERT_TRUE(WriteSetting(kUnsavedWorkKey, old.filePath(names[1])));
+    // A name already taken in the new folder: neither file is lost.
+    const QString taken = QStringLiteral("list (unsaved 2026-12-29 080000).pdb");
+    WriteFile(old.filePath(taken), list);
+    const QDir state(path(QStringLiteral(".local/state/corvane")));
+    ASSERT_TRUE(state.mkpath(QStringLiteral(".")));
+    WriteFile(state.filePath(taken), "already there");
+
+    const QString chosen = ReportKeptWork();
+    ASSERT_EQ(messages.boxes().size(), 2u);
+    EXPECT_TRUE(messages.boxes()[0].text.contains(old.absolutePath()));
+    EXPECT_TRUE(messages.boxes()[0].text.contains(state.absolutePath()));
+    EXPECT_TRUE(messages.boxes()[0].text.contains(QLatin1String("1 of them could not be moved")))
+        << messages.boxes()[0].text.toStdString();
+    EXPECT_TRUE(messages.boxes()[1].text.contains(state.filePath(names[1])));
+    EXPECT_EQ(chosen, state.filePath(names[1]));
+    for (const QString &name : names) {
+        EXPECT_EQ(ReadFile(state.filePath(name)), list) << name.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(old.filePath(name))) << name.toStdString();
+    }
+    EXPECT_EQ(ReadFile(old.filePath(QStringLiteral("notes.txt"))), "not ours");
+    EXPECT_EQ(ReadFile(old.filePath(taken)), list);
+    EXPECT_EQ(ReadFile(state.filePath(taken)), "already there");
 }
 
 // The child of the crash test: opens the list in the folder it is given,

@@ -27,7 +27,7 @@ set(mime "${share}/mime/packages/corvane.xml")
 if(EXISTS "${mime}")
   file(READ "${mime}" xml)
   foreach(wanted "<mime-type type=\"application/x-corvane-list\">"
-                 "<sub-class-of type=\"application/vnd.palm\"/>" "<glob pattern=\"*.pdb\"/>"
+                 "<sub-class-of type=\"application/vnd.palm\"/>" "<magic priority=\"80\">"
                  "<match type=\"string\" offset=\"60\" value=\"DATALSdb\"/>"
                  "<comment>List database</comment>")
     string(FIND "${xml}" "${wanted}" at)

@@ -5,8 +5,11 @@
 #include "platform/ProgramSettings.h"
 #include "support/TestPdb.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
 
 #include <sqlite3.h>
 
@@ -202,6 +205,54 @@ TEST_F(StartUpTest, AStoreHaltEndsWithStatusZeroAndKeepsTheWorkingFile)
     EXPECT_TRUE(ReadFile(path("boxes.txt")).contains("Halt|Invalid Key!\n"));
     EXPECT_TRUE(ReadFile(path("arbeit.tps")) == store) << "the working file went or changed";
     EXPECT_FALSE(ReadFile(ProfilePath(kSettingsFile)).contains("[Main]"));
+}
+
+// The real program at its next start: the copy kept when the last one ended
+// is announced, and the box's Yes opens it as Recent Files would.
+TEST_F(StartUpTest, TheNextStartOpensTheKeptCopyOnAYes)
+{
+    const QString state = path(QStringLiteral(".local/state/corvane"));
+    ASSERT_TRUE(QDir().mkpath(state));
+    const QString kept = state + QStringLiteral("/list (unsaved 0123abcd).pdb");
+    WriteFile(kept, QByteArray::fromStdString(BuildPdb(SampleHeader(), SampleAppInfo(),
+                                                       {Record(0, {"Walden", "", ""})})));
+    // The program's own settings file, not the test mode's.
+    const QString settings = path(QStringLiteral(".config/corvane.ini"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral(".config"))));
+    WriteFile(settings, "[Global]\nUnsavedWork=" + QFile::encodeName(kept) + "\n");
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVANE_BOX_ANSWERER));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":verify_asan_link_order=0"));
+    environment.insert(QStringLiteral("CORVANE_TEST_BOXES"), path("boxes.txt"));
+    environment.insert(QStringLiteral("CORVANE_TEST_ANSWERS"),
+                       QStringLiteral("Unsaved changes kept=yesButton"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(dir());
+    program.start(QStringLiteral(CORVANE_APP_PATH), QStringList());
+    ASSERT_TRUE(program.waitForStarted());
+    // The open makes the copy the newest of the recent files.
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            return ReadProfileString(QStringLiteral("Recent Files"), QStringLiteral("File1"),
+                                     QString(), settings) == kept;
+        },
+        20000);
+    program.terminate();
+    if (!program.waitForFinished(20000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    EXPECT_TRUE(opened) << "the copy was not opened; the settings:\n"
+                        << ReadFile(settings).toStdString() << "\nthe boxes:\n"
+                        << ReadFile(path("boxes.txt")).toStdString();
+    const QByteArray boxes = ReadFile(path("boxes.txt"));
+    EXPECT_TRUE(boxes.startsWith("Unsaved changes kept|")) << boxes.toStdString();
+    EXPECT_TRUE(boxes.contains(QFile::encodeName(kept))) << boxes.toStdString();
 }
 
 } // namespace

@@ -33,6 +33,7 @@ void TempDirTest::SetUp()
     m_oldHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(m_dir.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(".config")));
+    qunsetenv("XDG_STATE_HOME"); // the home's own, ~/.local/state
     QStandardPaths::setTestModeEnabled(true);
     ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
 }

@@ -1,4 +1,4 @@
-#include "app/RecentFiles.h"
+#include "platform/RecentFiles.h"
 
 #include "platform/LastFolder.h"
 #include "platform/SettingsKeys.h"
@@ -30,12 +30,13 @@ QStringList ReadRecentFiles()
     return files;
 }
 
-void AddRecentFile(const QString &path)
+void AddRecentFile(const QString &path, StartFolder folder)
 {
     if (path.isEmpty())
         return;
     const QString file = QFileInfo(path).absoluteFilePath();
-    KeepFolderOf(file);
+    if (folder == StartFolder::Follow)
+        KeepFolderOf(file);
     QStringList files = ReadRecentFiles();
     files.removeAll(file);
     files.prepend(file);
