@@ -3762,7 +3762,7 @@ TEST_F(WindowWalkTest, F1InEachWindowOpensOneHelpWindowAtThatWindowsSection)
     EXPECT_EQ(visited, 11);
 }
 
-TEST_F(WindowWalkTest, TheKeySummaryNamesEveryKeyOfEachWindow)
+TEST_F(WindowWalkTest, TheKeySummaryNamesEveryKeyOfEachWindowAndNoKeyServesTwo)
 {
     const std::map<QString, QString> groups = KeyGroups(ManualFile(QString()));
     int keys = 0;
@@ -3776,6 +3776,18 @@ TEST_F(WindowWalkTest, TheKeySummaryNamesEveryKeyOfEachWindow)
                 << key.toStdString() << " is not in \"" << v.keyGroup
                 << "\": " << group->second.toStdString();
         }
+        // One command a key: a second would make Qt run neither.
+        std::map<QKeySequence, int> uses;
+        for (const QShortcut *shortcut : v.window->findChildren<QShortcut *>()) {
+            for (const QKeySequence &key : shortcut->keys())
+                ++uses[key];
+        }
+        for (const QAction *action : v.window->findChildren<QAction *>()) {
+            for (const QKeySequence &key : action->shortcuts())
+                ++uses[key];
+        }
+        for (const auto &[key, count] : uses)
+            EXPECT_EQ(count, 1) << key.toString().toStdString();
     });
     EXPECT_GT(keys, 40);
 }
