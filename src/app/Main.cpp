@@ -77,6 +77,52 @@ void EditFocusedField(EditCommand command)
     }
 }
 
+// The desktop's key for a command, as its platform has it, else the usual
+// one; none that a window of ours already gives another command.
+QList<QKeySequence> DesktopKeys(QKeySequence::StandardKey command)
+{
+    static const QList<QKeySequence> taken = {
+        QKeySequence(Qt::CTRL | Qt::Key_N),
+        QKeySequence(Qt::CTRL | Qt::Key_O),
+        QKeySequence(Qt::CTRL | Qt::Key_S),
+        QKeySequence(Qt::CTRL | Qt::Key_I),
+        QKeySequence(Qt::CTRL | Qt::Key_W),
+        QKeySequence(Qt::CTRL | Qt::Key_X),
+        QKeySequence(Qt::CTRL | Qt::Key_C),
+        QKeySequence(Qt::CTRL | Qt::Key_V),
+        QKeySequence(Qt::CTRL | Qt::Key_Z),
+        QKeySequence(Qt::CTRL | Qt::Key_Y),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+        QKeySequence(Qt::CTRL | Qt::Key_F),
+        QKeySequence(Qt::ALT | Qt::Key_F4),
+        QKeySequence(Qt::Key_F1),
+        QKeySequence(Qt::Key_F3),
+        QKeySequence(Qt::SHIFT | Qt::Key_F3),
+        QKeySequence(Qt::Key_Insert),
+        QKeySequence(Qt::Key_Delete),
+        QKeySequence(Qt::Key_Return),
+        QKeySequence(Qt::Key_Enter),
+        QKeySequence(Qt::Key_Escape),
+        QKeySequence(Qt::CTRL | Qt::Key_Return),
+        QKeySequence(Qt::CTRL | Qt::Key_Enter),
+    };
+    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+    if (keys.isEmpty()) {
+        // Some platforms' tables leave these out.
+        if (command == QKeySequence::Quit)
+            keys = {QKeySequence(Qt::CTRL | Qt::Key_Q)};
+        else if (command == QKeySequence::SaveAs)
+            keys = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
+        else if (command == QKeySequence::Print)
+            keys = {QKeySequence(Qt::CTRL | Qt::Key_P)};
+    }
+    keys.removeIf([](const QKeySequence &key) {
+        // An Alt with a letter is a window's mnemonic.
+        return taken.contains(key) || key[0].keyboardModifiers() == Qt::AltModifier;
+    });
+    return keys;
+}
+
 } // namespace
 
 Main::Main(DocumentState &doc, ProgramSettings settings, QWidget *parent)
@@ -92,6 +138,7 @@ Main::Main(DocumentState &doc, ProgramSettings settings, QWidget *parent)
     setWindowIcon(icon);
     setFont(WindowFont());
     m_manualFile = ManualFile(QCoreApplication::applicationDirPath());
+    InstallHelpKey(this, [this] { return m_manualFile; });
 
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
@@ -146,6 +193,7 @@ void Main::buildMenus()
     file->addSeparator();
     m_saveAction = add(file, "fileSave", QStringLiteral("Save\tCtrl-S"));
     m_saveAsAction = add(file, "fileSaveAs", QStringLiteral("Save &as..."));
+    m_saveAsAction->setShortcuts(DesktopKeys(QKeySequence::SaveAs));
     m_recentMenu = file->addMenu(QStringLiteral("Recent Files"));
     m_recentMenu->setObjectName(QStringLiteral("recentFilesMenu"));
     connect(m_recentMenu, &QMenu::aboutToShow, this, &Main::fillRecentFiles);
@@ -154,12 +202,14 @@ void Main::buildMenus()
     m_installAction = add(file, "fileSaveAndInstall", QStringLiteral("Save and install\tCtrl-I"));
     file->addSeparator();
     m_printAction = add(file, "filePrint", QStringLiteral("&Print..."));
+    m_printAction->setShortcuts(DesktopKeys(QKeySequence::Print));
     m_previewAction = add(file, "filePrintPreview", QStringLiteral("Print Pre&view..."));
     m_pdfAction = add(file, "fileExportPdf", QStringLiteral("Export as P&DF..."));
     file->addSeparator();
     m_exitAction = add(file, "fileExit", QStringLiteral("E&xit\tAlt-F4"));
     // The window system's close key, for desktops that leave it to us.
-    m_exitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    m_exitAction->setShortcuts(QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_F4)} +
+                               DesktopKeys(QKeySequence::Quit));
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
@@ -182,6 +232,7 @@ void Main::buildMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
     m_manualAction = add(help, "helpManual", QStringLiteral("&Manual"));
+    // F1 itself is taken for every window by the help key.
     m_manualAction->setShortcut(QKeySequence(Qt::Key_F1));
 
     const std::pair<QAction *, void (Main::*)()> commands[] = {
@@ -538,7 +589,7 @@ void Main::about()
 
 void Main::manual()
 {
-    OpenManual(m_manualFile);
+    OpenManual(m_manualFile, ManualSection(objectName()), this);
 }
 
 void Main::cut()

@@ -68,7 +68,7 @@ public:
     void chooseFont();
     void setup();
     void about();
-    // Help > Manual and F1: the manual in the desktop's browser.
+    // Help > Manual: the manual in the help window.
     void manual();
     // The manual that Help > Manual opens; found beside the program at first.
     void setManualFile(const QString &path) { m_manualFile = path; }

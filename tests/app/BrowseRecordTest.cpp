@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
 
+#include "app/HelpWindow.h"
 #include "app/Main.h"
+#include "app/Manual.h"
 #include "app/StartUp.h"
 #include "categories/CatListWindow.h"
 #include "categories/DBHSetupDialog.h"
@@ -58,9 +60,14 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -3649,6 +3656,311 @@ INSTANTIATE_TEST_SUITE_P(
                         p.key(Qt::Key_Escape);
                     }}),
     [](const ::testing::TestParamInfo<KeySequence> &info) { return std::string(info.param.name); });
+
+// A window of the program as the help and the key summary know it: the
+// manual's heading about it and the group of the key summary its keys are in.
+struct VisitedWindow {
+    QWidget *window;
+    const char *heading;
+    const char *keyGroup;
+};
+
+// The heading blocks of the manual by their anchors.
+std::map<QString, QTextBlock> Headings(const QTextDocument &document)
+{
+    std::map<QString, QTextBlock> headings;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0)
+            continue;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            for (const QString &name : it.fragment().charFormat().anchorNames())
+                headings[name] = block;
+        }
+    }
+    return headings;
+}
+
+// The key summary's groups: each "Name:" paragraph and the list after it.
+std::map<QString, QString> KeyGroups(const QString &manualFile)
+{
+    QFile file(manualFile);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << manualFile.toStdString();
+    QTextDocument document;
+    document.setHtml(QString::fromUtf8(file.readAll()));
+    std::map<QString, QString> groups;
+    QString group;
+    bool inSummary = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() != 0) {
+            inSummary = block.text() == QStringLiteral("Keys at a glance");
+            continue;
+        }
+        if (!inSummary)
+            continue;
+        if (!block.textList() && block.text().endsWith(u':'))
+            group = block.text().chopped(1);
+        else if (!group.isEmpty())
+            groups[group] += block.text() + u' ';
+    }
+    return groups;
+}
+
+// A key as the manual writes it.
+QString KeyName(const QKeySequence &key)
+{
+    QString name = key.toString(QKeySequence::PortableText);
+    static const std::pair<const char *, const char *> names[] = {
+        {"Ins", "Insert"},   {"Del", "Delete"},       {"Esc", "Escape"},
+        {"Return", "Enter"}, {"PgDown", "Page Down"}, {"PgUp", "Page Up"},
+    };
+    const int plus = name.lastIndexOf(u'+', name.size() - 2);
+    const QString last = name.mid(plus + 1);
+    for (const auto &[short_, full] : names) {
+        if (last == QLatin1String(short_))
+            name = name.left(plus + 1) + QLatin1String(full);
+    }
+    return name;
+}
+
+// Every key of the window: its shortcuts, its actions' keys and the Alt
+// with a letter of its buttons and labelled fields.
+QStringList WindowKeys(const QWidget &window)
+{
+    QStringList keys;
+    for (const QShortcut *shortcut : window.findChildren<QShortcut *>()) {
+        for (const QKeySequence &key : shortcut->keys())
+            keys << KeyName(key);
+    }
+    for (const QAction *action : window.findChildren<QAction *>()) {
+        for (const QKeySequence &key : action->shortcuts())
+            keys << KeyName(key);
+    }
+    static const QRegularExpression mnemonic(QStringLiteral("(?<!&)&([A-Za-z0-9])"));
+    auto addMnemonic = [&](const QString &text) {
+        const QRegularExpressionMatch match = mnemonic.match(text);
+        if (match.hasMatch())
+            keys << QStringLiteral("Alt+") + match.captured(1).toUpper();
+    };
+    for (const QAbstractButton *button : window.findChildren<QAbstractButton *>())
+        addMnemonic(button->text());
+    for (const QLabel *label : window.findChildren<QLabel *>()) {
+        if (label->buddy())
+            addMnemonic(label->text());
+    }
+    keys.removeDuplicates();
+    return keys;
+}
+
+// The window itself, not its parent that shares the activation with it.
+bool BecomesActive(QWidget *window)
+{
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+bool NamesKey(const QString &text, const QString &key)
+{
+    const QRegularExpression word(QStringLiteral("(^|[\\s,(])") + QRegularExpression::escape(key) +
+                                  QStringLiteral("(?=$|[\\s,).;])"));
+    return word.match(text).hasMatch();
+}
+
+class WindowWalkTest : public BrowseRecordTest {
+protected:
+    // Opens every window of the program in turn and hands each, once it is
+    // the active window, to the visitor.
+    void walk(const std::function<void(const VisitedWindow &)> &visit)
+    {
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        visit({frame.get(), "Starting Corvane", "Main window"});
+        {
+            ModalDriver setup([&](QWidget &w) {
+                visit({&w, "Setup", "Setup"});
+                static_cast<QDialog &>(w).reject();
+            });
+            Trigger("setup");
+            ASSERT_TRUE(setup.waitUntilDone());
+        }
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        list()->setFocus();
+        visit({browser(), "The record browser", "Record browser"});
+        FindBar *bar = showFindBar();
+        ASSERT_NE(bar, nullptr);
+        bar->findChild<QLineEdit *>(QStringLiteral("findEdit"))->setFocus();
+        ASSERT_TRUE(BecomesActive(bar));
+        visit({bar, "Finding records", "Record browser"});
+        bar->close();
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        list()->setFocus();
+        {
+            const auto form = onForm([&](UpRecordForm &f) {
+                visit({&f, "The record form", "Record form"});
+                in<QPushButton>(f, "cancelButton")->click();
+            });
+            press(Qt::Key_Insert);
+            ASSERT_TRUE(form->waitUntilDone());
+        }
+        {
+            ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+                visit({&w, "Categories", "Edit categories"});
+                {
+                    ModalDriver name(As<QDialog>([&](QDialog &d) {
+                        visit({&d, "Categories", "Database setup, category name"});
+                        d.reject();
+                    }));
+                    w.findChild<QPushButton *>(QStringLiteral("newButton"))->click();
+                }
+                w.accept();
+            }));
+            filter(QStringLiteral("Edit Categories..."));
+            ASSERT_TRUE(editor.waitUntilDone());
+        }
+        {
+            ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+                visit({&d, "The database setup", "Database setup, category name"});
+                d.reject();
+            }));
+            button("customizeButton")->click();
+            ASSERT_TRUE(setup.waitUntilDone());
+        }
+        {
+            std::unique_ptr<ModalDriver> preview;
+            ModalDriver options(As<PrintOptionsDialog>([&](PrintOptionsDialog &o) {
+                visit({&o, "Printing", "Print"});
+                preview = std::make_unique<ModalDriver>(
+                    As<PrintPreviewWindow>([&](PrintPreviewWindow &w) {
+                        visit({&w, "Print preview", "Print preview"});
+                        w.reject();
+                    }));
+                o.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+            }));
+            Trigger("filePrintPreview");
+            ASSERT_TRUE(options.waitUntilDone());
+            ASSERT_TRUE(preview && preview->waitUntilDone());
+        }
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        Trigger("helpManual");
+        QPointer<HelpWindow> help = HelpWindow::Current();
+        ASSERT_NE(help, nullptr);
+        ASSERT_TRUE(BecomesActive(help));
+        visit({help, "The help window", "Help window"});
+        help->close();
+    }
+};
+
+TEST_F(WindowWalkTest, F1InEachWindowOpensOneHelpWindowAtThatWindowsSection)
+{
+    int visited = 0;
+    walk([&](const VisitedWindow &visited_) {
+        const VisitedWindow &v = visited_;
+        SCOPED_TRACE(v.window->objectName().toStdString());
+        ++visited;
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : v.window;
+        QTest::keyClick(target, Qt::Key_F1);
+        QPointer<HelpWindow> help = HelpWindow::Current();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        int shown = 0;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            shown += qobject_cast<HelpWindow *>(window) && window->isVisible();
+        EXPECT_EQ(shown, 1);
+        QTextBrowser *text = help->text();
+        const QString section = text->source().fragment();
+        const std::map<QString, QTextBlock> headings = Headings(*text->document());
+        const auto heading = headings.find(section);
+        ASSERT_NE(heading, headings.end()) << section.toStdString();
+        EXPECT_EQ(heading->second.text(), QLatin1String(v.heading));
+        // Scrolled to it: the heading is in sight.
+        const QRect place = text->cursorRect(QTextCursor(heading->second));
+        EXPECT_TRUE(text->viewport()->rect().intersects(place));
+        if (v.window != help.data()) {
+            help->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(BecomesActive(v.window->window()));
+        }
+    });
+    EXPECT_EQ(visited, 11);
+}
+
+TEST_F(WindowWalkTest, TheKeySummaryNamesEveryKeyOfEachWindowAndNoKeyServesTwo)
+{
+    const std::map<QString, QString> groups = KeyGroups(ManualFile(QString()));
+    int keys = 0;
+    walk([&](const VisitedWindow &v) {
+        SCOPED_TRACE(v.window->objectName().toStdString());
+        const auto group = groups.find(QLatin1String(v.keyGroup));
+        ASSERT_NE(group, groups.end()) << v.keyGroup;
+        for (const QString &key : WindowKeys(*v.window)) {
+            ++keys;
+            EXPECT_TRUE(NamesKey(group->second, key))
+                << key.toStdString() << " is not in \"" << v.keyGroup
+                << "\": " << group->second.toStdString();
+        }
+        // One command a key: a second would make Qt run neither.
+        std::map<QKeySequence, int> uses;
+        for (const QShortcut *shortcut : v.window->findChildren<QShortcut *>()) {
+            for (const QKeySequence &key : shortcut->keys())
+                ++uses[key];
+        }
+        for (const QAction *action : v.window->findChildren<QAction *>()) {
+            for (const QKeySequence &key : action->shortcuts())
+                ++uses[key];
+        }
+        for (const auto &[key, count] : uses)
+            EXPECT_EQ(count, 1) << key.toString().toStdString();
+    });
+    EXPECT_GT(keys, 40);
+}
+
+TEST_F(BrowseRecordTest, TheDesktopKeysSaveAsPrintAndExitButNotUnderAModalWindow)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    const QString copy = path(QStringLiteral("copy.pdb"));
+    // A save as that ran too early would take this name.
+    dialogs.choose(copy);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_P, Qt::ControlModifier},
+        {Qt::Key_Q, Qt::ControlModifier},
+    };
+    {
+        ModalDriver setup([&](QWidget &w) {
+            for (QWidget *target : {&w, static_cast<QWidget *>(list())}) {
+                for (const auto &[key, modifiers] : keys)
+                    QTest::keyClick(target, key, modifiers);
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::activeModalWidget(), &w);
+            static_cast<QDialog &>(w).reject();
+        });
+        Trigger("setup");
+        ASSERT_TRUE(setup.waitUntilDone());
+    }
+    settle();
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    list()->setFocus();
+    press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QFileInfo(copy).size() > 0);
+    {
+        ModalDriver options(As<PrintOptionsDialog>([](PrintOptionsDialog &o) { o.reject(); }));
+        press(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(options.waitUntilDone());
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    list()->setFocus();
+    press(Qt::Key_Q, Qt::ControlModifier);
+    settle();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_TRUE(messages.boxes().empty());
+}
 
 } // namespace
 } // namespace corvane

@@ -2,6 +2,7 @@
 #include "support/ModalWindow.h"
 
 #include "app/AboutWindow.h"
+#include "app/HelpWindow.h"
 #include "app/Main.h"
 #include "app/Manual.h"
 #include "app/SetupForm.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -34,9 +34,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QWindow>
 
@@ -704,44 +706,134 @@ TEST_F(FrameTest, TheInformationWindowClosesOnEscapeAndEnter)
     }
 }
 
-// Takes the URLs the desktop would open, for as long as it lives.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    std::vector<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.push_back(url); }
-};
-
-TEST_F(FrameTest, ManualAndF1OpenTheManualInTheBrowser)
+// The window itself, not its parent that shares the activation with it.
+bool BecomesActive(QWidget *window)
 {
-    const OpenedUrls opened;
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+QTreeWidgetItem *ContentsItem(QTreeWidget *contents, const QString &heading)
+{
+    const QList<QTreeWidgetItem *> found =
+        contents->findItems(heading, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.front();
+}
+
+TEST_F(FrameTest, TheHelpWindowFindsAndGoesBackAndForth)
+{
     Trigger(frame.get(), "helpManual");
-    activate();
+    QPointer<HelpWindow> help = HelpWindow::Current();
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(BecomesActive(help));
+    QTextBrowser *text = help->text();
+    auto *contents = help->findChild<QTreeWidget *>(QStringLiteral("helpContents"));
+    auto *find = help->findChild<QLineEdit *>(QStringLiteral("helpFind"));
+    auto *back = help->findChild<QToolButton *>(QStringLiteral("helpBack"));
+    auto *forward = help->findChild<QToolButton *>(QStringLiteral("helpForward"));
+    ASSERT_TRUE(contents && find && back && forward);
+
+    // The contents hold the headings, the lower ones under theirs.
+    QTreeWidgetItem *messagesItem = ContentsItem(contents, QStringLiteral("Messages"));
+    QTreeWidgetItem *keys = ContentsItem(contents, QStringLiteral("Keys at a glance"));
+    QTreeWidgetItem *finding = ContentsItem(contents, QStringLiteral("Finding records"));
+    ASSERT_TRUE(messagesItem && keys && finding);
+    ASSERT_NE(finding->parent(), nullptr);
+    EXPECT_EQ(finding->parent()->text(0), QStringLiteral("The record browser"));
+
+    // Ctrl+F reaches the field from the text; Enter and F3 go from match
+    // to match, round the end.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(find->hasFocus());
+    const QString wanted = QStringLiteral("record form");
+    const int count = int(text->document()->toPlainText().count(wanted, Qt::CaseInsensitive));
+    ASSERT_GT(count, 2);
+    QTest::keyClicks(find, wanted);
+    QTest::keyClick(find, Qt::Key_Return);
+    std::vector<int> places{text->textCursor().selectionStart()};
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(find, Qt::Key_F3);
+        EXPECT_EQ(text->textCursor().selectedText().toLower(), wanted);
+        places.push_back(text->textCursor().selectionStart());
+    }
+    // Forward through every match, then round to the first.
+    for (int i = 1; i < count; ++i)
+        EXPECT_LT(places[i - 1], places[i]) << i;
+    EXPECT_EQ(places[count], places[0]);
+    QTest::keyClick(find, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(text->textCursor().selectionStart(), places[count - 1]);
+    find->setText(QStringLiteral("no such words in the manual"));
+    EXPECT_FALSE(help->findNext());
+
+    // Chosen headings make the history that Back and Forward walk.
+    EXPECT_FALSE(back->isEnabled());
+    contents->setCurrentItem(messagesItem);
+    emit contents->itemClicked(messagesItem, 0);
+    EXPECT_EQ(text->source().fragment(), QStringLiteral("messages"));
+    emit contents->itemClicked(keys, 0);
+    EXPECT_EQ(text->source().fragment(), QStringLiteral("keys-at-a-glance"));
+    ASSERT_TRUE(back->isEnabled());
+    back->click();
+    EXPECT_EQ(text->source().fragment(), QStringLiteral("messages"));
+    EXPECT_TRUE(forward->isEnabled());
+    QTest::keyClick(find, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(text->source().fragment(), QStringLiteral("keys-at-a-glance"));
+    QTest::keyClick(find, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(text->source().fragment(), QStringLiteral("messages"));
+    forward->click();
+    EXPECT_EQ(text->source().fragment(), QStringLiteral("keys-at-a-glance"));
+
+    // A second F1 raises the same window; Escape closes it.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == frame.get(); }));
     QTest::keyClick(frame.get(), Qt::Key_F1);
-    ASSERT_EQ(opened.urls.size(), 2u);
-    EXPECT_EQ(opened.urls[1], opened.urls[0]);
-    const QUrl url = opened.urls[0];
-    ASSERT_TRUE(url.isLocalFile()) << url.toString().toStdString();
-    EXPECT_EQ(QFileInfo(url.toLocalFile()).fileName(), QStringLiteral("manual.html"));
-    QFile page(url.toLocalFile());
-    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << url.toLocalFile().toStdString();
-    const QByteArray html = page.readAll();
-    EXPECT_TRUE(html.contains("<h1 id=\"corvane-manual\">Corvane manual</h1>"));
-    EXPECT_TRUE(html.contains("<h2 id=\"messages\">Messages</h2>"));
+    EXPECT_EQ(HelpWindow::Current(), help.data());
+    EXPECT_EQ(text->source().fragment(), QStringLiteral("starting-corvane"));
+    ASSERT_TRUE(BecomesActive(help));
+    QTest::keyClick(text, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return help.isNull(); }));
     EXPECT_TRUE(messages.boxes().empty());
+}
+
+TEST_F(FrameTest, TheHelpWindowTakesKeysWhileAModalWindowWaitsAndStaysAfterIt)
+{
+    QPointer<HelpWindow> help;
+    {
+        ModalDriver setup([&](QWidget &w) {
+            QTest::keyClick(&w, Qt::Key_F1);
+            help = HelpWindow::Current();
+            ASSERT_NE(help, nullptr);
+            ASSERT_TRUE(BecomesActive(help));
+            auto *find = help->findChild<QLineEdit *>(QStringLiteral("helpFind"));
+            find->setFocus();
+            // Through the window system, which drops what a modal window
+            // blocks.
+            for (char c : std::string("setup"))
+                QTest::keyClick(help->windowHandle(), c);
+            EXPECT_EQ(find->text(), QStringLiteral("setup"));
+            EXPECT_EQ(QApplication::activeModalWidget(), &w);
+            // The dialog's keys stay its own: Escape there still cancels it.
+            ASSERT_TRUE(BecomesActive(&w));
+            QTest::keyClick(&w, Qt::Key_Escape);
+        });
+        Trigger(frame.get(), "setup");
+        ASSERT_TRUE(setup.waitUntilDone());
+    }
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_EQ(help->parentWidget(), frame.get());
+    help->close();
 }
 
 TEST_F(FrameTest, AMissingManualIsSaidAndNothingOpened)
 {
-    const OpenedUrls opened;
     const QString missing = path(QStringLiteral("share/doc/corvane/manual.html"));
     frame->setManualFile(missing);
     Trigger(frame.get(), "helpManual");
-    EXPECT_TRUE(opened.urls.empty());
+    EXPECT_EQ(HelpWindow::Current(), nullptr);
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].icon, MsgIcon::Warning);
     EXPECT_TRUE(messages.boxes()[0].text.contains(QDir::toNativeSeparators(missing)))
