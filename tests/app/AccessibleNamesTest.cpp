@@ -29,10 +29,13 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace corvane::test {
 namespace {
@@ -98,16 +101,8 @@ QStringList UnnamedControls(QWidget &window)
     return unnamed;
 }
 
-class WindowNamesTest;
-using Check = std::function<void(QWidget &)>;
-
-struct WindowCase {
-    const char *window;
-    // Opens the window, runs the check on it and closes it again.
-    std::function<void(WindowNamesTest &, const Check &)> visit;
-};
-
-class WindowNamesTest : public TempDirTest, public ::testing::WithParamInterface<WindowCase> {
+// The frame, and in it a database opened as the user opens it.
+class ScreenReaderTest : public TempDirTest {
 public:
     void SetUp() override
     {
@@ -124,11 +119,14 @@ public:
         TempDirTest::TearDown();
     }
 
-    // Its second field's label is empty, as a handheld may leave it.
-    BrowseRecordWindow *openBooks()
+    // By default its second field's label is empty, as a handheld may
+    // leave it.
+    BrowseRecordWindow *openBooks(const std::string &field1Label = "Title",
+                                  const std::string &field2Label = "")
     {
         AppInfoBlock info = SampleAppInfo();
-        info.setFieldLabel2("");
+        info.setFieldLabel1(field1Label);
+        info.setFieldLabel2(field2Label);
         WriteFile(path("list.pdb"),
                   QByteArray::fromStdString(
                       BuildPdb(SampleHeader(), info,
@@ -136,11 +134,18 @@ public:
                                 Record(0, {"atlas", "", ""}), Record(2, {"", "Walker", ""})})));
         dialogs.choose(path("list.pdb"));
         Trigger(frame.get(), "fileOpen");
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        settle();
         BrowseRecordWindow *window = frame->findChild<BrowseRecordWindow *>();
         EXPECT_NE(window, nullptr);
         return window;
+    }
+
+    // The frame takes the browser's posted events, and a closed browser goes.
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
 
     DocumentState doc;
@@ -148,6 +153,22 @@ public:
     ScriptedFileDialogs dialogs;
     std::unique_ptr<Main> frame;
 };
+
+using Check = std::function<void(QWidget &)>;
+
+struct WindowCase {
+    const char *window;
+    // Opens the window, runs the check on it and closes it again.
+    std::function<void(ScreenReaderTest &, const Check &)> visit;
+};
+
+void PrintTo(const WindowCase &c, std::ostream *out)
+{
+    *out << c.window;
+}
+
+class WindowNamesTest : public ScreenReaderTest,
+                        public ::testing::WithParamInterface<WindowCase> {};
 
 void Click(QWidget &window, const char *name)
 {
@@ -183,14 +204,14 @@ void PrintPreview(Main &frame, const Check &options, const Check &preview)
 const Check kNone = [](QWidget &) {};
 
 const WindowCase kWindows[] = {
-    {"Frame", [](WindowNamesTest &test, const Check &check) { check(*test.frame); }},
+    {"Frame", [](ScreenReaderTest &test, const Check &check) { check(*test.frame); }},
     {"Browser",
-     [](WindowNamesTest &test, const Check &check) {
+     [](ScreenReaderTest &test, const Check &check) {
          if (BrowseRecordWindow *browser = test.openBooks())
              check(*browser);
      }},
     {"Find",
-     [](WindowNamesTest &test, const Check &check) {
+     [](ScreenReaderTest &test, const Check &check) {
          BrowseRecordWindow *browser = test.openBooks();
          ASSERT_NE(browser, nullptr);
          browser->showFindBar();
@@ -201,7 +222,7 @@ const WindowCase kWindows[] = {
          check(*bar);
      }},
     {"RecordForm",
-     [](WindowNamesTest &test, const Check &check) {
+     [](ScreenReaderTest &test, const Check &check) {
          BrowseRecordWindow *browser = test.openBooks();
          ASSERT_NE(browser, nullptr);
          ModalDriver driver(As<UpRecordForm>([&](UpRecordForm &form) {
@@ -211,7 +232,7 @@ const WindowCase kWindows[] = {
          browser->newRecord();
      }},
     {"CategoryList",
-     [](WindowNamesTest &test, const Check &check) {
+     [](ScreenReaderTest &test, const Check &check) {
          BrowseRecordWindow *browser = test.openBooks();
          ASSERT_NE(browser, nullptr);
          ModalDriver driver(As<CatListWindow>([&](CatListWindow &list) {
@@ -221,7 +242,7 @@ const WindowCase kWindows[] = {
          EditCategories(*browser);
      }},
     {"CategoryName",
-     [](WindowNamesTest &test, const Check &check) {
+     [](ScreenReaderTest &test, const Check &check) {
          BrowseRecordWindow *browser = test.openBooks();
          ASSERT_NE(browser, nullptr);
          ModalDriver driver(As<CatListWindow>([&](CatListWindow &list) {
@@ -237,7 +258,7 @@ const WindowCase kWindows[] = {
          EditCategories(*browser);
      }},
     {"DatabaseSetup",
-     [](WindowNamesTest &test, const Check &check) {
+     [](ScreenReaderTest &test, const Check &check) {
          BrowseRecordWindow *browser = test.openBooks();
          ASSERT_NE(browser, nullptr);
          ModalDriver driver(As<DBHSetupDialog>([&](DBHSetupDialog &dialog) {
@@ -247,7 +268,7 @@ const WindowCase kWindows[] = {
          browser->customize();
      }},
     {"Setup",
-     [](WindowNamesTest &test, const Check &check) {
+     [](ScreenReaderTest &test, const Check &check) {
          ModalDriver driver(As<SetupForm>([&](SetupForm &form) {
              check(form);
              Click(form, "cancel");
@@ -255,19 +276,19 @@ const WindowCase kWindows[] = {
          Trigger(test.frame.get(), "setup");
      }},
     {"About",
-     [](WindowNamesTest &test, const Check &check) {
+     [](ScreenReaderTest &test, const Check &check) {
          Trigger(test.frame.get(), "about");
          auto *about = test.frame->findChild<AboutWindow *>();
          ASSERT_NE(about, nullptr);
          check(*about);
      }},
     {"PrintOptions",
-     [](WindowNamesTest &test, const Check &check) {
+     [](ScreenReaderTest &test, const Check &check) {
          ASSERT_NE(test.openBooks(), nullptr);
          PrintPreview(*test.frame, check, kNone);
      }},
     {"PrintPreview",
-     [](WindowNamesTest &test, const Check &check) {
+     [](ScreenReaderTest &test, const Check &check) {
          ASSERT_NE(test.openBooks(), nullptr);
          PrintPreview(*test.frame, kNone, check);
      }},
@@ -287,6 +308,69 @@ TEST_P(WindowNamesTest, NamesEveryControlThatTakesInputOrAClick)
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowNamesTest, ::testing::ValuesIn(kWindows),
                          [](const auto &info) { return std::string(info.param.window); });
+
+QString SpokenName(QWidget *widget)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+    return node ? node->text(QAccessible::Name) : QStringLiteral("<none>");
+}
+
+TEST_F(ScreenReaderTest, ToolBarButtonsAreNamedByTheirCommands)
+{
+    QStringList names;
+    for (const char *button : {"exitButton", "newButton", "openButton", "saveButton", "cutButton",
+                               "copyButton", "pasteButton", "installButton"})
+        names << SpokenName(frame->findChild<QToolButton *>(QLatin1String(button)));
+    EXPECT_EQ(names.join(u'|').toStdString(), "Exit|New|Open|Save|Cut|Copy|Paste|Save and install");
+}
+
+// The record form's boxes are named by the database's labels, a missing one
+// by the field's number; an '&' in a label is text, not a key.
+TEST_F(ScreenReaderTest, RecordFormBoxesAreNamedByTheirLabels)
+{
+    struct Case {
+        std::string label;
+        QString name;
+    };
+    const Case cases[] = {{"Title", "Title"}, {"", "Field 1"}, {"R&D", "R&D"}, {"A&&B", "A&&B"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        BrowseRecordWindow *browser = openBooks(c.label, "Author");
+        ASSERT_NE(browser, nullptr);
+        QStringList names;
+        bool movedFocus = true;
+        ModalDriver driver(As<UpRecordForm>([&](UpRecordForm &form) {
+            auto *field2 = form.findChild<QLineEdit *>(QStringLiteral("field2Edit"));
+            field2->setFocus();
+            for (const char *box : {"categoryBox", "field1Edit", "field2Edit", "notesEdit"}) {
+                QAccessibleInterface *node = QAccessible::queryAccessibleInterface(
+                    form.findChild<QWidget *>(QLatin1String(box)));
+                QString name;
+                for (const auto &[label, relation] : node->relations(QAccessible::Label))
+                    name += label->text(QAccessible::Name);
+                names << (node->role() == QAccessible::ComboBox
+                              ? name
+                              : node->text(QAccessible::Name) + u'/' + name);
+            }
+            if (c.label.find('&') != std::string::npos) {
+                QTest::keyClick(&form, Qt::Key_D, Qt::AltModifier);
+                QTest::keyClick(&form, Qt::Key_B, Qt::AltModifier);
+            }
+            movedFocus = !field2->hasFocus();
+            Click(form, "cancelButton");
+        }));
+        browser->newRecord();
+        ASSERT_TRUE(driver.waitUntilDone());
+        const QString label = c.label.empty() ? QString() : QString::fromStdString(c.label);
+        EXPECT_EQ(names.join(u'|').toStdString(),
+                  QStringLiteral("Category:|%1/%2|Author/Author|Notes:/Notes:")
+                      .arg(c.name, label)
+                      .toStdString());
+        EXPECT_FALSE(movedFocus);
+        browser->close();
+        settle();
+    }
+}
 
 } // namespace
 } // namespace corvane::test
