@@ -210,7 +210,7 @@ void BM_PdfFloor(benchmark::State &state)
 }
 
 // Qt's preview, as Print Preview would show it: it has every page painted
-// before it shows the first, and keeps them all, 1 to 2 MB a page. The
+// before it shows the first, and keeps them all, 2 to 3 MB a page. The
 // whole print (20,000 pages of long notes) would need over 20 GB, so it
 // gets the first pages only; the time per page is the figure to compare.
 constexpr int kQtPreviewPages = 300;
