@@ -315,6 +315,33 @@ QString SpokenName(QWidget *widget)
     return node ? node->text(QAccessible::Name) : QStringLiteral("<none>");
 }
 
+// Each row is read cell by cell, each field with its column's name.
+TEST_F(ScreenReaderTest, RecordListReadsEachFieldWithItsColumn)
+{
+    BrowseRecordWindow *browser = openBooks();
+    ASSERT_NE(browser, nullptr);
+    QAccessibleInterface *list =
+        QAccessible::queryAccessibleInterface(browser->findChild<QTreeView *>("recordList"));
+    ASSERT_NE(list, nullptr);
+    QAccessibleTableInterface *table = list->tableInterface();
+    ASSERT_NE(table, nullptr);
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QAccessibleInterface *cell = table->cellAt(row, column);
+            ASSERT_NE(cell, nullptr);
+            QString header;
+            for (QAccessibleInterface *name : cell->tableCellInterface()->columnHeaderCells())
+                header += name->text(QAccessible::Name);
+            cells << header + u'=' + cell->text(QAccessible::Name);
+        }
+        rows << cells.join(u',');
+    }
+    EXPECT_EQ(rows.join(u'|').toStdString(),
+              "Title=,Field 2=Walker|Title=Dune,Field 2=Herbert|Title=atlas,Field 2=");
+}
+
 TEST_F(ScreenReaderTest, ToolBarButtonsAreNamedByTheirCommands)
 {
     QStringList names;
