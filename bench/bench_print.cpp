@@ -4,7 +4,8 @@
 // engine, the pages counted and one page laid out and painted as the
 // preview shows it, and the whole PDF. Beside them, for scale, what Qt
 // costs on the same print: its PDF writer drawing as many lines of plain
-// text, and its own preview, which paints every page before the first.
+// text, and its own preview, which paints every page before the first
+// (on the first pages only: on all of them it needs tens of gigabytes).
 // The PDF writer's own floor is in bench_pdf_document.cpp.
 // Run: QT_QPA_PLATFORM=offscreen build/bench/corvane_bench_print
 #include "BenchSupport.h"
@@ -208,9 +209,13 @@ void BM_PdfFloor(benchmark::State &state)
     state.counters["lines"] = double(lines.size());
 }
 
-// Qt's preview, as Print Preview shows it: it has every page painted before
-// it shows the first.
-void BM_PreviewAllPages(benchmark::State &state)
+// Qt's preview, as Print Preview would show it: it has every page painted
+// before it shows the first, and keeps them all, 2 to 3 MB a page. The
+// whole print (20,000 pages of long notes) would need over 20 GB, so it
+// gets the first pages only; the time per page is the figure to compare.
+constexpr int kQtPreviewPages = 300;
+
+void BM_QtPreviewPages(benchmark::State &state)
 {
     const PrintJob job = TheJob(int(state.range(0)));
     for (auto _ : state) {
@@ -218,9 +223,11 @@ void BM_PreviewAllPages(benchmark::State &state)
         QPrintPreviewWidget preview(&printer);
         RecordPrinter pages(job, PrintFont(), true);
         QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
-                         [&pages](QPrinter *target) { pages.paint(target); });
+                         [&pages](QPrinter *target) { pages.paint(target, kQtPreviewPages); });
         preview.updatePreview();
         state.counters["pages"] = double(preview.pageCount());
+        state.counters["per_page"] = benchmark::Counter(
+            double(preview.pageCount()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 }
 
@@ -229,7 +236,7 @@ BENCHMARK(BM_PrintFirstPage)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PrintCountPages)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewOnePage)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfAllRecords)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PreviewAllPages)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_QtPreviewPages)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PdfFloor)->Arg(4000)->Arg(400)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

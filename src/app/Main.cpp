@@ -341,6 +341,16 @@ void Main::buildToolBar()
     panel->setMinimumWidth(du.toPixelsX(size.width()));
     m_toolLayout.place(du, size);
 
+    // A screen reader names a button by its command, as the menu shows it.
+    const std::pair<QToolButton *, const QAction *> commands[] = {
+        {m_exitButton, m_exitAction},   {m_newButton, m_newAction},
+        {m_openButton, m_openAction},   {m_saveButton, m_saveAction},
+        {m_cutButton, m_cutAction},     {m_copyButton, m_copyAction},
+        {m_pasteButton, m_pasteAction}, {m_installButton, m_installAction},
+    };
+    for (const auto &[button, action] : commands)
+        button->setAccessibleName(action->iconText().section(QLatin1Char('\t'), 0, 0).trimmed());
+
     SetWindowKey(m_newButton, QKeySequence(Qt::CTRL | Qt::Key_N));
     SetWindowKey(m_openButton, QKeySequence(Qt::CTRL | Qt::Key_O));
     SetWindowKey(m_saveButton, QKeySequence(Qt::CTRL | Qt::Key_S));

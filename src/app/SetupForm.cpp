@@ -39,6 +39,7 @@ SetupForm::SetupForm(ProgramSettings &settings, QWidget *parent)
     m_path->setObjectName(QStringLiteral("location"));
     m_path->setMaxLength(kInstallToolKey.maximum);
     m_path->setAlignment(Qt::AlignLeft);
+    label->setBuddy(m_path);
 #ifndef Q_OS_WIN
     // Here no instapp.exe exists: say what serves in its place.
     m_path->setToolTip(QStringLiteral(

@@ -41,6 +41,7 @@ CatListWindow::CatListWindow(DocumentState &doc, const ProgramSettings &settings
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("categoryList"));
+    m_list->setAccessibleName(QStringLiteral("Categories"));
     m_list->setFont(ShownListFont(settings));
     m_list->setColumnCount(1);
     m_list->setHeaderHidden(true);

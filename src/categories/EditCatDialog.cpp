@@ -38,6 +38,7 @@ EditCatDialog::EditCatDialog(DocumentState &doc, const ProgramSettings &settings
     m_nameEdit->setFont(ShownListFont(settings));
     SetAnsiField(m_nameEdit, kCategoryLabelWidth);
     ShowStoredText(m_nameEdit, name.left(int(kCategoryLabelWidth)));
+    prompt->setBuddy(m_nameEdit);
 
     QPushButton *okay = AddCommandButton(this, QStringLiteral("OK"), "okButton",
                                          QStringLiteral("Save and exit (Enter)"));

@@ -1,6 +1,7 @@
 #include "print/PrintPreviewWindow.h"
 
 #include "print/PageSource.h"
+#include "widgets/AccessibleName.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/WindowKeys.h"
 
@@ -83,6 +84,7 @@ PrintPreviewWindow::PrintPreviewWindow(PageSource &source, QWidget *parent)
     m_pageBox->setObjectName(QStringLiteral("previewPage"));
     m_pageBox->setRange(1, 1);
     m_pageBox->setToolTip(QStringLiteral("The page shown"));
+    pageLabel->setBuddy(m_pageBox);
     m_pages = new QLabel(this);
     m_pages->setObjectName(QStringLiteral("previewPages"));
     m_zoom = new QComboBox(this);
@@ -90,6 +92,7 @@ PrintPreviewWindow::PrintPreviewWindow(PageSource &source, QWidget *parent)
     m_zoom->addItems({QStringLiteral("Fit Page"), QStringLiteral("Fit Width"),
                       QStringLiteral("50%"), QStringLiteral("100%"), QStringLiteral("200%")});
     m_zoom->setToolTip(QStringLiteral("Zoom (Ctrl++, Ctrl+-)"));
+    SetAccessibleName(m_zoom, QStringLiteral("Zoom"));
     QPushButton *print = AddCommandButton(this, QStringLiteral("&Print..."), "previewPrint",
                                           QStringLiteral("Print these pages (Ctrl+P)"));
     QPushButton *close = AddCommandButton(this, QStringLiteral("Close"), "previewClose",

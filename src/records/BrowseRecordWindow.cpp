@@ -20,6 +20,7 @@
 #include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 #include "store/FrameEvents.h"
+#include "widgets/AccessibleName.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogUnits.h"
@@ -77,6 +78,7 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, ProgramSettings &sett
     m_history = new RecordHistory(doc, *this);
     m_list = new QTreeView(m_content);
     m_list->setObjectName(QStringLiteral("recordList"));
+    m_list->setAccessibleName(QStringLiteral("Records"));
     m_list->setModel(m_rows);
     m_list->setRootIsDecorated(false);
     m_list->setItemsExpandable(false);
@@ -107,6 +109,7 @@ BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, ProgramSettings &sett
     m_categories = new FilterBox(m_content);
     m_categories->setObjectName(QStringLiteral("categoryBox"));
     m_categories->setToolTip(QStringLiteral("Categories (Alt-C)"));
+    SetAccessibleName(m_categories, QStringLiteral("Categories"));
     m_new = AddCommandButton(m_content, QStringLiteral("New"), "newButton",
                              QStringLiteral("New record (Insert)"));
     m_edit = AddCommandButton(m_content, QStringLiteral("Edit"), "editButton",

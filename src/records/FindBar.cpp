@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace corvane {
 
@@ -21,6 +22,10 @@ FindBar::FindBar(BrowseRecordWindow *browser) : QDialog(browser, Qt::Tool), m_br
     m_text->setObjectName(QStringLiteral("findEdit"));
     m_text->setPlaceholderText(QStringLiteral("Find in both fields and the notes"));
     m_text->setClearButtonEnabled(true);
+    m_text->setAccessibleName(QStringLiteral("Find"));
+    // The box's own buttons: the one that clears it.
+    for (QToolButton *button : m_text->findChildren<QToolButton *>())
+        button->setAccessibleName(QStringLiteral("Clear"));
     m_allCategories = new QCheckBox(QStringLiteral("In all categories"), this);
     m_allCategories->setObjectName(QStringLiteral("findAllCategories"));
     m_status = new QLabel(this);

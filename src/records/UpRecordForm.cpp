@@ -54,7 +54,15 @@ QLabel *AddLabel(QWidget *parent, const QString &text, const char *objectName)
 // A field as the form names it: by its label, which may be empty.
 QString FieldName(const QLabel *label, const char *fallback)
 {
-    return label->text().trimmed().isEmpty() ? QString::fromLatin1(fallback) : label->text();
+    const QString text = QString(label->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return text.trimmed().isEmpty() ? QString::fromLatin1(fallback) : text;
+}
+
+// A label names its box, so an '&' of the database's text must not become
+// a key.
+QString LabelText(const std::string &label)
+{
+    return FromAnsi(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 } // namespace
@@ -122,8 +130,10 @@ UpRecordForm::UpRecordForm(DocumentState &doc, const ProgramSettings &settings, 
             box->setEnabled(false);
     }
 
-    m_field1Label->setText(FromAnsi(doc.appInfoBlock.fieldLabel1()));
-    m_field2Label->setText(FromAnsi(doc.appInfoBlock.fieldLabel2()));
+    m_field1Label->setText(LabelText(doc.appInfoBlock.fieldLabel1()));
+    m_field2Label->setText(LabelText(doc.appInfoBlock.fieldLabel2()));
+    m_field1->setAccessibleName(FieldName(m_field1Label, "Field 1"));
+    m_field2->setAccessibleName(FieldName(m_field2Label, "Field 2"));
     buildCategoryChoices();
     showRecord();
     setWindowTitle(TitleOf(m_request));

@@ -173,6 +173,10 @@ QVariant BrowseRows::headerData(int section, Qt::Orientation orientation, int ro
         return {};
     if (role == Qt::DisplayRole)
         return m_headers[section];
+    // A screen reader reads each field with its column's name, also where
+    // the database has no label for it.
+    if (role == Qt::AccessibleTextRole && m_headers[section].trimmed().isEmpty())
+        return section == 0 ? QStringLiteral("Field 1") : QStringLiteral("Field 2");
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};

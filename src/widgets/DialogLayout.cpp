@@ -3,6 +3,7 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/TextFit.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <algorithm>
@@ -38,6 +39,13 @@ struct DialogLayout::Widths {
 DialogLayout::DialogLayout(QSize design, std::vector<Control> controls)
     : m_design(design), m_controls(std::move(controls))
 {
+    // A label that a control follows on its line names it for screen
+    // readers.
+    for (const Control &c : m_controls) {
+        auto *label = qobject_cast<QLabel *>(c.after);
+        if (label && c.widget && !qobject_cast<QLabel *>(c.widget) && !label->buddy())
+            label->setBuddy(c.widget);
+    }
 }
 
 int DialogLayout::indexOf(const QWidget *widget) const

@@ -46,13 +46,14 @@ public:
         // and starts at least `gap` units after that one's text. One stuck
         // to the right stays `gap` units clear of it instead, the window
         // widening; a stretching one before it ends `gap` units short of it.
-        const QWidget *after = nullptr;
+        QWidget *after = nullptr;
         int gap = 0;
         // The controls of one column (not 0) share their left edge.
         int column = 0;
     };
 
     DialogLayout() = default;
+    // A label that a control follows becomes that control's buddy.
     DialogLayout(QSize design, std::vector<Control> controls);
 
     QSize designSize() const { return m_design; }

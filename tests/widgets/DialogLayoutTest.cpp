@@ -3,6 +3,8 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/TextFit.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -177,4 +179,30 @@ TEST(DialogLayout, ColumnsShareTheirEdgeAndTextsTheirWidth)
         EXPECT_EQ(own->size(), own->sizeHint());
         EXPECT_EQ(box2->geometry(), du.toPixels(rects[3]));
     }
+}
+
+// A label names the control after it on its line; a label after a control, or
+// one that already names another control, is left as it is.
+TEST(DialogLayout, ALabelBecomesTheBuddyOfTheControlAfterIt)
+{
+    QWidget window;
+    auto *label = new QLabel(QStringLiteral("Name:"), &window);
+    auto *edit = new QLineEdit(&window);
+    auto *note = new QLabel(QStringLiteral("(up to 31)"), &window);
+    auto *named = new QLabel(QStringLiteral("&Page:"), &window);
+    auto *page = new QLineEdit(&window);
+    auto *other = new QLineEdit(&window);
+    named->setBuddy(page);
+    const DialogLayout layout(QSize(100, 40),
+                              {
+                                  {label, 2, 2, 20, 10},
+                                  {edit, 24, 2, 40, 10, L::Fixed, L::Fit::None, label},
+                                  {note, 66, 2, 30, 10, L::Fixed, L::Fit::None, edit},
+                                  {named, 2, 15, 20, 10},
+                                  {page, 24, 15, 40, 10},
+                                  {other, 66, 15, 30, 10, L::Fixed, L::Fit::None, named},
+                              });
+    EXPECT_EQ(label->buddy(), edit);
+    EXPECT_EQ(note->buddy(), nullptr);
+    EXPECT_EQ(named->buddy(), page);
 }
