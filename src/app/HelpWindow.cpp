@@ -78,9 +78,11 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     m_contents = new QTreeWidget(this);
     m_contents->setObjectName(QStringLiteral("helpContents"));
     m_contents->setHeaderHidden(true);
+    m_contents->setAccessibleName(QStringLiteral("Contents"));
     m_contents->setColumnCount(1);
     m_text = new QTextBrowser(this);
     m_text->setObjectName(QStringLiteral("helpText"));
+    m_text->setAccessibleName(QStringLiteral("Manual"));
     m_text->setOpenLinks(true);
     m_text->setOpenExternalLinks(false);
 

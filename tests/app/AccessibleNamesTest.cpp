@@ -7,6 +7,7 @@
 #include "support/TestPdb.h"
 
 #include "app/AboutWindow.h"
+#include "app/HelpWindow.h"
 #include "app/Main.h"
 #include "app/SetupForm.h"
 #include "app/StartUp.h"
@@ -291,6 +292,14 @@ const WindowCase kWindows[] = {
      [](ScreenReaderTest &test, const Check &check) {
          ASSERT_NE(test.openBooks(), nullptr);
          PrintPreview(*test.frame, kNone, check);
+     }},
+    {"Help",
+     [](ScreenReaderTest &test, const Check &check) {
+         Trigger(test.frame.get(), "helpManual");
+         QPointer<HelpWindow> help = HelpWindow::Current();
+         ASSERT_NE(help, nullptr);
+         check(*help);
+         help->close();
      }},
 };
 
