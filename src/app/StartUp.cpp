@@ -1,14 +1,18 @@
 #include "app/StartUp.h"
 
 #include "app/Main.h"
+#include "app/SingleInstance.h"
 #include "files/UnsavedWork.h"
 #include "platform/Cleanup.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ProgramSettings.h"
 #include "records/BrowseRecord.h"
 #include "store/DocumentState.h"
+#include "widgets/WindowKeys.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstdio>
@@ -51,6 +55,38 @@ int AnswerInfoOptions(int argc, char **argv)
     return -1;
 }
 
+void RaiseWindow(QWidget *window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+// A later start's file, taken as if chosen from Recent Files; refused, as
+// every command is, while a window of ours waits for an answer.
+SingleInstance::Reply ReceiveHandOver(Main &frame, const QString &file)
+{
+    RaiseWindow(&frame);
+    if (QWidget *modal = QApplication::activeModalWidget())
+        RaiseWindow(modal);
+    if (file.isEmpty())
+        return SingleInstance::Reply::Raised;
+    if (ModalWindowOpen() || ProgramEnding()) {
+        QApplication::beep();
+        return SingleInstance::Reply::Refused;
+    }
+    // Answered first: the open may ask its save question for as long as
+    // the user takes.
+    QTimer::singleShot(0, &frame, [&frame, file] {
+        if (QFileInfo::exists(file))
+            frame.openRecentFile(file);
+        else
+            frame.openFile(file); // reported as a first start reports it
+    });
+    return SingleInstance::Reply::Opened;
+}
+
 } // namespace
 
 QString FileToOpen(const QStringList &arguments)
@@ -72,6 +108,15 @@ int RunCorvane(int argc, char **argv)
     if (const int status = AnswerInfoOptions(argc, argv); status >= 0)
         return status;
     QApplication app(argc, argv);
+    const QString file = FileToOpen(QCoreApplication::arguments().mid(1));
+    SingleInstance instance;
+    const SingleInstance::HandOver handOver = instance.handOver(file);
+    if (handOver == SingleInstance::HandOver::Done)
+        return 0;
+    if (handOver == SingleInstance::HandOver::Refused) {
+        std::fprintf(stderr, "%s\n", qPrintable(SingleInstance::RefusedText(file)));
+        return 1;
+    }
     InstallCleanupOnSignals();
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
@@ -86,8 +131,14 @@ int RunCorvane(int argc, char **argv)
         if (doc.modified && KeepUnsavedWork(doc).isEmpty())
             KeepOnSignal(doc.workFileName);
     });
+    instance.setReceiver(
+        [&frame](const QString &handed) { return ReceiveHandOver(frame, handed); });
     frame.open();
-    const QString file = FileToOpen(QCoreApplication::arguments().mid(1));
+    if (handOver == SingleInstance::HandOver::Silent) {
+        // Another Corvane may be there, only busy: not exactly over it.
+        const int step = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        frame.move(frame.pos() + QPoint(step, step));
+    }
     QTimer::singleShot(0, &frame, [&frame, file] {
         ReportKeptWork();
         if (!file.isEmpty())
