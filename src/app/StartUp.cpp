@@ -33,7 +33,8 @@ namespace {
 const char kUsage[] = "Usage: corvane [FILE.pdb]\n"
                       "\n"
                       "Edits the databases of the handheld's List application. A file given\n"
-                      "is opened as File > Open opens it.\n"
+                      "is opened as File > Open opens it; while Corvane runs, it is handed to\n"
+                      "the Corvane running, and this start ends.\n"
                       "\n"
                       "  -h, --help      this text\n"
                       "  -v, --version   the version";
