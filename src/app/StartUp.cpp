@@ -1,14 +1,18 @@
 #include "app/StartUp.h"
 
 #include "app/Main.h"
+#include "app/SingleInstance.h"
 #include "files/UnsavedWork.h"
 #include "platform/Cleanup.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ProgramSettings.h"
 #include "records/BrowseRecord.h"
 #include "store/DocumentState.h"
+#include "widgets/WindowKeys.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStyle>
 #include <QTimer>
 
 #include <cstdio>
@@ -29,7 +33,8 @@ namespace {
 const char kUsage[] = "Usage: corvane [FILE.pdb]\n"
                       "\n"
                       "Edits the databases of the handheld's List application. A file given\n"
-                      "is opened as File > Open opens it.\n"
+                      "is opened as File > Open opens it; while Corvane runs, it is handed to\n"
+                      "the Corvane running, and this start ends.\n"
                       "\n"
                       "  -h, --help      this text\n"
                       "  -v, --version   the version";
@@ -49,6 +54,38 @@ int AnswerInfoOptions(int argc, char **argv)
         }
     }
     return -1;
+}
+
+void RaiseWindow(QWidget *window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+// A later start's file, taken as if chosen from Recent Files; refused, as
+// every command is, while a window of ours waits for an answer.
+SingleInstance::Reply ReceiveHandOver(Main &frame, const QString &file)
+{
+    RaiseWindow(&frame);
+    if (QWidget *modal = QApplication::activeModalWidget())
+        RaiseWindow(modal);
+    if (file.isEmpty())
+        return SingleInstance::Reply::Raised;
+    if (ModalWindowOpen() || ProgramEnding()) {
+        QApplication::beep();
+        return SingleInstance::Reply::Refused;
+    }
+    // Answered first: the open may ask its save question for as long as
+    // the user takes.
+    QTimer::singleShot(0, &frame, [&frame, file] {
+        if (QFileInfo::exists(file))
+            frame.openRecentFile(file);
+        else
+            frame.openFile(file); // reported as a first start reports it
+    });
+    return SingleInstance::Reply::Opened;
 }
 
 } // namespace
@@ -72,6 +109,15 @@ int RunCorvane(int argc, char **argv)
     if (const int status = AnswerInfoOptions(argc, argv); status >= 0)
         return status;
     QApplication app(argc, argv);
+    const QString file = FileToOpen(QCoreApplication::arguments().mid(1));
+    SingleInstance instance;
+    const SingleInstance::HandOver handOver = instance.handOver(file);
+    if (handOver == SingleInstance::HandOver::Done)
+        return 0;
+    if (handOver == SingleInstance::HandOver::Refused) {
+        std::fprintf(stderr, "%s\n", qPrintable(SingleInstance::RefusedText(file)));
+        return 1;
+    }
     InstallCleanupOnSignals();
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
@@ -86,8 +132,14 @@ int RunCorvane(int argc, char **argv)
         if (doc.modified && KeepUnsavedWork(doc).isEmpty())
             KeepOnSignal(doc.workFileName);
     });
+    instance.setReceiver(
+        [&frame](const QString &handed) { return ReceiveHandOver(frame, handed); });
     frame.open();
-    const QString file = FileToOpen(QCoreApplication::arguments().mid(1));
+    if (handOver == SingleInstance::HandOver::Silent) {
+        // Another Corvane may be there, only busy: not exactly over it.
+        const int step = frame.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        frame.move(frame.pos() + QPoint(step, step));
+    }
     QTimer::singleShot(0, &frame, [&frame, file] {
         if (!file.isEmpty())
             frame.openFile(file);

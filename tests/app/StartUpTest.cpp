@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "RealProgram.h"
 
 #include "app/StartUp.h"
 #include "platform/Profile.h"
@@ -173,30 +174,15 @@ TEST_F(StartUpTest, AStoreHaltEndsWithStatusZeroAndKeepsTheWorkingFile)
     WriteFile(path("list.pdb"),
               QByteArray::fromStdString(BuildPdb(SampleHeader(), SampleAppInfo(), {})));
 
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVANE_BOX_ANSWERER));
-    // A sanitized build wants its runtime first; the answerer comes before it.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                           QStringLiteral(":verify_asan_link_order=0"));
-    environment.insert(QStringLiteral("CORVANE_TEST_BOXES"), path("boxes.txt"));
-    environment.insert(QStringLiteral("CORVANE_TEST_ANSWERS"),
-                       QStringLiteral("Recover unsaved work=yesButton;Invalid Key=noButton;"
-                                      "Halt=okButton"));
-    program.setProcessEnvironment(environment);
-    program.setWorkingDirectory(dir());
-    program.start(QStringLiteral(CORVANE_APP_PATH), {QStringLiteral("list.pdb")});
-    if (!program.waitForFinished(30000)) {
-        program.kill();
-        program.waitForFinished();
-        ADD_FAILURE() << "the program did not end; its boxes:\n"
-                      << ReadFile(path("boxes.txt")).toStdString();
-    }
-
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    // A runtime folder of its own: no other Corvane takes its file.
+    RealProgram program(dir(), path(QStringLiteral("run")),
+                        QStringLiteral("Recover unsaved work=yesButton;Invalid Key=noButton;"
+                                       "Halt=okButton"));
+    program.start(dir(), {QStringLiteral("list.pdb")});
+    const int status = program.finish(30000);
+    EXPECT_EQ(status, 0) << "its boxes:\n"
+                         << ReadFile(path("boxes.txt")).toStdString()
+                         << program.standardError().toStdString();
     std::vector<std::string> captions;
     for (const QByteArray &line : ReadFile(path("boxes.txt")).split('\n'))
         captions.push_back(line.split('|').front().toStdString());
