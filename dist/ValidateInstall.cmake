@@ -42,7 +42,7 @@ if(NOT result EQUAL 0)
 endif()
 
 file(READ "${metainfo}" xml)
-foreach(wanted "<id>${APP_ID}</id>"
+foreach(wanted "<id>${APP_ID}</id>" "<project_license>GPL-3.0-or-later</project_license>"
                "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
                "<content_rating type=\"oars-1.1\"" "<screenshot type=\"default\">")
   string(FIND "${xml}" "${wanted}" at)

@@ -52,7 +52,7 @@ void RemoveFolder(const std::string &folder)
         std::vector<std::string> names;
         while (const dirent *entry = ::readdir(dir)) {
             const std::string_view name(entry->d_name);
-            if (name != "." && name != ".." && "/" + std::string(name) != kLockName)
+            if (name != "." && name != ".." && name != std::string_view(kLockName).substr(1))
                 names.emplace_back(name);
         }
         ::closedir(dir);

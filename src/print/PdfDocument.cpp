@@ -265,7 +265,10 @@ struct PdfDocument::Private {
         const int type0 = newObject(), cid = newObject(), descriptor = newObject(),
                   file = newObject(), toUnicode = newObject();
         fontObjects.emplace_back(index, type0);
-        const std::string name = "/" + p.postScriptName().toStdString();
+        // Appended rather than "/" + ...: GCC 12 at -O3 takes that operator+
+        // for an overlapping copy and stops the build with a false -Werror=restrict.
+        std::string name = "/";
+        name += p.postScriptName().toStdString();
         std::string s = "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                         (cff ? "-Identity-H" : "") + " /Encoding /Identity-H /DescendantFonts [";
         Int(s, cid);
