@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record browser's list: refilling it from the working store, inserting
 // one row at its sorted place and sorting it the other way.
 // Run: build/bench/corvane_bench --benchmark_filter='Browse|Sorted|Sort'

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A change of the code page: the browser's list shows its rows again in the
 // new one. The view asks again only for the rows it shows; this decodes
 // every row of the largest database, as many as any view could ask for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane-cli import of CSV files whose notes are full of CR LF line breaks,
 // in-process. Run: build/bench/corvane_bench --benchmark_filter=Csv
 #include "BenchSupport.h"

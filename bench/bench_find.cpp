@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's find on the largest database: notes of 200 to 4,000 bytes.
 // Side by side: the search in memory (a pass that finds nothing, the next
 // match, and the read that the first search after a change pays) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Import and export of whole databases, the read-only path and the record
 // codec. Run: build/bench/corvane_bench --benchmark_filter='Import|Export|Read'
 #include "BenchSupport.h"

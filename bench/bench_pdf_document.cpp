@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PDF writer on as many lines as the largest database prints: 775,000
 // lines of 90 glyphs on A4 pages, 46 lines a page. Beside the writer, its
 // floor: the same page contents pushed through a sink with no compression,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the largest database: 32,767 records with notes of 200 to
 // 4,000 bytes (or up to 400, as most lists hold them). The read of the
 // shown records from the store, the first page painted through Qt's PDF

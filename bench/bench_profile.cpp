@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings reads and writes on a large corvane.ini, as the record form does
 // when it restores and saves its placement.
 // Run: build/bench/corvane_bench --benchmark_filter=Profile

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The working store's bulk paths: loading a whole database in one batch and
 // reading every record once, as opening and saving a file do.
 // Run: build/bench/corvane_bench --benchmark_filter=Store

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of one record on the largest database, through the real
 // browser window on the offscreen platform: the store's write, the row's
 // move in the list and the repaint after it. Prints the median and the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The compiler and linker flags Debian builds its packages with, as
 # dpkg-buildflags gives them with all hardening on (fortified functions,
 # stack protector, read-only relocations bound at start). CMake reads

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane_compress(SOURCE OUTPUT): OUTPUT is SOURCE compressed at build time
 # with gzip -9n, as Debian's tools want manual pages and changelogs: no name
 # and no time stamp inside, so that every build makes the same bytes.

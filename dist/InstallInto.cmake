@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # corvane_install_into(BUILD_DIR PREFIX): the desktop files of the build tree
 # installed into PREFIX, emptied first; a failed install ends the script.
 function(corvane_install_into build_dir prefix)

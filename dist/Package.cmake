@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A Debian package of everything that is installed: cpack -G DEB in the
 # build tree. Its dependencies are those dpkg-shlibdeps finds in the binaries.
 set(CPACK_GENERATOR DEB)

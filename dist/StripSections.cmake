@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack on the files it is about to package: the programs lose the
 # compiler's version notes (.comment, .note) as well, as dh_strip does for
 # Debian's own packages; the install's plain strip keeps them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the desktop files into a fresh prefix and runs the desktops' own
 # validators on them.
 # -DBUILD_DIR -DPREFIX -DDATADIR -DAPP_ID -DVERSION -DAPPSTREAMCLI -DDESKTOP_FILE_VALIDATE

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 cmake_minimum_required(VERSION 3.25)
 # cmark writes the body only, and its headings have no anchors; this gives
 # each heading the id its links use, checks every link within the page, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as the CSV text of corvane-cli import: the reader either refuses
 // them with a line and a reason or splits them into rows whose lines ascend.
 #include "exchange/CsvReader.h"

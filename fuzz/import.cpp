@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a List database file: the import either refuses it with a
 // message or loads it, and what it loads saves and loads back the same.
 #include "format/PdbCheck.h"

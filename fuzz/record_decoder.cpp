@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as one record: decoding stays inside them and within the field
 // capacities, and a decoded record encodes to bytes that decode the same.
 #include "format/PdbFormat.h"

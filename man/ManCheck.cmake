@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # -DMAN=<man> -DPROGRAMS=<program>|<page>;...
 # For each program: its --help, and for a program with commands each
 # command's --help, names options and commands; each must be in the page.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the build scripts with their arguments: takes -j N (also -jN,
 # --jobs N, --jobs=N) out of them into the array args, and exports
 # CORVANE_JOBS, the number of parallel jobs of builds and tests: from -j,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Times the real window from outside: until a part of the screen shows
  * what it shows once the window has settled.
  *

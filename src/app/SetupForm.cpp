@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SetupForm.h"
 
 #include "platform/FileCodePage.h"

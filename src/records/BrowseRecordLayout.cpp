@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's geometry: its controls, its minimum width and the list's
 // column widths, all in dialog units of the window's font.
 #include "records/BrowseRecordWindow.h"

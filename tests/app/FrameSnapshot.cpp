@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the frame, its menus, an information window and the setup window to
 // PNG files, to look at them: app_snapshot OUTPUT_FOLDER
 #include "app/AboutWindow.h"

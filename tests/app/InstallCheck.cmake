@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the desktop integration into a fresh prefix and checks what lands.
 # -DBUILD_DIR=<build tree> -DPREFIX=<scratch prefix> -DDATADIR=<relative data dir>
 include(${CMAKE_CURRENT_LIST_DIR}/../../dist/InstallInto.cmake)

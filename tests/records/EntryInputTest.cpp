@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every entry control of a stored text, typed into, pasted into and given an
 // input method's text, with what its window then stores.
 

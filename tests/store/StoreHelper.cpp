@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second program on a store, for the tests of what a killed one leaves:
 //   hold FILE N   a store made with N records and kept, as a running Corvane
 //                 keeps it

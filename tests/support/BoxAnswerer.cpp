@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into the real program (LD_PRELOAD) by its end-to-end tests: answers
 // the program's message boxes from outside its code, as a user would, and
 // writes each box down. CORVANE_TEST_ANSWERS holds "caption=button;..." with
