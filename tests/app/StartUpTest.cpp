@@ -191,7 +191,7 @@ TEST_F(StartUpTest, AStoreHaltEndsWithStatusZeroAndKeepsTheWorkingFile)
               (std::vector<std::string>{"Recover unsaved work", "Invalid Key", "Halt", ""}));
     EXPECT_TRUE(ReadFile(path("boxes.txt")).contains("Halt|Invalid Key!\n"));
     EXPECT_TRUE(ReadFile(path("arbeit.tps")) == store) << "the working file went or changed";
-    EXPECT_FALSE(ReadFile(ProfilePath(kSettingsFile)).contains("[Main]"));
+    EXPECT_FALSE(program.settings().contains(QStringLiteral("[Main]")));
 }
 
 // The real program at its next start: the copy kept when the last one ended
