@@ -199,7 +199,7 @@ TEST_F(FrameTest, EveryKeyAnItemShowsRunsIt)
                                                           QKeySequence::PortableText);
         ASSERT_FALSE(key.isEmpty()) << keyText.toStdString();
         if (!item->shortcuts().isEmpty()) {
-            EXPECT_EQ(item->shortcut().toString(), key.toString());
+            EXPECT_EQ(item->shortcut().toString().toStdString(), key.toString().toStdString());
         }
         QList<QKeySequence> acting = item->shortcuts();
         const QString command = item->iconText().section(u'\t', 0, 0).trimmed();
