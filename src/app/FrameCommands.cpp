@@ -65,6 +65,15 @@ const FrameCommand *FindFrameCommand(const char *name)
     return nullptr;
 }
 
+QString FrameButtonToolTip(const FrameButton &button)
+{
+    const FrameCommand *command = FindFrameCommand(button.command);
+    const QString tip = QLatin1String(button.toolTip);
+    return command && !command->key.isEmpty()
+               ? QStringLiteral("%1 (%2)").arg(tip, command->keyText(KeyStyle::Hyphen))
+               : tip;
+}
+
 std::span<const FrameButton> FrameButtons()
 {
     // New, Open and Install post their command, as the menu would run it.

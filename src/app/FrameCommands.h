@@ -13,5 +13,7 @@ std::span<const FrameCommand> FrameCommands();
 std::span<const FrameButton> FrameButtons();
 // The command of that object name, else null.
 const FrameCommand *FindFrameCommand(const char *name);
+// The button's tooltip, which names its command's key.
+QString FrameButtonToolTip(const FrameButton &button);
 
 } // namespace corvane

@@ -223,9 +223,7 @@ void Main::buildToolBar()
         const FrameCommand &command = *FindFrameCommand(row.command);
         QAction *action = commandAction(row.command);
         QToolButton *button =
-            addToolButton(panel, row.name, QLatin1String(row.picture),
-                          QStringLiteral("%1 (%2)").arg(QLatin1String(row.toolTip),
-                                                        command.keyText(KeyStyle::Hyphen)));
+            addToolButton(panel, row.name, QLatin1String(row.picture), FrameButtonToolTip(row));
         // A screen reader names a button by its command, as the menu shows it.
         button->setAccessibleName(action->iconText().section(u'\t', 0, 0).trimmed());
         if (command.place == KeyPlace::Button)
