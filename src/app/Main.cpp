@@ -2,6 +2,7 @@
 #include "app/Main.h"
 
 #include "app/AboutWindow.h"
+#include "app/FrameCommands.h"
 #include "app/Manual.h"
 #include "app/SaveAndInstall.h"
 #include "app/SetupForm.h"
@@ -78,52 +79,6 @@ void EditFocusedField(EditCommand command)
     }
 }
 
-// The desktop's key for a command, as its platform has it, else the usual
-// one; none that a window of ours already gives another command.
-QList<QKeySequence> DesktopKeys(QKeySequence::StandardKey command)
-{
-    static const QList<QKeySequence> taken = {
-        QKeySequence(Qt::CTRL | Qt::Key_N),
-        QKeySequence(Qt::CTRL | Qt::Key_O),
-        QKeySequence(Qt::CTRL | Qt::Key_S),
-        QKeySequence(Qt::CTRL | Qt::Key_I),
-        QKeySequence(Qt::CTRL | Qt::Key_W),
-        QKeySequence(Qt::CTRL | Qt::Key_X),
-        QKeySequence(Qt::CTRL | Qt::Key_C),
-        QKeySequence(Qt::CTRL | Qt::Key_V),
-        QKeySequence(Qt::CTRL | Qt::Key_Z),
-        QKeySequence(Qt::CTRL | Qt::Key_Y),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
-        QKeySequence(Qt::CTRL | Qt::Key_F),
-        QKeySequence(Qt::ALT | Qt::Key_F4),
-        QKeySequence(Qt::Key_F1),
-        QKeySequence(Qt::Key_F3),
-        QKeySequence(Qt::SHIFT | Qt::Key_F3),
-        QKeySequence(Qt::Key_Insert),
-        QKeySequence(Qt::Key_Delete),
-        QKeySequence(Qt::Key_Return),
-        QKeySequence(Qt::Key_Enter),
-        QKeySequence(Qt::Key_Escape),
-        QKeySequence(Qt::CTRL | Qt::Key_Return),
-        QKeySequence(Qt::CTRL | Qt::Key_Enter),
-    };
-    QList<QKeySequence> keys = QKeySequence::keyBindings(command);
-    if (keys.isEmpty()) {
-        // Some platforms' tables leave these out.
-        if (command == QKeySequence::Quit)
-            keys = {QKeySequence(Qt::CTRL | Qt::Key_Q)};
-        else if (command == QKeySequence::SaveAs)
-            keys = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
-        else if (command == QKeySequence::Print)
-            keys = {QKeySequence(Qt::CTRL | Qt::Key_P)};
-    }
-    keys.removeIf([](const QKeySequence &key) {
-        // An Alt with a letter is a window's mnemonic.
-        return taken.contains(key) || key[0].keyboardModifiers() == Qt::AltModifier;
-    });
-    return keys;
-}
-
 } // namespace
 
 Main::Main(DocumentState &doc, ProgramSettings settings, QWidget *parent)
@@ -177,94 +132,48 @@ Main::~Main()
 
 void Main::buildMenus()
 {
-    auto add = [this](QMenu *menu, const char *name, const QString &text) {
-        QAction *action = menu->addAction(text);
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-
-    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("fileMenu"));
-    // The text after the tab is shown right-aligned as the key; the keys
-    // themselves belong to the toolbar buttons.
-    m_newAction = add(file, "fileNew", QStringLiteral("New...\tCtrl-N"));
-    m_openAction = add(file, "fileOpen", QStringLiteral("Open...\tCtrl-O"));
-    // Its key is the browser window's own close key.
-    m_closeAction = add(file, "fileClose", QStringLiteral("Close\tCtrl-W"));
-    file->addSeparator();
-    m_saveAction = add(file, "fileSave", QStringLiteral("Save\tCtrl-S"));
-    m_saveAsAction = add(file, "fileSaveAs", QStringLiteral("Save &as..."));
-    m_saveAsAction->setShortcuts(DesktopKeys(QKeySequence::SaveAs));
-    m_recentMenu = file->addMenu(QStringLiteral("Recent Files"));
-    m_recentMenu->setObjectName(QStringLiteral("recentFilesMenu"));
-    connect(m_recentMenu, &QMenu::aboutToShow, this, &Main::fillRecentFiles);
-    m_exportAction = add(file, "fileExport", QStringLiteral("Export..."));
-    m_importAction = add(file, "fileImportCsv", QStringLiteral("Import..."));
-    m_installAction = add(file, "fileSaveAndInstall", QStringLiteral("Save and install\tCtrl-I"));
-    file->addSeparator();
-    m_printAction = add(file, "filePrint", QStringLiteral("&Print..."));
-    m_printAction->setShortcuts(DesktopKeys(QKeySequence::Print));
-    m_previewAction = add(file, "filePrintPreview", QStringLiteral("Print Pre&view..."));
-    m_pdfAction = add(file, "fileExportPdf", QStringLiteral("Export as P&DF..."));
-    file->addSeparator();
-    m_exitAction = add(file, "fileExit", QStringLiteral("E&xit\tAlt-F4"));
-    // The window system's close key, for desktops that leave it to us.
-    m_exitAction->setShortcuts(QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_F4)} +
-                               DesktopKeys(QKeySequence::Quit));
-
-    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    edit->setObjectName(QStringLiteral("editMenu"));
-    m_undoMenu = new UndoMenu(edit, m_mdiArea, this);
-    edit->addSeparator();
-    m_cutAction = add(edit, "editCut", QStringLiteral("Cut&\tCtrl+X"));
-    m_cutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
-    m_copyAction = add(edit, "editCopy", QStringLiteral("&Copy\tCtrl+C"));
-    m_copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    m_pasteAction = add(edit, "editPaste", QStringLiteral("&Paste\tCtrl+V"));
-    m_pasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-
-    m_fontAction = menuBar()->addAction(QStringLiteral("Font..."));
-    m_fontAction->setObjectName(QStringLiteral("font"));
-    m_setupAction = menuBar()->addAction(QStringLiteral("Setup..."));
-    m_setupAction->setObjectName(QStringLiteral("setup"));
-    m_aboutAction = menuBar()->addAction(QStringLiteral("About..."));
-    m_aboutAction->setObjectName(QStringLiteral("about"));
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("helpMenu"));
-    m_manualAction = add(help, "helpManual", QStringLiteral("&Manual"));
-    // F1 itself is taken for every window by the help key.
-    m_manualAction->setShortcut(QKeySequence(Qt::Key_F1));
-
-    const std::pair<QAction *, void (Main::*)()> commands[] = {
-        {m_newAction, &Main::newDatabase},
-        {m_openAction, &Main::openDatabase},
-        {m_closeAction, &Main::closeDatabase}, // the browser's own close
-        {m_saveAction, &Main::save},
-        {m_saveAsAction, &Main::saveAs},
-        {m_exportAction, &Main::exportText},
-        {m_importAction, &Main::importCsv},
-        {m_installAction, &Main::saveAndInstall},
-        {m_printAction, &Main::print},
-        {m_previewAction, &Main::printPreview},
-        {m_pdfAction, &Main::exportPdf},
-        {m_exitAction, &Main::exit},
-        {m_cutAction, &Main::cut},
-        {m_copyAction, &Main::copy},
-        {m_pasteAction, &Main::paste},
-        {m_fontAction, &Main::chooseFont},
-        {m_setupAction, &Main::setup},
-        {m_aboutAction, &Main::about},
-        {m_manualAction, &Main::manual},
-    };
-    for (const auto &[action, command] : commands) {
+    QMenu *menu = nullptr;
+    for (const FrameCommand &command : FrameCommands()) {
+        if (!command.menu) {
+            menu = nullptr;
+        } else if (!menu || menu->title() != QLatin1String(command.menu)) {
+            menu = menuBar()->addMenu(QLatin1String(command.menu));
+            menu->setObjectName(menu->title().remove(u'&').toLower() + QStringLiteral("Menu"));
+            if (menu->objectName() == QLatin1String("editMenu"))
+                m_undoMenu = new UndoMenu(menu, m_mdiArea, this);
+        }
+        if (command.separator()) {
+            menu->addSeparator();
+            m_actions.push_back(nullptr);
+            continue;
+        }
+        QAction *action =
+            menu ? menu->addAction(command.label()) : menuBar()->addAction(command.label());
+        action->setObjectName(QLatin1String(command.name));
+        action->setShortcuts(command.shortcuts());
         // A key of the frame (Alt+F4, Ctrl+X) still matches while another
         // window's loop runs on top, before that window has activated.
-        connect(action, &QAction::triggered, this, [this, command = command] {
+        connect(action, &QAction::triggered, this, [this, run = command.run] {
             if (!ModalWindowOpen())
-                (this->*command)();
+                (this->*run)();
         });
+        m_actions.push_back(action);
     }
+    auto *file = findChild<QMenu *>(QStringLiteral("fileMenu"));
+    m_recentMenu = new QMenu(QStringLiteral("Recent Files"), file);
+    m_recentMenu->setObjectName(QStringLiteral("recentFilesMenu"));
+    file->insertMenu(commandAction("fileExport"), m_recentMenu);
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &Main::fillRecentFiles);
+}
+
+QAction *Main::commandAction(const char *name) const
+{
+    const std::span<const FrameCommand> commands = FrameCommands();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (!commands[i].separator() && qstrcmp(commands[i].name, name) == 0)
+            return m_actions[i];
+    }
+    return nullptr;
 }
 
 QToolButton *Main::addToolButton(QWidget *panel, const char *name, const QString &picture,
@@ -309,67 +218,29 @@ void Main::buildToolBar()
     panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_toolBar->addWidget(panel);
 
-    m_exitButton = addToolButton(panel, "exitButton", QStringLiteral(":/icons/exit.png"),
-                                 QStringLiteral("Exit (Alt-F4)"));
-    m_newButton = addToolButton(panel, "newButton", QStringLiteral(":/icons/new.png"),
-                                QStringLiteral("New file (Ctrl-N)"));
-    m_openButton = addToolButton(panel, "openButton", QStringLiteral(":/icons/open.png"),
-                                 QStringLiteral("Open file (Ctrl-O)"));
-    m_saveButton = addToolButton(panel, "saveButton", QStringLiteral(":/icons/save.png"),
-                                 QStringLiteral("Save file (Ctrl-S)"));
-    m_cutButton = addToolButton(panel, "cutButton", QStringLiteral(":/icons/cut.png"),
-                                QStringLiteral("Cut (Ctrl-X)"));
-    m_copyButton = addToolButton(panel, "copyButton", QStringLiteral(":/icons/copy.png"),
-                                 QStringLiteral("Copy (Ctrl-C)"));
-    m_pasteButton = addToolButton(panel, "pasteButton", QStringLiteral(":/icons/paste.png"),
-                                  QStringLiteral("Paste (Ctrl-V)"));
-    m_installButton = addToolButton(panel, "installButton", QStringLiteral("Install"),
-                                    QStringLiteral("Save and install pdb database (Ctrl-I)"));
-    // Install is as wide as its text needs; the panel holds it.
-    using L = DialogLayout;
-    m_toolLayout = DialogLayout(QSize(124, kToolBarHeight),
-                                {
-                                    {m_exitButton, 1, 1, 12, 12},
-                                    {m_newButton, 15, 1, 12, 12},
-                                    {m_openButton, 27, 1, 12, 12},
-                                    {m_saveButton, 39, 1, 12, 12},
-                                    {m_cutButton, 53, 1, 12, 12},
-                                    {m_copyButton, 65, 1, 12, 12},
-                                    {m_pasteButton, 77, 1, 12, 12},
-                                    {m_installButton, 91, 1, 32, 12, L::Fixed, L::Fit::Design},
-                                });
+    std::vector<DialogLayout::Control> controls;
+    for (const FrameButton &row : FrameButtons()) {
+        const FrameCommand &command = *FindFrameCommand(row.command);
+        QAction *action = commandAction(row.command);
+        QToolButton *button =
+            addToolButton(panel, row.name, QLatin1String(row.picture), FrameButtonToolTip(row));
+        // A screen reader names a button by its command, as the menu shows it.
+        button->setAccessibleName(action->iconText().section(u'\t', 0, 0).trimmed());
+        if (command.place == KeyPlace::Button)
+            SetWindowKey(button, command.key);
+        connect(button, &QToolButton::clicked, this,
+                [this, action, run = command.run, posted = row.posted] {
+                    posted ? postCommand(action, run) : (this->*run)();
+                });
+        m_buttons.push_back({button, action});
+        // Install is as wide as its text needs; the panel holds it.
+        controls.push_back({button, row.x, 1, row.width, 12, DialogLayout::Fixed,
+                            row.fitsText ? DialogLayout::Fit::Design : DialogLayout::Fit::None});
+    }
+    m_toolLayout = DialogLayout(QSize(124, kToolBarHeight), std::move(controls));
     const QSize size = m_toolLayout.fittedSize(du);
     panel->setMinimumWidth(du.toPixelsX(size.width()));
     m_toolLayout.place(du, size);
-
-    // A screen reader names a button by its command, as the menu shows it.
-    const std::pair<QToolButton *, const QAction *> commands[] = {
-        {m_exitButton, m_exitAction},   {m_newButton, m_newAction},
-        {m_openButton, m_openAction},   {m_saveButton, m_saveAction},
-        {m_cutButton, m_cutAction},     {m_copyButton, m_copyAction},
-        {m_pasteButton, m_pasteAction}, {m_installButton, m_installAction},
-    };
-    for (const auto &[button, action] : commands)
-        button->setAccessibleName(action->iconText().section(QLatin1Char('\t'), 0, 0).trimmed());
-
-    SetWindowKey(m_newButton, QKeySequence(Qt::CTRL | Qt::Key_N));
-    SetWindowKey(m_openButton, QKeySequence(Qt::CTRL | Qt::Key_O));
-    SetWindowKey(m_saveButton, QKeySequence(Qt::CTRL | Qt::Key_S));
-    SetWindowKey(m_installButton, QKeySequence(Qt::CTRL | Qt::Key_I));
-
-    // New, Open and Install post their command, as the menu would run it;
-    // Save runs at once.
-    connect(m_exitButton, &QToolButton::clicked, this, &Main::exit);
-    connect(m_newButton, &QToolButton::clicked, this,
-            [this] { postCommand(m_newAction, &Main::newDatabase); });
-    connect(m_openButton, &QToolButton::clicked, this,
-            [this] { postCommand(m_openAction, &Main::openDatabase); });
-    connect(m_saveButton, &QToolButton::clicked, this, &Main::save);
-    connect(m_cutButton, &QToolButton::clicked, this, &Main::cut);
-    connect(m_copyButton, &QToolButton::clicked, this, &Main::copy);
-    connect(m_pasteButton, &QToolButton::clicked, this, &Main::paste);
-    connect(m_installButton, &QToolButton::clicked, this,
-            [this] { postCommand(m_installAction, &Main::saveAndInstall); });
 }
 
 void Main::postCommand(QAction *action, void (Main::*command)())
@@ -390,15 +261,13 @@ void Main::postCommand(QAction *action, void (Main::*command)())
 void Main::setDatabaseOpen(bool open)
 {
     m_databaseOpen = open;
-    for (QAction *action : {m_saveAction, m_saveAsAction, m_installAction, m_exportAction,
-                            m_printAction, m_previewAction, m_pdfAction, m_closeAction})
-        action->setEnabled(open);
-    for (QToolButton *button : {m_saveButton, m_installButton})
-        button->setEnabled(open);
-    for (QAction *action : {m_newAction, m_openAction, m_importAction, m_fontAction})
-        action->setEnabled(!open);
-    for (QToolButton *button : {m_newButton, m_openButton})
-        button->setEnabled(!open);
+    const std::span<const FrameCommand> commands = FrameCommands();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (m_actions[i])
+            m_actions[i]->setEnabled(commands[i].enabled(open));
+    }
+    for (const auto &[button, action] : m_buttons)
+        button->setEnabled(action->isEnabled());
 }
 
 void Main::open()

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -97,6 +99,7 @@ protected:
 private:
     void buildMenus();
     void buildToolBar();
+    QAction *commandAction(const char *name) const;
     QToolButton *addToolButton(QWidget *panel, const char *name, const QString &picture,
                                const QString &toolTip);
     // Runs the command later, unless its action has been disabled or a modal
@@ -119,37 +122,14 @@ private:
     QToolBar *m_toolBar = nullptr;
     DialogLayout m_toolLayout;
 
-    QAction *m_newAction = nullptr;
-    QAction *m_openAction = nullptr;
-    QAction *m_closeAction = nullptr;
-    QAction *m_saveAction = nullptr;
-    QAction *m_saveAsAction = nullptr;
+    // One for each of the menu table's rows, null for a separator.
+    std::vector<QAction *> m_actions;
     QMenu *m_recentMenu = nullptr;
-    QAction *m_exportAction = nullptr;
-    QAction *m_importAction = nullptr;
-    QAction *m_installAction = nullptr;
-    QAction *m_printAction = nullptr;
-    QAction *m_previewAction = nullptr;
-    QAction *m_pdfAction = nullptr;
-    QAction *m_exitAction = nullptr;
-    QAction *m_cutAction = nullptr;
-    QAction *m_copyAction = nullptr;
-    QAction *m_pasteAction = nullptr;
     UndoMenu *m_undoMenu = nullptr;
-    QAction *m_fontAction = nullptr;
-    QAction *m_setupAction = nullptr;
-    QAction *m_aboutAction = nullptr;
-    QAction *m_manualAction = nullptr;
     QString m_manualFile;
 
-    QToolButton *m_exitButton = nullptr;
-    QToolButton *m_newButton = nullptr;
-    QToolButton *m_openButton = nullptr;
-    QToolButton *m_saveButton = nullptr;
-    QToolButton *m_cutButton = nullptr;
-    QToolButton *m_copyButton = nullptr;
-    QToolButton *m_pasteButton = nullptr;
-    QToolButton *m_installButton = nullptr;
+    // Each button is enabled as its command is.
+    std::vector<std::pair<QToolButton *, QAction *>> m_buttons;
 };
 
 } // namespace corvane

@@ -43,14 +43,15 @@ void UndoMenu::show()
 {
     const bool canUndo = m_history && m_history->canUndo();
     const bool canRedo = m_history && m_history->canRedo();
-    const auto text = [](const char *verb, bool can, const QString &what, const char *key) {
+    // The key shown is the first the item answers to.
+    const auto text = [](const char *verb, bool can, const QString &what, const QAction *action) {
         QString shown = QLatin1String(verb);
         if (can && !what.isEmpty())
             shown += u' ' + what;
-        return shown + u'\t' + QLatin1String(key);
+        return shown + u'\t' + action->shortcut().toString(QKeySequence::PortableText);
     };
-    m_undo->setText(text("&Undo", canUndo, canUndo ? m_history->undoText() : QString(), "Ctrl+Z"));
-    m_redo->setText(text("&Redo", canRedo, canRedo ? m_history->redoText() : QString(), "Ctrl+Y"));
+    m_undo->setText(text("&Undo", canUndo, canUndo ? m_history->undoText() : QString(), m_undo));
+    m_redo->setText(text("&Redo", canRedo, canRedo ? m_history->redoText() : QString(), m_redo));
     m_undo->setEnabled(canUndo);
     m_redo->setEnabled(canRedo);
 }

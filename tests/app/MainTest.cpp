@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -177,6 +178,44 @@ TEST_F(FrameTest, MenuBarHoldsTheMenusAndCommandsInOrder)
     EXPECT_EQ(find<QAction>("helpManual")->shortcut(), QKeySequence(Qt::Key_F1));
     for (const char *command : {"font", "setup", "about"})
         EXPECT_EQ(find<QAction>(command)->menu(), nullptr) << command;
+}
+
+// The key an item shows is a key that runs it: the item's own first key,
+// its toolbar button's window key, or the browser window's close key.
+TEST_F(FrameTest, EveryKeyAnItemShowsRunsIt)
+{
+    QList<QAction *> items = frame->menuBar()->actions();
+    for (const QMenu *menu : frame->menuBar()->findChildren<QMenu *>())
+        items += menu->actions();
+    const QMdiSubWindow *browserLike = frame->mdiArea()->addSubWindow(new QWidget);
+    int shown = 0;
+    for (const QAction *item : items) {
+        const QString keyText = item->text().section(u'\t', 1);
+        if (item->isSeparator() || item->menu() || keyText.isEmpty())
+            continue;
+        SCOPED_TRACE(item->objectName().toStdString());
+        ++shown;
+        const QKeySequence key = QKeySequence::fromString(QString(keyText).replace(u'-', u'+'),
+                                                          QKeySequence::PortableText);
+        ASSERT_FALSE(key.isEmpty()) << keyText.toStdString();
+        if (!item->shortcuts().isEmpty()) {
+            EXPECT_EQ(item->shortcut().toString().toStdString(), key.toString().toStdString());
+        }
+        QList<QKeySequence> acting = item->shortcuts();
+        const QString command = item->iconText().section(u'\t', 0, 0).trimmed();
+        for (const QToolButton *button : frame->findChildren<QToolButton *>()) {
+            if (button->accessibleName() == command) {
+                for (const QShortcut *windowKey : button->findChildren<QShortcut *>())
+                    acting += windowKey->key();
+            }
+        }
+        if (item->objectName() == QLatin1String("fileClose")) {
+            for (const QAction *close : browserLike->systemMenu()->actions())
+                acting += close->shortcuts();
+        }
+        EXPECT_TRUE(acting.contains(key)) << keyText.toStdString();
+    }
+    EXPECT_EQ(shown, 11);
 }
 
 TEST_F(FrameTest, ToolBarButtonsSitWhereTheTableSays)
