@@ -2,7 +2,7 @@
 #include "print/PdfFile.h"
 
 #include "exchange/ResultFile.h"
-#include "print/PdfDocument.h"
+#include "pdf/PdfDocument.h"
 #include "print/PrintLayout.h"
 #include "print/RecordPrinter.h"
 
