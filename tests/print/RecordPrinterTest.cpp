@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/RecordPrinter.h"
-#include "print/PdfFile.h"
+#include "pages/RecordPrinter.h"
+#include "pages/PdfFile.h"
 #include "print/PrinterOutput.h"
 #include "support/PdfText.h"
 #include "support/TestSupport.h"
