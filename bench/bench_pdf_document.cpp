@@ -7,8 +7,8 @@
 //      --benchmark_filter=PdfDocument
 #include "BenchSupport.h"
 
-#include "print/PdfDocument.h"
-#include "print/StreamCompressor.h"
+#include "pdf/PdfDocument.h"
+#include "pdf/StreamCompressor.h"
 
 #include <QFont>
 #include <QRawFont>

@@ -11,9 +11,9 @@
 // Run: QT_QPA_PLATFORM=offscreen build/bench/corvane_bench_print
 #include "BenchSupport.h"
 
-#include "print/PdfFile.h"
-#include "print/PrintLayout.h"
-#include "print/RecordPrinter.h"
+#include "pages/PdfFile.h"
+#include "pages/PrintLayout.h"
+#include "pages/RecordPrinter.h"
 #include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 

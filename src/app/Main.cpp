@@ -21,6 +21,7 @@
 #include "print/PrintRecords.h"
 #include "records/BrowseRecordWindow.h"
 #include "resources/Resources.h"
+#include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 #include "store/FrameEvents.h"
 #include "widgets/DesktopFont.h"
@@ -422,17 +423,19 @@ void Main::saveAndInstall()
 
 void Main::print()
 {
-    PrintRecords(PrintOutput::Printer, m_mdiArea, m_doc, m_settings, this);
+    PrintRecords(PrintOutput::Printer, m_mdiArea->findChild<BrowseRows *>(), m_doc, m_settings,
+                 this);
 }
 
 void Main::printPreview()
 {
-    PrintRecords(PrintOutput::Preview, m_mdiArea, m_doc, m_settings, this);
+    PrintRecords(PrintOutput::Preview, m_mdiArea->findChild<BrowseRows *>(), m_doc, m_settings,
+                 this);
 }
 
 void Main::exportPdf()
 {
-    PrintRecords(PrintOutput::Pdf, m_mdiArea, m_doc, m_settings, this);
+    PrintRecords(PrintOutput::Pdf, m_mdiArea->findChild<BrowseRows *>(), m_doc, m_settings, this);
 }
 
 void Main::chooseFont()

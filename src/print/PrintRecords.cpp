@@ -2,15 +2,15 @@
 #include "print/PrintRecords.h"
 
 #include "format/PdbFormat.h"
+#include "pages/PdfFile.h"
+#include "pages/RecordPages.h"
+#include "pages/RecordPrinter.h"
 #include "platform/AnsiCodec.h"
-#include "print/PdfFile.h"
 #include "print/PrintOptionsDialog.h"
 #include "print/PrintPreviewWindow.h"
 #include "print/PrintProgress.h"
 #include "print/PrinterOutput.h"
-#include "print/RecordPages.h"
-#include "print/RecordPrinter.h"
-#include "records/BrowseRecordWindow.h"
+#include "rows/BrowseRows.h"
 #include "store/DocumentState.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
@@ -18,8 +18,6 @@
 #include "widgets/MessageBox.h"
 
 #include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -27,25 +25,13 @@ namespace corvane {
 
 namespace {
 
-BrowseRecordWindow *ShownBrowser(QMdiArea *area)
-{
-    for (QMdiSubWindow *window : area->subWindowList()) {
-        if (auto *browser = qobject_cast<BrowseRecordWindow *>(window))
-            return browser;
-    }
-    return nullptr;
-}
-
-bool ReadJob(const BrowseRecordWindow &browser, DocumentState &doc, PrintJob *job)
+bool ReadJob(const BrowseRows &shown, DocumentState &doc, PrintJob *job)
 {
     job->name = FromAnsi(DatabaseName(doc.dbHeader));
-    const std::vector<NamedCategory> &choices = browser.categoryChoices();
-    const std::size_t choice = std::size_t(browser.filterRow() - 1);
-    if (choice < choices.size())
-        job->category = FromAnsi(choices[choice].name);
+    job->category = FromAnsi(shown.filterName());
     job->label1 = FromAnsi(doc.appInfoBlock.fieldLabel1());
     job->label2 = FromAnsi(doc.appInfoBlock.fieldLabel2());
-    if (ReadPrintRecords(doc.work, browser.rows()->rows(), &job->records))
+    if (ReadPrintRecords(doc.work, shown.rows(), &job->records))
         return true;
     ShowMessage(QString(), MsgIcon::Warning,
                 QStringLiteral("Could not read the records from the working file."), MsgOk, MsgOk);
@@ -82,11 +68,10 @@ QString AskPdfName()
 
 } // namespace
 
-bool PrintRecords(PrintOutput output, QMdiArea *area, DocumentState &doc,
+bool PrintRecords(PrintOutput output, const BrowseRows *shown, DocumentState &doc,
                   const ProgramSettings &settings, QWidget *parent)
 {
-    BrowseRecordWindow *browser = ShownBrowser(area);
-    if (!browser)
+    if (!shown)
         return false;
     static const QString titles[] = {QStringLiteral("Print"), QStringLiteral("Print Preview"),
                                      QStringLiteral("Export as PDF")};
@@ -99,7 +84,7 @@ bool PrintRecords(PrintOutput output, QMdiArea *area, DocumentState &doc,
     PrintJob job;
     {
         BusyCursor busy;
-        if (!ReadJob(*browser, doc, &job))
+        if (!ReadJob(*shown, doc, &job))
             return false;
     }
     const QFont font = ShownListFont(settings);

@@ -2,7 +2,7 @@
 #include "print/PrinterOutput.h"
 
 #include "exchange/ResultFile.h"
-#include "print/RecordPrinter.h"
+#include "pages/RecordPrinter.h"
 
 #include <QPrinter>
 

@@ -328,6 +328,8 @@ void BrowseRecordWindow::fillBrowseRows()
     if (m_rows->size() > 0)
         selectRow(0);
     m_filterRow = m_categories->currentIndex() + 1;
+    const std::size_t choice = std::size_t(m_filterRow - 1);
+    m_rows->setFilterName(choice < m_choices.size() ? m_choices[choice].name : std::string());
     updateRowButtons();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -84,9 +85,14 @@ public:
     const BrowseRow &at(int row) const { return m_rows[std::size_t(row)]; }
     int size() const { return int(m_rows.size()); }
     const std::vector<BrowseRow> &rows() const { return m_rows; }
+    // The filter the rows are of, by its name in the file's bytes: "All", a
+    // category's or "Unfiled"; the print's heading.
+    void setFilterName(std::string name) { m_filterName = std::move(name); }
+    const std::string &filterName() const { return m_filterName; }
 
 private:
     std::vector<BrowseRow> m_rows;
+    std::string m_filterName;
     QString m_headers[2];
 };
 

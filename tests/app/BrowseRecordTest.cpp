@@ -2533,6 +2533,37 @@ TEST_F(BrowseRecordTest, PdfHoldsTheShownRecordsInTheShownOrder)
     EXPECT_TRUE(messages.boxes().empty());
 }
 
+// The rows model, which the print is handed, names the filter its rows are
+// of however the filter came to change.
+TEST_F(BrowseRecordTest, TheRowsNameTheFilterTheyAreOf)
+{
+    ASSERT_NE(open(writePdb({test::Record(1, {"Dune", "Herbert", ""}),
+                             test::Record(2, {"Alps", "Walker", ""})})),
+              nullptr);
+    struct Step {
+        const char *what;
+        std::function<void()> step;
+        std::string filterName;
+    };
+    const Step steps[] = {
+        {"opened", [] {}, "All"},
+        {"chosen", [this] { filter(QStringLiteral("Fiction")); }, "Fiction"},
+        {"Unfiled", [this] { filter(QStringLiteral("Unfiled")); }, "Unfiled"},
+        {"back", [this] { filter(QStringLiteral("Fiction")); }, "Fiction"},
+        {"found elsewhere",
+         [this] {
+             EXPECT_EQ(browser()->findRecord(QStringLiteral("Alps"), true, false, true).result,
+                       BrowseRecordWindow::FindResult::Found);
+         },
+         "All"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.step();
+        EXPECT_EQ(browser()->rows()->filterName(), s.filterName);
+    }
+}
+
 TEST_F(BrowseRecordTest, PreviewShowsTheShownRecordsAndHandsOnToThePrintDialog)
 {
     std::vector<test::TestRecord> records;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/PrintPreviewWindow.h"
 
-#include "print/PageSource.h"
+#include "pages/PageSource.h"
 #include "support/ModalWindow.h"
 #include "widgets/WindowKeys.h"
 

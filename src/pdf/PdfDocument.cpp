@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/PdfDocument.h"
+#include "pdf/PdfDocument.h"
 
-#include "print/FontProgram.h"
-#include "print/StreamCompressor.h"
+#include "pdf/FontProgram.h"
+#include "pdf/StreamCompressor.h"
 
 #include <QRawFont>
 

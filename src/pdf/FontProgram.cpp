@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/FontProgram.h"
+#include "pdf/FontProgram.h"
 
 #include <algorithm>
 #include <cmath>

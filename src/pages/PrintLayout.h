@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "print/GlyphTable.h"
-#include "print/PrintFaces.h"
-#include "print/PrintJob.h"
+#include "pages/GlyphTable.h"
+#include "pages/PrintFaces.h"
+#include "pages/PrintJob.h"
 
 #include <QLineF>
 #include <QSizeF>

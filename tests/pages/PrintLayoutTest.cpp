@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/PrintLayout.h"
+#include "pages/PrintLayout.h"
 
 #include <QDeadlineTimer>
 #include <QRawFont>

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/RecordPrinter.h"
+#include "pages/RecordPrinter.h"
 
-#include "print/PrintLayout.h"
+#include "pages/PrintLayout.h"
 
 #include <QGlyphRun>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 
 namespace corvane {
 

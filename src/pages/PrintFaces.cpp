@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/PrintFaces.h"
+#include "pages/PrintFaces.h"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/RecordPages.h"
+#include "pages/RecordPages.h"
 
-#include "print/RecordPrinter.h"
+#include "pages/RecordPrinter.h"
 
 #include <QDeadlineTimer>
 #include <QPainter>

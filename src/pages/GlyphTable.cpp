@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/GlyphTable.h"
+#include "pages/GlyphTable.h"
 
-#include "print/PrintFaces.h"
+#include "pages/PrintFaces.h"
 
 #include <QGlyphRun>
 #include <QRawFont>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/PdfDocument.h"
+#include "pdf/PdfDocument.h"
 #include "support/PdfText.h"
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "print/PageSource.h"
-#include "print/PrintLayout.h"
+#include "pages/PageSource.h"
+#include "pages/PrintLayout.h"
 
 #include <QPageLayout>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/PrintJob.h"
+#include "pages/PrintJob.h"
 
 #include "platform/AnsiCodec.h"
 #include "store/Work.h"

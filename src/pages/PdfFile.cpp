@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/PdfFile.h"
+#include "pages/PdfFile.h"
 
 #include "exchange/ResultFile.h"
-#include "print/PdfDocument.h"
-#include "print/PrintLayout.h"
-#include "print/RecordPrinter.h"
+#include "pages/PrintLayout.h"
+#include "pages/RecordPrinter.h"
+#include "pdf/PdfDocument.h"
 
 #include <QBuffer>
 #include <QPageLayout>

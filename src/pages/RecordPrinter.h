@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "print/PrintJob.h"
+#include "pages/PrintJob.h"
 
 #include <QFont>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/StreamCompressor.h"
+#include "pdf/StreamCompressor.h"
 
 #include <algorithm>
 
