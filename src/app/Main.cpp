@@ -20,7 +20,7 @@
 #include "print/PrintRecords.h"
 #include "records/BrowseRecordWindow.h"
 #include "resources/Resources.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "store/FrameEvents.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogLayout.h"
@@ -126,7 +126,7 @@ QList<QKeySequence> DesktopKeys(QKeySequence::StandardKey command)
 
 } // namespace
 
-Main::Main(DocumentState &doc, ProgramSettings settings, QWidget *parent)
+Main::Main(Document &doc, ProgramSettings settings, QWidget *parent)
     : QMainWindow(parent), m_doc(doc), m_settings(std::move(settings))
 {
     InitResources();

@@ -4,7 +4,7 @@
 #include "categories/EditCat.h"
 #include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
@@ -30,8 +30,8 @@ constexpr int kColumnWidth = 64;
 
 } // namespace
 
-CatListWindow::CatListWindow(DocumentState &doc, const ProgramSettings &settings,
-                             std::uint8_t result, QWidget *parent)
+CatListWindow::CatListWindow(Document &doc, const ProgramSettings &settings, std::uint8_t result,
+                             QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc),
       m_settings(settings), m_result(result)
 {

@@ -6,7 +6,7 @@
 #include "platform/FileCodePage.h"
 #include "platform/TextCodec.h"
 #include "resources/Resources.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/AnsiFieldValidator.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogLayout.h"
@@ -42,7 +42,7 @@ constexpr std::array<FieldLayout, 3> kFields{{
 
 } // namespace
 
-DBHSetupDialog::DBHSetupDialog(DocumentState &doc, const ProgramSettings &settings, QWidget *parent)
+DBHSetupDialog::DBHSetupDialog(Document &doc, const ProgramSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_doc(doc), m_stored{RemoveTrailingBlanks(DatabaseName(doc.dbHeader)),

@@ -4,7 +4,7 @@
 #include "files/RecoverDatabase.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileCodePage.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
@@ -17,7 +17,7 @@ namespace corvane {
 
 namespace {
 
-bool AskSaveTarget(DocumentState &doc)
+bool AskSaveTarget(Document &doc)
 {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Save;
@@ -46,7 +46,7 @@ void ShowExportNotices(const std::vector<ExportNotice> &notices, const std::stri
         ShowMessage(QString(), MsgIcon::None, NoticeText(notice, fileName), MsgOk, MsgOk);
 }
 
-bool ExportDatabase(DocumentState &doc, bool saveAs)
+bool ExportDatabase(Document &doc, bool saveAs)
 {
     std::optional<BusyCursor> busy(std::in_place);
     const ExportResult result = SaveListFile(doc, saveAs, AskSaveTarget);
@@ -75,7 +75,7 @@ bool ExportDatabase(DocumentState &doc, bool saveAs)
     return result.written;
 }
 
-bool AskToSaveBeforeClose(DocumentState &doc)
+bool AskToSaveBeforeClose(Document &doc)
 {
     if (!doc.modified)
         return true;

@@ -4,7 +4,7 @@
 #include "exchange/JsonDatabase.h"
 #include "platform/CodePageScope.h"
 #include "platform/FileCodePage.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
@@ -17,7 +17,7 @@
 
 namespace corvane {
 
-std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
+std::function<bool(Document &)> PrepareCsvImport(QWidget *parent)
 {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Open;
@@ -51,7 +51,7 @@ std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
         return {};
     }
     const QPointer<QWidget> owner(parent);
-    return [database, owner](DocumentState &doc) {
+    return [database, owner](Document &doc) {
         SetDatabaseCodePage(database->codePage);
         FillImportedImages(*database, &doc.dbHeader, &doc.appInfoBlock);
 

@@ -5,7 +5,7 @@
 #include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileCodePage.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QFile>
 
@@ -38,7 +38,7 @@ bool ListHeader(const std::string &bytes, DbHeader *header)
 
 } // namespace
 
-bool KeepDocument(DocumentState &doc)
+bool KeepDocument(Document &doc)
 {
     const auto header = EncodeHeader(doc.dbHeader);
     KeptDocument kept;
@@ -50,7 +50,7 @@ bool KeepDocument(DocumentState &doc)
     return doc.work.keepDocument(kept);
 }
 
-bool RecoverDatabase(DocumentState &doc)
+bool RecoverDatabase(Document &doc)
 {
     doc.dbHeader = DbHeader();
     doc.appInfoBlock = AppInfoBlock();

@@ -4,7 +4,7 @@
 #include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramEnd.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -96,7 +96,7 @@ std::string Describe(const StoreError &error)
     return RemoveTrailingBlanks(error.text) + " (" + std::to_string(error.number) + ")";
 }
 
-const StoreError &ReportedError(const DocumentState &doc, const StoreError &saved)
+const StoreError &ReportedError(const Document &doc, const StoreError &saved)
 {
     return saved.number != 0 ? saved : doc.work.lastError();
 }
@@ -131,7 +131,7 @@ bool OpenShared(Work &work)
 
 } // namespace
 
-std::string WarningErrorText(const DocumentState &doc, const StoreError &saved)
+std::string WarningErrorText(const Document &doc, const StoreError &saved)
 {
     std::string text = Describe(ReportedError(doc, saved));
     if (text.size() > kErrorTextWidth)
@@ -139,8 +139,7 @@ std::string WarningErrorText(const DocumentState &doc, const StoreError &saved)
     return RemoveTrailingBlanks(text);
 }
 
-MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject,
-                      const StoreError &saved)
+MsgButton ShowWarning(Document &doc, int code, const std::string &subject, const StoreError &saved)
 {
     const int storeError = ReportedError(doc, saved).number;
     const std::string errorText = WarningErrorText(doc, saved);
@@ -171,7 +170,7 @@ MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject,
     return answer;
 }
 
-bool CreateAndOpenWorkFile(DocumentState &doc)
+bool CreateAndOpenWorkFile(Document &doc)
 {
     Work &work = doc.work;
     work.setFileName(doc.workFileName);
@@ -186,7 +185,7 @@ bool CreateAndOpenWorkFile(DocumentState &doc)
     return true;
 }
 
-bool OpenWorkFile(DocumentState &doc)
+bool OpenWorkFile(Document &doc)
 {
     Work &work = doc.work;
     work.setFileName(doc.workFileName);
@@ -224,7 +223,7 @@ bool OpenWorkFile(DocumentState &doc)
     return false;
 }
 
-int UpdateWorkRecord(DocumentState &doc)
+int UpdateWorkRecord(Document &doc)
 {
     Work &work = doc.work;
     const std::int64_t position = work.position();
@@ -247,7 +246,7 @@ int UpdateWorkRecord(DocumentState &doc)
     return kUpdateChangedElsewhere;
 }
 
-int DeleteWorkRecord(DocumentState &doc)
+int DeleteWorkRecord(Document &doc)
 {
     Work &work = doc.work;
     const KeyPosition key = work.keyPosition();
@@ -259,7 +258,7 @@ int DeleteWorkRecord(DocumentState &doc)
     return 0;
 }
 
-StoreError SaveFileError(DocumentState &doc)
+StoreError SaveFileError(Document &doc)
 {
     StoreError error = doc.work.lastError();
     if (error.text.size() > kSavedTextWidth)

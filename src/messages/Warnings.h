@@ -9,7 +9,7 @@
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 
 enum WarningCode : int {
     WarnInvalidFile = 1,
@@ -31,25 +31,25 @@ enum WarningCode : int {
 // Code 2 returns MsgNo exactly when it ended the program, MsgYes otherwise
 // (Escape included). Code 30 does not end the program itself. A code
 // without a message shows nothing and returns MsgCancel.
-MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject,
+MsgButton ShowWarning(Document &doc, int code, const std::string &subject,
                       const StoreError &saved = {});
 
 // The error text E of the warnings.
-std::string WarningErrorText(const DocumentState &doc, const StoreError &saved = {});
+std::string WarningErrorText(const Document &doc, const StoreError &saved = {});
 
 // True when the store is open; false when the program has been ended.
 // Both use doc.workFileName as the store's file name.
-bool OpenWorkFile(DocumentState &doc);
-bool CreateAndOpenWorkFile(DocumentState &doc);
+bool OpenWorkFile(Document &doc);
+bool CreateAndOpenWorkFile(Document &doc);
 
 enum UpdateResult : int { kUpdateDone = 0, kUpdateFailed = 1, kUpdateChangedElsewhere = 2 };
 // Writes the buffer over the current record. kUpdateChangedElsewhere: the
 // buffer now holds the version another station stored.
-int UpdateWorkRecord(DocumentState &doc);
-int DeleteWorkRecord(DocumentState &doc); // 0 deleted, 1 failed
+int UpdateWorkRecord(Document &doc);
+int DeleteWorkRecord(Document &doc); // 0 deleted, 1 failed
 // The store's error, its texts cut as a warning keeps them, and the open
 // transaction rolled back.
-StoreError SaveFileError(DocumentState &doc);
+StoreError SaveFileError(Document &doc);
 
 // Before the working file is replaced: when a run that ended without
 // closing (a crash, kill -9, a power cut) left a store with records that no

@@ -11,7 +11,7 @@
 #include "print/RecordPages.h"
 #include "print/RecordPrinter.h"
 #include "records/BrowseRecordWindow.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/ListFont.h"
@@ -36,7 +36,7 @@ BrowseRecordWindow *ShownBrowser(QMdiArea *area)
     return nullptr;
 }
 
-bool ReadJob(const BrowseRecordWindow &browser, DocumentState &doc, PrintJob *job)
+bool ReadJob(const BrowseRecordWindow &browser, Document &doc, PrintJob *job)
 {
     job->name = FromAnsi(DatabaseName(doc.dbHeader));
     const std::vector<NamedCategory> &choices = browser.categoryChoices();
@@ -82,7 +82,7 @@ QString AskPdfName()
 
 } // namespace
 
-bool PrintRecords(PrintOutput output, QMdiArea *area, DocumentState &doc,
+bool PrintRecords(PrintOutput output, QMdiArea *area, Document &doc,
                   const ProgramSettings &settings, QWidget *parent)
 {
     BrowseRecordWindow *browser = ShownBrowser(area);

@@ -7,7 +7,7 @@
 
 namespace corvane {
 
-bool BrowseRecord(DocumentState &doc, ProgramSettings &settings, QMdiArea *area,
+bool BrowseRecord(Document &doc, ProgramSettings &settings, QMdiArea *area,
                   const DatabaseSource &source, QObject *frame, const std::function<void()> &ended)
 {
     // The area takes the window once the import has succeeded.

@@ -9,7 +9,7 @@ class QObject;
 namespace corvane {
 
 struct DatabaseSource;
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 
 // Starts the record browser in the area: creates the working file, loads
@@ -18,7 +18,7 @@ struct ProgramSettings;
 // its close through its events, and ended runs as the browser's close steps
 // end. A failed load closes it again at once, BrowserClosed posted and ended
 // run. Returns false only when no browser could be made.
-bool BrowseRecord(DocumentState &doc, ProgramSettings &settings, QMdiArea *area,
+bool BrowseRecord(Document &doc, ProgramSettings &settings, QMdiArea *area,
                   const DatabaseSource &source, QObject *frame, const std::function<void()> &ended);
 
 } // namespace corvane

@@ -19,7 +19,7 @@
 #include "records/UpRecord.h"
 #include "resources/Resources.h"
 #include "rows/BrowseRows.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "store/FrameEvents.h"
 #include "widgets/AccessibleName.h"
 #include "widgets/BusyCursor.h"
@@ -55,8 +55,8 @@ QString EscapeMnemonic(QString text)
 
 } // namespace
 
-BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, ProgramSettings &settings,
-                                       QObject *mainFrame, QWidget *parent)
+BrowseRecordWindow::BrowseRecordWindow(Document &doc, ProgramSettings &settings, QObject *mainFrame,
+                                       QWidget *parent)
     : QMdiSubWindow(parent), m_doc(doc), m_settings(settings), m_frame(mainFrame),
       m_workingFile(doc)
 {
@@ -178,7 +178,7 @@ bool BrowseRecordWindow::start(QMdiArea *area, const DatabaseSource &source)
         RecoverDatabase(m_doc);
     } else if (!ImportDatabase(
                    m_doc, source,
-                   [this, area](DocumentState &doc) { return DBHSetup(doc, m_settings, area); },
+                   [this, area](Document &doc) { return DBHSetup(doc, m_settings, area); },
                    added)) {
         runCloseSteps();
         return false;

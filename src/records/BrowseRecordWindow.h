@@ -27,7 +27,7 @@ class FindBar;
 namespace corvane {
 
 struct DatabaseSource;
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 class BrowseRows;
 class RecordHistory;
@@ -38,7 +38,7 @@ class RecordHistory;
 class BrowseRecordWindow : public QMdiSubWindow {
     Q_OBJECT
 public:
-    BrowseRecordWindow(DocumentState &doc, ProgramSettings &settings, QObject *mainFrame = nullptr,
+    BrowseRecordWindow(Document &doc, ProgramSettings &settings, QObject *mainFrame = nullptr,
                        QWidget *parent = nullptr);
     ~BrowseRecordWindow() override;
 
@@ -115,7 +115,7 @@ private:
     void layOut();
     void runCloseSteps();
 
-    DocumentState &m_doc;
+    Document &m_doc;
     ProgramSettings &m_settings;
     QPointer<QObject> m_frame;
     WorkingFile m_workingFile;

@@ -5,7 +5,7 @@
 #include "messages/Warnings.h"
 #include "records/BrowseRecordWindow.h"
 #include "rows/BrowseRows.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QString>
 
@@ -21,7 +21,7 @@ const char *const kStepTexts[] = {"Add Category", "Rename Category", "Delete Cat
 
 // The moved records to their category again, or to Unfiled again: all of
 // them or, after the store's warning, none.
-bool MoveRecords(DocumentState &doc, const std::vector<std::int64_t> &moved, std::uint8_t code)
+bool MoveRecords(Document &doc, const std::vector<std::int64_t> &moved, std::uint8_t code)
 {
     Work &work = doc.work;
     bool written = work.beginBatch();
@@ -45,7 +45,7 @@ CategoryStep::CategoryStep(CategoryChange change)
 {
 }
 
-bool CategoryStep::carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser)
+bool CategoryStep::carryOut(bool forward, Document &doc, BrowseRecordWindow &browser)
 {
     if (!m_change.moved.empty() &&
         !MoveRecords(doc, m_change.moved, forward ? kCategoryUnfiled : m_change.code))

@@ -4,11 +4,11 @@
 #include "records/BrowseRecordWindow.h"
 #include "records/CategoryStep.h"
 #include "records/RecordStep.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 namespace corvane {
 
-RecordHistory::RecordHistory(DocumentState &doc, BrowseRecordWindow &browser)
+RecordHistory::RecordHistory(Document &doc, BrowseRecordWindow &browser)
     : QObject(&browser), m_doc(doc), m_browser(browser)
 {
     setObjectName(QStringLiteral("recordHistory"));

@@ -4,7 +4,7 @@
 #include "messages/Warnings.h"
 #include "records/BrowseRecordWindow.h"
 #include "records/UpRecord.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QString>
 
@@ -26,7 +26,7 @@ RecordStep::RecordStep(int request, std::int64_t position, WorkRecord before, Wo
 {
 }
 
-bool RecordStep::carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser)
+bool RecordStep::carryOut(bool forward, Document &doc, BrowseRecordWindow &browser)
 {
     // Backwards an add is a delete and a delete an add; a change writes the
     // other record.

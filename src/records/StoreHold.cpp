@@ -2,7 +2,7 @@
 #include "records/StoreHold.h"
 
 #include "messages/Warnings.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 namespace corvane {
 

@@ -10,7 +10,7 @@
 #include "platform/StorableText.h"
 #include "records/NotesEdit.h"
 #include "rows/NoteText.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/AnsiFieldValidator.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DesktopFont.h"
@@ -68,7 +68,7 @@ QString LabelText(const std::string &label)
 
 } // namespace
 
-UpRecordForm::UpRecordForm(DocumentState &doc, const ProgramSettings &settings, int request,
+UpRecordForm::UpRecordForm(Document &doc, const ProgramSettings &settings, int request,
                            std::uint8_t newCategory, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc),
       m_request(request)

@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 class NotesEdit;
 
@@ -28,7 +28,7 @@ class NotesEdit;
 class UpRecordForm : public QDialog {
     Q_OBJECT
 public:
-    UpRecordForm(DocumentState &doc, const ProgramSettings &settings, int request,
+    UpRecordForm(Document &doc, const ProgramSettings &settings, int request,
                  std::uint8_t newCategory, QWidget *parent = nullptr);
 
     const RecordOutcome &outcome() const { return m_outcome; }
@@ -53,7 +53,7 @@ private:
     void stayOpen();
     void layOut();
 
-    DocumentState &m_doc;
+    Document &m_doc;
     int m_request = 0;
     RecordOutcome m_outcome;
     bool m_placed = false;

@@ -149,7 +149,7 @@ public:
         QCoreApplication::processEvents();
     }
 
-    DocumentState doc;
+    Document doc;
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;
     std::unique_ptr<Main> frame;

@@ -24,7 +24,7 @@
 #include "records/FindBar.h"
 #include "records/UpRecordForm.h"
 #include "rows/BrowseRows.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/ModalWindow.h"
 #include "support/PdfText.h"
 #include "support/RawDb.h"
@@ -294,7 +294,7 @@ protected:
     }
     static void okay(QWidget &form) { in<QPushButton>(form, "okayButton")->click(); }
 
-    DocumentState doc;
+    Document doc;
     test::ScriptedMessages messages;
     test::ScriptedFileDialogs dialogs;
     std::unique_ptr<Main> frame;
@@ -991,7 +991,7 @@ struct WalkStep {
     bool moved = false; // a category delete that moved records to Unfiled
 };
 
-WalkState ReadWalkState(DocumentState &doc)
+WalkState ReadWalkState(Document &doc)
 {
     WalkState state;
     EXPECT_TRUE(
@@ -3211,7 +3211,7 @@ TEST_F(BrowseRecordTest, ADamagedWorkingFileIsKeptAsideAndItsWholeRecordsOffered
     constexpr int kLeft = 300;
     QStringList left;
     {
-        DocumentState run;
+        Document run;
         ASSERT_TRUE(run.work.create());
         ASSERT_TRUE(run.work.open());
         FillNewDatabase(run);

@@ -4,7 +4,7 @@
 #include "app/AboutWindow.h"
 #include "app/Main.h"
 #include "app/SetupForm.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "store/FrameEvents.h"
 
 #include <QApplication>
@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    corvane::DocumentState doc;
+    corvane::Document doc;
     corvane::ProgramSettings settings;
     settings.installToolPath = "/opt/handheld/instapp.exe";
     corvane::Main frame(doc, settings);

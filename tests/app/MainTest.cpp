@@ -69,7 +69,7 @@ protected:
     void installRecordingStarter(bool succeeds = true)
     {
         frame->setBrowserStarter(
-            [this, succeeds](Main &main, DocumentState &, const DatabaseSource &source) {
+            [this, succeeds](Main &main, Document &, const DatabaseSource &source) {
                 starts.push_back(source.newDatabase);
                 if (succeeds)
                     PostFrameEvent(&main, kBrowserOpened);

@@ -29,7 +29,7 @@ namespace {
 using test::As;
 using test::ModalDriver;
 
-std::string LabelBytes(const DocumentState &doc, std::size_t k)
+std::string LabelBytes(const Document &doc, std::size_t k)
 {
     const auto *start = doc.appInfoBlock.bytes.data() + AppInfoBlock::kLabelsOffset + 16 * k;
     return std::string(reinterpret_cast<const char *>(start), kCategoryLabelWidth);

@@ -6,7 +6,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/FileCodePage.h"
 #include "platform/ProgramSettings.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/ModalWindow.h"
 #include "support/TestSupport.h"
 #include "widgets/DesktopFont.h"
@@ -48,18 +48,18 @@ void PutRaw(std::uint8_t *field, std::size_t width, const std::string &raw)
     std::copy(raw.begin(), raw.begin() + std::min(raw.size(), width), field);
 }
 
-std::string NameBytes(const DocumentState &doc)
+std::string NameBytes(const Document &doc)
 {
     return std::string(doc.dbHeader.name.data(), kNameWidth);
 }
 
-std::string Label1Bytes(const DocumentState &doc)
+std::string Label1Bytes(const Document &doc)
 {
     const auto *start = doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel1Offset;
     return std::string(reinterpret_cast<const char *>(start), kFieldLabelWidth);
 }
 
-std::string Label2Bytes(const DocumentState &doc)
+std::string Label2Bytes(const Document &doc)
 {
     const auto *start = doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel2Offset;
     return std::string(reinterpret_cast<const char *>(start), kFieldLabelWidth);
@@ -135,7 +135,7 @@ protected:
         QTest::mouseClick(button(dialog, "okayButton"), Qt::LeftButton);
     }
 
-    DocumentState m_doc;
+    Document m_doc;
     ProgramSettings m_settings;
 };
 

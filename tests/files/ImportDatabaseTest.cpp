@@ -384,8 +384,8 @@ TEST_F(ImportTest, MalformedRecordsAndAppInfo)
 TEST_F(ImportTest, NewDatabaseGetsTheDefaultsBeforeTheSetupDialog)
 {
     doc.pdbFileName = "left over";
-    DocumentState seen;
-    const bool result = ImportDatabase(doc, true, [&](DocumentState &d) {
+    Document seen;
+    const bool result = ImportDatabase(doc, true, [&](Document &d) {
         seen.dbHeader = d.dbHeader;
         seen.appInfoBlock = d.appInfoBlock;
         d.dbHeader.name.fill('\0');
@@ -433,7 +433,7 @@ TEST_F(ImportTest, AnUnconfirmedNewDatabaseIsNotLoaded)
         SetupDialog dialog;
     };
     const Case cases[] = {
-        {"cancelled", [](DocumentState &) { return false; }},
+        {"cancelled", [](Document &) { return false; }},
         {"no dialog", SetupDialog()},
     };
     for (const Case &c : cases) {

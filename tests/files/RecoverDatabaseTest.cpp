@@ -44,7 +44,7 @@ protected:
     {
         m_next.work.close();
         m_next.work.remove();
-        m_run = std::make_unique<DocumentState>();
+        m_run = std::make_unique<Document>();
         ASSERT_TRUE(m_run->work.create()) << m_run->work.lastError().text;
         ASSERT_TRUE(m_run->work.open()) << m_run->work.lastError().text;
     }
@@ -73,7 +73,7 @@ protected:
     // What a New gives before the user names the database.
     static Images NewDatabaseDefaults()
     {
-        DocumentState doc;
+        Document doc;
         FillNewDatabase(doc);
         return {doc.dbHeader, doc.appInfoBlock};
     }
@@ -90,8 +90,8 @@ protected:
 
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;
-    std::unique_ptr<DocumentState> m_run;
-    DocumentState m_next;
+    std::unique_ptr<Document> m_run;
+    Document m_next;
 };
 
 TEST_F(RecoverTest, AnOpenedFileComesBackAsTheImportLoadedItAndModified)
@@ -158,7 +158,7 @@ TEST_F(RecoverTest, ASaveUnderAnotherNameKeepsThatName)
 // A new database, named and left before it got a record.
 TEST_F(RecoverTest, ANamedNewDatabaseComesBackButHasNoRecords)
 {
-    ASSERT_TRUE(ImportDatabase(*m_run, true, [](DocumentState &doc) {
+    ASSERT_TRUE(ImportDatabase(*m_run, true, [](Document &doc) {
         SetDatabaseName(doc.dbHeader, "Groceries");
         doc.appInfoBlock.setFieldLabel1("Item");
         doc.modified = true;
@@ -214,7 +214,7 @@ TEST_F(RecoverTest, AStoreWithoutAKeptDocumentGivesTheDefaultsOfANewDatabase)
 // new database's, and the rest still comes back.
 TEST_F(RecoverTest, AKeptPartThatIsNotValidGivesWayToTheDefault)
 {
-    DocumentState named;
+    Document named;
     FillNewDatabase(named);
     SetDatabaseName(named.dbHeader, "Kept name");
     named.appInfoBlock.setFieldLabel1("Kept label");

@@ -117,7 +117,7 @@ TEST_F(RoundTripTest, GeneratedDatabasesSurviveSaveAndLoad)
         const std::string label1 = RemoveTrailingBlanks(text(16));
         const std::string label2 = RemoveTrailingBlanks(text(16));
         const std::string category = RemoveTrailingBlanks(text(16));
-        ASSERT_TRUE(ImportDatabase(doc, true, [&](DocumentState &d) {
+        ASSERT_TRUE(ImportDatabase(doc, true, [&](Document &d) {
             SetDatabaseName(d.dbHeader, name);
             d.appInfoBlock.setFieldLabel1(label1);
             d.appInfoBlock.setFieldLabel2(label2);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "messages/Warnings.h"
 
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/TestSupport.h"
 
 #include <ostream>
@@ -108,7 +108,7 @@ class ShowWarningTest : public TempDirTest, public ::testing::WithParamInterface
 protected:
     ScriptedMessages m_messages;
     ProgramEndRecorder m_ends;
-    DocumentState m_doc;
+    Document m_doc;
 };
 
 TEST_P(ShowWarningTest, ShowsTheCodesBoxAndEndsWhereItMust)
@@ -146,7 +146,7 @@ class WarningTextTest : public TempDirTest {
 protected:
     ScriptedMessages m_messages;
     ProgramEndRecorder m_ends;
-    DocumentState m_doc;
+    Document m_doc;
 };
 
 TEST_F(WarningTextTest, ErrorTextIsCutAt150AndLosesItsTrailingBlanks)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "messages/Warnings.h"
 
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>
@@ -64,8 +64,8 @@ protected:
 
     ScriptedMessages m_messages;
     ProgramEndRecorder m_ends;
-    DocumentState m_doc;
-    DocumentState m_other; // another station on the same file
+    Document m_doc;
+    Document m_other; // another station on the same file
 };
 
 TEST_F(WorkRecordTest, UpdateWritesTheRecordInItsPlace)

@@ -328,7 +328,7 @@ TEST_F(UpRecordTest, RecordChangedElsewhereIsShownAsStoredAndTheFormStays)
 {
     const std::int64_t position = addRecord(2, "mine", "", "notes");
     select(position);
-    DocumentState otherStation;
+    Document otherStation;
     otherStation.work.setFileName(doc.workFileName);
     ASSERT_TRUE(otherStation.work.open());
     ASSERT_TRUE(otherStation.work.reget(position));

@@ -67,7 +67,7 @@ bool PdbTest::importFile(const QString &path)
 
 bool PdbTest::newDatabase(const std::string &name)
 {
-    return ImportDatabase(doc, true, [name](DocumentState &d) {
+    return ImportDatabase(doc, true, [name](Document &d) {
         SetDatabaseName(d.dbHeader, name);
         d.modified = true;
         return true;

@@ -5,14 +5,22 @@
 #include "store/EditMarks.h"
 #include "store/Work.h"
 
+#include <QObject>
+
 #include <cstdint>
 #include <string>
 
 namespace corvane {
 
 // The open document and its working store. One instance lives for the whole
-// run; windows are given a reference to it.
-struct DocumentState {
+// run; windows are given a reference to it and follow its signals.
+class Document : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Document(QObject *parent = nullptr);
+    ~Document() override;
+
     DbHeader dbHeader;
     AppInfoBlock appInfoBlock;
     std::string pdbFileName; // up to 254 bytes
@@ -27,18 +35,10 @@ struct DocumentState {
 
     // A save: Modified clears, and the undo history's step of now becomes
     // the saved state.
-    void markSaved()
-    {
-        modified = false;
-        marks.saved = ++marks.clock;
-    }
+    void markSaved();
     // A change that no step of the undo history takes back: the saved state
     // can no longer be reached by undoing.
-    void markLastingChange()
-    {
-        modified = true;
-        marks.lasting = ++marks.clock;
-    }
+    void markLastingChange();
 };
 
 } // namespace corvane
