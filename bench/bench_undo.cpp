@@ -143,7 +143,7 @@ int main(int argc, char **argv)
                     Median(redos), *std::max_element(redos.begin(), redos.end()), runs,
                     browser->rows()->size());
     }
-    doc.modified = false;
+    doc.dropChanges();
     browser->close();
     return 0;
 }

@@ -114,7 +114,7 @@ bool CliSession::create(const std::string &name, const std::string &label1,
     SetDatabaseName(m_doc->dbHeader, name);
     m_doc->appInfoBlock.setFieldLabel1(label1);
     m_doc->appInfoBlock.setFieldLabel2(label2);
-    m_doc->modified = true;
+    m_doc->markChanged();
     return true;
 }
 
@@ -129,7 +129,7 @@ bool CliSession::addRecords(const std::vector<WorkRecord> &records)
     }
     if (!work.endBatch())
         return storeFailed("add");
-    m_doc->modified = true;
+    m_doc->markChanged();
     return true;
 }
 

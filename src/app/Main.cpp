@@ -631,14 +631,14 @@ void Main::applicationShutdown()
     close();
     // The program ends whatever the answer: what could not be saved is kept
     // where the next start finds it.
-    if (!m_closed && m_doc.modified)
+    if (!m_closed && m_doc.modified())
         KeepUnsavedWork(m_doc);
 }
 
 bool Main::commitSessionData(bool interactionAllowed)
 {
     if (!interactionAllowed) {
-        if (m_doc.modified)
+        if (m_doc.modified())
             KeepUnsavedWork(m_doc);
         return true;
     }

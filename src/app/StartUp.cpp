@@ -130,7 +130,7 @@ int RunCorvane(int argc, char **argv)
     // Ended from outside (the session's end, kill): what is not saved is kept
     // for the next start, in a file of its own or else in the working file.
     DeferSignalsToEventLoop([&doc](int) {
-        if (doc.modified && KeepUnsavedWork(doc).isEmpty())
+        if (doc.modified() && KeepUnsavedWork(doc).isEmpty())
             KeepOnSignal(doc.workFileName);
     });
     instance.setReceiver(

@@ -205,7 +205,7 @@ void CatListWindow::deleteCategory()
     m_doc.appInfoBlock.setCategoryLabel(code - 1u, std::string());
     m_changes.push_back(std::move(change));
     m_result = kCategoryUnfiled;
-    m_doc.modified = true;
+    m_doc.markChanged();
     showRows(std::min(int(index), int(m_rows.size()) - 1));
 }
 

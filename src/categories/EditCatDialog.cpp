@@ -96,7 +96,7 @@ void EditCatDialog::okay()
         m_nameEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
-    m_doc.modified = true;
+    m_doc.markChanged();
     accept();
 }
 

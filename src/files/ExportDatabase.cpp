@@ -77,13 +77,13 @@ bool ExportDatabase(Document &doc, bool saveAs)
 
 bool AskToSaveBeforeClose(Document &doc)
 {
-    if (!doc.modified)
+    if (!doc.modified())
         return true;
     const MsgButton answer = ShowMessage(QStringLiteral("Question"), MsgIcon::Question,
                                          QStringLiteral("Do you want to save this pdb database?"),
                                          MsgYes | MsgNo, MsgYes);
     if (answer == MsgNo) {
-        doc.modified = false;
+        doc.dropChanges();
         return true;
     }
     // The export clears Modified once the file is written.

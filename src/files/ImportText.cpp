@@ -90,7 +90,7 @@ std::function<bool(Document &)> PrepareCsvImport(QWidget *parent)
                         MsgOk);
             return false;
         }
-        doc.modified = true;
+        doc.markChanged();
         return true;
     };
 }

@@ -76,7 +76,7 @@ bool RecoverDatabase(Document &doc)
     if (!page && !doc.pdbFileName.empty())
         page = RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName)));
     SetDatabaseCodePage(page.value_or(CodePage::Windows1252));
-    doc.modified = true;
+    doc.markChanged();
 
     std::int64_t records = 0;
     return doc.work.count(&records) && records > 0;

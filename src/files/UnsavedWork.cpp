@@ -183,12 +183,10 @@ QString KeepUnsavedWork(Document &doc)
 
     const std::string name = std::exchange(doc.pdbFileName, PathToBytes(path));
     // A copy beside the person's file is no save of it.
-    const bool modified = doc.modified;
-    const EditMarks marks = doc.marks;
+    const Document::EditState state = doc.editState();
     const ExportResult result = SaveListFile(doc, false, {});
     doc.pdbFileName = name;
-    doc.modified = modified;
-    doc.marks = marks;
+    doc.restoreEditState(state);
     if (!result.written)
         return QString();
     WriteSetting(kUnsavedWorkKey, path);

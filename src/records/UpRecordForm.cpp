@@ -214,7 +214,7 @@ void UpRecordForm::okay()
     record.notes = NotesToStore(display).substr(0, kNotesCapacity);
     if (m_category->currentIndex() >= 0)
         record.catNr = std::uint8_t(m_category->currentData().toInt());
-    m_doc.modified = true;
+    m_doc.markChanged();
 
     switch (m_request) {
     case kRequestInsert:

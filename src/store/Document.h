@@ -26,12 +26,29 @@ public:
     std::string pdbFileName; // up to 254 bytes
     std::uint32_t pdbFileSize = 0;
     bool pdbFileOpen = false;
-    bool modified = false;
-    EditMarks marks;
     std::int32_t workOpenCount = 0; // holders of the open store; the last closes it
     std::string workFileName = "arbeit.tps";
 
     Work work;
+
+    bool modified() const { return m_modified; }
+    const EditMarks &marks() const { return m_marks; }
+
+    // A change the undo history can take back, or one made before the
+    // store is written so that a warning shown meanwhile sees it.
+    void markChanged();
+    // The person chose to drop the changes: the document is left as saved.
+    void dropChanges();
+    // The undo history stands at (or away from) the saved state.
+    void followHistory(bool atSavedState);
+
+    // What a copy that is no save of the document must leave as it was.
+    struct EditState {
+        bool modified = false;
+        EditMarks marks;
+    };
+    EditState editState() const { return {m_modified, m_marks}; }
+    void restoreEditState(const EditState &state);
 
     // A save: Modified clears, and the undo history's step of now becomes
     // the saved state.
@@ -39,6 +56,15 @@ public:
     // A change that no step of the undo history takes back: the saved state
     // can no longer be reached by undoing.
     void markLastingChange();
+
+signals:
+    void modifiedChanged(bool modified);
+
+private:
+    void setModified(bool modified);
+
+    bool m_modified = false;
+    EditMarks m_marks;
 };
 
 } // namespace corvane

@@ -115,7 +115,7 @@ public:
     }
     void TearDown() override
     {
-        doc.modified = false;
+        doc.dropChanges();
         frame.reset();
         TempDirTest::TearDown();
     }

@@ -398,12 +398,12 @@ TEST_F(FrameTest, SaveWritesToTheFileAndSaveAsAsksForAName)
     notify(kBrowserOpened);
     const QString first = path(QStringLiteral("first.pdb"));
     doc.pdbFileName = QFile::encodeName(first).toStdString();
-    doc.modified = true;
+    doc.markChanged();
     activate();
     QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(first));
     EXPECT_TRUE(dialogs.requests().empty());
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
 
     const QString second = path(QStringLiteral("second.pdb"));
     dialogs.choose(second);
@@ -434,7 +434,10 @@ class FrameCloseTest : public FrameTest, public ::testing::WithParamInterface<Cl
 TEST_P(FrameCloseTest, AsksOnlyWhileModifiedAndEndsUnlessTheSaveFailed)
 {
     const CloseCase &c = GetParam();
-    doc.modified = c.modified;
+    if (c.modified)
+        doc.markChanged();
+    else
+        doc.dropChanges();
     messages.answer(c.answer);
     const QString target = path(QStringLiteral("saved.pdb"));
     if (c.chooseFile)
@@ -446,7 +449,7 @@ TEST_P(FrameCloseTest, AsksOnlyWhileModifiedAndEndsUnlessTheSaveFailed)
     const bool asked = c.modified && c.answer == MsgYes;
     const bool ends = !asked || c.chooseFile;
     EXPECT_EQ(frame->isVisible(), !ends);
-    EXPECT_EQ(doc.modified, !ends);
+    EXPECT_EQ(doc.modified(), !ends);
     const std::vector<MessageRequest> &boxes = messages.boxes();
     if (!c.modified) {
         EXPECT_TRUE(boxes.empty());
@@ -500,13 +503,13 @@ TEST_F(FrameTest, EveryWayOfClosingAsksOnce)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
         other.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        doc.modified = true;
+        doc.markChanged();
         route(other);
         other.close(); // a second request must not ask again
         EXPECT_FALSE(other.isVisible());
         EXPECT_EQ(boxes.texts(),
                   std::vector<QString>{QStringLiteral("Do you want to save this pdb database?")});
-        EXPECT_FALSE(doc.modified);
+        EXPECT_FALSE(doc.modified());
     }
 }
 
@@ -543,13 +546,13 @@ TEST_F(FrameTest, CloseStepsAskThenSavePlacementThenCloseTheChildren)
     bool placementAtChildClose = false;
     auto *child = new CloseRecordingChild([&] {
         ++childCloses;
-        modifiedAtChildClose = doc.modified;
+        modifiedAtChildClose = doc.modified();
         placementAtChildClose = placementWritten();
     });
     child->setWidget(new QLineEdit);
     frame->mdiArea()->addSubWindow(child);
     child->show();
-    doc.modified = true;
+    doc.markChanged();
 
     frame->close();
 
@@ -563,11 +566,11 @@ TEST_F(FrameTest, SessionEndAsksOnlyWhenTheSessionManagerAllowsIt)
 {
     for (bool allowed : {false, true}) {
         SCOPED_TRACE(allowed);
-        doc.modified = true;
+        doc.markChanged();
         messages.answer(MsgNo);
         frame->commitSessionData(allowed);
         EXPECT_EQ(messages.boxes().size(), allowed ? 1u : 0u);
-        EXPECT_EQ(doc.modified, !allowed);
+        EXPECT_EQ(doc.modified(), !allowed);
         EXPECT_EQ(frame->isVisible(), !allowed);
     }
 }

@@ -98,7 +98,7 @@ TEST_F(RecoverTest, AnOpenedFileComesBackAsTheImportLoadedItAndModified)
 {
     const QString file = WriteBytes(path("list.pdb"), TwoRecords().bytes());
     ASSERT_TRUE(importFile(file));
-    ASSERT_FALSE(m_run->modified);
+    ASSERT_FALSE(m_run->modified());
     const DbHeader header = m_run->dbHeader;
     const AppInfoBlock info = m_run->appInfoBlock;
     const std::string fileName = m_run->pdbFileName;
@@ -111,7 +111,7 @@ TEST_F(RecoverTest, AnOpenedFileComesBackAsTheImportLoadedItAndModified)
     EXPECT_EQ(m_next.appInfoBlock.categoryLabel(15), "Last one");
     EXPECT_EQ(m_next.pdbFileName, fileName);
     EXPECT_EQ(m_next.pdbFileName, QFile::encodeName(file).toStdString());
-    EXPECT_TRUE(m_next.modified);
+    EXPECT_TRUE(m_next.modified());
     EXPECT_TRUE(messages.boxes().empty());
 }
 
@@ -136,7 +136,7 @@ TEST_F(RecoverTest, KeptChangesOfNameLabelsAndCategoriesComeBack)
     EXPECT_EQ(m_next.appInfoBlock.categoryLabel(2), "Family");
     EXPECT_EQ(m_next.appInfoBlock.categoryLabel(3), "Club");
     EXPECT_EQ(m_next.pdbFileName, "/elsewhere/friends.pdb");
-    EXPECT_TRUE(m_next.modified);
+    EXPECT_TRUE(m_next.modified());
 }
 
 // The save changes the header's dates and the file name it wrote to.
@@ -161,7 +161,7 @@ TEST_F(RecoverTest, ANamedNewDatabaseComesBackButHasNoRecords)
     ASSERT_TRUE(ImportDatabase(*m_run, true, [](Document &doc) {
         SetDatabaseName(doc.dbHeader, "Groceries");
         doc.appInfoBlock.setFieldLabel1("Item");
-        doc.modified = true;
+        doc.markChanged();
         return true;
     }));
 
@@ -171,7 +171,7 @@ TEST_F(RecoverTest, ANamedNewDatabaseComesBackButHasNoRecords)
     EXPECT_EQ(m_next.appInfoBlock.fieldLabel1(), "Item");
     EXPECT_EQ(m_next.appInfoBlock.fieldLabel2(), "Field 2");
     EXPECT_TRUE(m_next.pdbFileName.empty());
-    EXPECT_TRUE(m_next.modified);
+    EXPECT_TRUE(m_next.modified());
 }
 
 TEST_F(RecoverTest, AStoreWithoutAKeptDocumentGivesTheDefaultsOfANewDatabase)
@@ -200,13 +200,13 @@ TEST_F(RecoverTest, AStoreWithoutAKeptDocumentGivesTheDefaultsOfANewDatabase)
         SetDatabaseName(m_next.dbHeader, "Stale");
         m_next.appInfoBlock.setCategoryLabel(4, "Stale");
         m_next.pdbFileName = "stale.pdb";
-        m_next.modified = false;
+        m_next.dropChanges();
 
         EXPECT_EQ(recover(), c.records > 0);
 
         expectNewDatabaseDefaults();
         EXPECT_TRUE(m_next.pdbFileName.empty());
-        EXPECT_TRUE(m_next.modified);
+        EXPECT_TRUE(m_next.modified());
     }
 }
 
@@ -265,7 +265,7 @@ TEST_F(RecoverTest, AKeptPartThatIsNotValidGivesWayToTheDefault)
         EXPECT_EQ(m_next.dbHeader, c.headerKept ? named.dbHeader : defaults.header);
         EXPECT_EQ(m_next.appInfoBlock, c.infoKept ? named.appInfoBlock : defaults.info);
         EXPECT_EQ(m_next.pdbFileName, c.fileNameKept ? c.kept.fileName : std::string());
-        EXPECT_TRUE(m_next.modified);
+        EXPECT_TRUE(m_next.modified());
     }
 }
 

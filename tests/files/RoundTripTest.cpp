@@ -86,7 +86,7 @@ TEST_F(RoundTripTest, ExportImportExportGivesTheSameBytes)
     ASSERT_TRUE(saveTo(path("first.pdb")));
     const std::string first = ReadBytes(path("first.pdb"));
     ASSERT_TRUE(reload(path("first.pdb")));
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     ASSERT_TRUE(ExportDatabase(doc, false));
     EXPECT_EQ(WithoutDates(ReadBytes(path("first.pdb"))), WithoutDates(first));
     EXPECT_TRUE(messages.boxes().empty());

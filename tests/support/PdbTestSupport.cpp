@@ -69,7 +69,7 @@ bool PdbTest::newDatabase(const std::string &name)
 {
     return ImportDatabase(doc, true, [name](Document &d) {
         SetDatabaseName(d.dbHeader, name);
-        d.modified = true;
+        d.markChanged();
         return true;
     });
 }
