@@ -21,7 +21,6 @@
 #include "records/BrowseRecordWindow.h"
 #include "resources/Resources.h"
 #include "store/Document.h"
-#include "store/FrameEvents.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
@@ -148,6 +147,9 @@ Main::Main(Document &doc, ProgramSettings settings, QWidget *parent)
     buildMenus();
     buildToolBar();
     setDatabaseOpen(false);
+    // Queued: the frame follows in its own loop, after the browser's step.
+    connect(&m_doc, &Document::opened, this, &Main::followOpened, Qt::QueuedConnection);
+    connect(&m_doc, &Document::closed, this, &Main::followClosed, Qt::QueuedConnection);
     ReturnActivationOnClose();
 
     resize(DialogUnits(font()).toPixels(QSize(353, 281)));
@@ -646,20 +648,17 @@ bool Main::commitSessionData(bool interactionAllowed)
     return m_closed;
 }
 
-bool Main::event(QEvent *event)
+void Main::followOpened()
 {
-    if (event->type() == static_cast<QEvent::Type>(kBrowserOpened)) {
-        setDatabaseOpen(true);
-        m_undoMenu->follow();
-        AddRecentFile(PathFromBytes(m_doc.pdbFileName)); // a new database has none yet
-        return true;
-    }
-    if (event->type() == static_cast<QEvent::Type>(kBrowserClosed)) {
-        setDatabaseOpen(false);
-        m_undoMenu->follow();
-        return true;
-    }
-    return QMainWindow::event(event);
+    setDatabaseOpen(true);
+    m_undoMenu->follow();
+    AddRecentFile(PathFromBytes(m_doc.pdbFileName)); // a new database has none yet
+}
+
+void Main::followClosed()
+{
+    setDatabaseOpen(false);
+    m_undoMenu->follow();
 }
 
 void Main::closeEvent(QCloseEvent *event)

@@ -48,6 +48,9 @@ public:
     // The frame keeps them for the run; the windows it opens are given them.
     ProgramSettings &settings() { return m_settings; }
     bool databaseOpen() const { return m_databaseOpen; }
+    // The commands and menus as the document opens or closes in the browser.
+    void followOpened();
+    void followClosed();
 
     void newDatabase();
     void openDatabase();
@@ -89,7 +92,6 @@ public:
     bool commitSessionData(bool interactionAllowed);
 
 protected:
-    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;

@@ -36,6 +36,16 @@ void Document::restoreEditState(const EditState &state)
     setModified(state.modified);
 }
 
+void Document::tellOpened()
+{
+    emit opened();
+}
+
+void Document::tellClosed()
+{
+    emit closed();
+}
+
 void Document::markSaved()
 {
     setModified(false);

@@ -57,8 +57,14 @@ public:
     // can no longer be reached by undoing.
     void markLastingChange();
 
+    // The browser has the database open in its window, or has closed it.
+    void tellOpened();
+    void tellClosed();
+
 signals:
     void modifiedChanged(bool modified);
+    void opened();
+    void closed();
 
 private:
     void setModified(bool modified);

@@ -5,7 +5,6 @@
 #include "app/Main.h"
 #include "app/SetupForm.h"
 #include "store/Document.h"
-#include "store/FrameEvents.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +37,7 @@ int main(int argc, char **argv)
         menu->hide();
     }
 
-    corvane::PostFrameEvent(&frame, corvane::kBrowserOpened);
+    doc.tellOpened();
     QTest::qWait(50);
     frame.about();
     QTest::qWait(200);

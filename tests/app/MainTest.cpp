@@ -11,7 +11,6 @@
 #include "files/ImportDatabase.h"
 #include "platform/Profile.h"
 #include "platform/ProgramSettings.h"
-#include "store/FrameEvents.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
@@ -72,14 +71,14 @@ protected:
             [this, succeeds](Main &main, Document &, const DatabaseSource &source) {
                 starts.push_back(source.newDatabase);
                 if (succeeds)
-                    PostFrameEvent(&main, kBrowserOpened);
+                    main.document().tellOpened();
                 return succeeds;
             });
     }
 
-    void notify(FrameEvent event)
+    void notify(void (Document::*tell)())
     {
-        PostFrameEvent(frame.get(), event);
+        (frame->document().*tell)();
         QCoreApplication::sendPostedEvents(frame.get());
     }
 
@@ -87,7 +86,7 @@ protected:
     void closeBrowser()
     {
         frame->browserEnded();
-        notify(kBrowserClosed);
+        notify(&Document::tellClosed);
     }
 
     void activate()
@@ -236,17 +235,17 @@ TEST_F(FrameTest, NotificationsSwitchTheCommandStates)
     };
 
     EXPECT_EQ(enabledStates(), expected(false));
-    notify(kBrowserOpened);
+    notify(&Document::tellOpened);
     EXPECT_EQ(enabledStates(), expected(true));
     EXPECT_TRUE(frame->databaseOpen());
-    notify(kBrowserClosed);
+    notify(&Document::tellClosed);
     EXPECT_EQ(enabledStates(), expected(false));
     EXPECT_FALSE(frame->databaseOpen());
 }
 
 TEST_F(FrameTest, NotificationsArriveOnlyThroughTheEventLoop)
 {
-    PostFrameEvent(frame.get(), kBrowserOpened);
+    frame->document().tellOpened();
     EXPECT_FALSE(frame->databaseOpen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame->databaseOpen(); }));
 }
@@ -319,7 +318,7 @@ protected:
         // With no install tool set, Save and install shows a box at once.
         frame->settings().installToolPath.clear();
         if (GetParam().databaseOpen)
-            notify(kBrowserOpened);
+            notify(&Document::tellOpened);
     }
     // Anything the command does leaves a trace here.
     size_t traces() const
@@ -356,9 +355,10 @@ TEST_P(PostedCommandTest, DoesNotRunOnceItsCommandIsDisabled)
 {
     click();
     // The other command set arrives before the posted command is handled.
-    QEvent notification(
-        static_cast<QEvent::Type>(GetParam().databaseOpen ? kBrowserClosed : kBrowserOpened));
-    QCoreApplication::sendEvent(frame.get(), &notification);
+    if (GetParam().databaseOpen)
+        frame->followClosed();
+    else
+        frame->followOpened();
     QTest::qWait(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(traces(), 0u);
@@ -395,7 +395,7 @@ TEST_F(FrameTest, KeysFollowTheCommandState)
 
 TEST_F(FrameTest, SaveWritesToTheFileAndSaveAsAsksForAName)
 {
-    notify(kBrowserOpened);
+    notify(&Document::tellOpened);
     const QString first = path(QStringLiteral("first.pdb"));
     doc.pdbFileName = QFile::encodeName(first).toStdString();
     doc.markChanged();
@@ -946,7 +946,7 @@ TEST_F(FrameTest, SaveAndInstallHandsTheSavedFileToTheTool)
     frame->settings().installToolPath = QFile::encodeName(tool).toStdString();
     const QString target = path(QStringLiteral("shopping list.pdb"));
     dialogs.choose(target);
-    notify(kBrowserOpened);
+    notify(&Document::tellOpened);
     activate();
     QTest::keyClick(frame.get(), Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(WaitForToolArguments(tool), QStringList{target});
