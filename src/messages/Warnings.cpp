@@ -20,7 +20,6 @@ namespace corvane {
 namespace {
 
 constexpr std::size_t kErrorTextWidth = 150;
-constexpr std::size_t kSavedTextWidth = 254;
 
 const char kHaltCaption[] = "Halt";
 const char kRecoverOption[] = "Recover=10";
@@ -223,50 +222,24 @@ bool OpenWorkFile(Document &doc)
     return false;
 }
 
-int UpdateWorkRecord(Document &doc)
+void ShowRecordWriteWarning(Document &doc, int code, RecordWrite outcome)
 {
-    Work &work = doc.work;
-    const std::int64_t position = work.position();
-    if (work.update())
-        return kUpdateDone;
-
-    const StoreError saved = SaveFileError(doc);
-    if (saved.number != kErrChangedElsewhere) {
-        ShowWarning(doc, WarnUpdateFailed, kWorkLabel, saved);
-        return kUpdateFailed;
-    }
-    ShowWarning(doc, WarnUpdateFailed, kChangedElsewhereSubject, saved);
-    // The re-read takes the version now stored, which the next update is checked against.
-    if (!work.reget(position)) {
+    const StoreError &saved = doc.writeFailure();
+    switch (outcome) {
+    case RecordWrite::Done:
+        return;
+    case RecordWrite::Failed:
+        ShowWarning(doc, code, code == WarnInsertFailed ? doc.workFileName : kWorkLabel, saved);
+        return;
+    case RecordWrite::ChangedElsewhere:
+    case RecordWrite::ChangedElsewhereUnread:
+        ShowWarning(doc, code, kChangedElsewhereSubject, saved);
         // The other station's version could not be read (it may have deleted
         // the record); the buffer is not that version, so this is a failure.
-        ShowWarning(doc, WarnUpdateFailed, kWorkLabel);
-        return kUpdateFailed;
+        if (outcome == RecordWrite::ChangedElsewhereUnread)
+            ShowWarning(doc, code, kWorkLabel);
+        return;
     }
-    return kUpdateChangedElsewhere;
-}
-
-int DeleteWorkRecord(Document &doc)
-{
-    Work &work = doc.work;
-    const KeyPosition key = work.keyPosition();
-    // Without the re-read the erase would act on whatever record is current.
-    if (!work.reget(key) || !work.erase()) {
-        ShowWarning(doc, WarnDeleteFailed, kWorkLabel, SaveFileError(doc));
-        return 1;
-    }
-    return 0;
-}
-
-StoreError SaveFileError(Document &doc)
-{
-    StoreError error = doc.work.lastError();
-    if (error.text.size() > kSavedTextWidth)
-        error.text.resize(kSavedTextWidth);
-    if (error.osText.size() > kSavedTextWidth)
-        error.osText.resize(kSavedTextWidth);
-    doc.work.rollback();
-    return error;
 }
 
 void ReportWorkFileLeft(const Work &work)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/Document.h"
 #include "store/Work.h"
 #include "widgets/MessageBox.h"
 
@@ -8,8 +9,6 @@
 #include <string>
 
 namespace corvane {
-
-class Document;
 
 enum WarningCode : int {
     WarnInvalidFile = 1,
@@ -25,7 +24,7 @@ enum WarningCode : int {
     WarnFileAccess = 30,
 };
 
-// Shows the warning for the saved error SaveFileError gave (else the
+// Shows the warning for the saved error Document::rollBack gave (else the
 // store's current one). Codes 1, 3, 4 and 5 always end the program through
 // EndProgram, so the caller must stop after them whatever they return.
 // Code 2 returns MsgNo exactly when it ended the program, MsgYes otherwise
@@ -42,14 +41,9 @@ std::string WarningErrorText(const Document &doc, const StoreError &saved = {});
 bool OpenWorkFile(Document &doc);
 bool CreateAndOpenWorkFile(Document &doc);
 
-enum UpdateResult : int { kUpdateDone = 0, kUpdateFailed = 1, kUpdateChangedElsewhere = 2 };
-// Writes the buffer over the current record. kUpdateChangedElsewhere: the
-// buffer now holds the version another station stored.
-int UpdateWorkRecord(Document &doc);
-int DeleteWorkRecord(Document &doc); // 0 deleted, 1 failed
-// The store's error, its texts cut as a warning keeps them, and the open
-// transaction rolled back.
-StoreError SaveFileError(Document &doc);
+// The warnings of a record's write through the document that did not end
+// Done: code is WarnInsertFailed, WarnUpdateFailed or WarnDeleteFailed.
+void ShowRecordWriteWarning(Document &doc, int code, RecordWrite outcome);
 
 // Before the working file is replaced: when a run that ended without
 // closing (a crash, kill -9, a power cut) left a store with records that no

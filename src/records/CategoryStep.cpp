@@ -34,7 +34,7 @@ bool MoveRecords(Document &doc, const std::vector<std::int64_t> &moved, std::uin
     }
     if (written && work.endBatch())
         return true;
-    ShowWarning(doc, WarnUpdateFailed, kWorkLabel, SaveFileError(doc));
+    ShowWarning(doc, WarnUpdateFailed, kWorkLabel, doc.rollBack());
     return false;
 }
 

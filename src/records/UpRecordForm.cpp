@@ -234,11 +234,12 @@ void UpRecordForm::okay()
 
 void UpRecordForm::insertRecord()
 {
-    if (m_doc.work.add()) {
+    const RecordWrite result = m_doc.addRecord();
+    if (result == RecordWrite::Done) {
         complete();
         return;
     }
-    ShowWarning(m_doc, WarnInsertFailed, m_doc.workFileName);
+    ShowRecordWriteWarning(m_doc, WarnInsertFailed, result);
     stayOpen();
 }
 
@@ -247,29 +248,31 @@ void UpRecordForm::changeRecord()
     // An unaltered record completes without a write.
     writeWithRetry(
         [this] {
-            return m_doc.work.buffer() == m_saved ? int(kUpdateDone) : UpdateWorkRecord(m_doc);
+            return m_doc.work.buffer() == m_saved ? RecordWrite::Done : m_doc.changeRecord();
         },
-        WarnRetryUpdate);
+        WarnUpdateFailed, WarnRetryUpdate);
 }
 
 void UpRecordForm::deleteRecord()
 {
-    writeWithRetry([this] { return DeleteWorkRecord(m_doc); }, WarnRetryDelete);
+    writeWithRetry([this] { return m_doc.deleteRecord(); }, WarnDeleteFailed, WarnRetryDelete);
 }
 
-void UpRecordForm::writeWithRetry(const std::function<int()> &write, int retryWarning)
+void UpRecordForm::writeWithRetry(const std::function<RecordWrite()> &write, int failWarning,
+                                  int retryWarning)
 {
     for (;;) {
-        int result = kUpdateDone;
+        RecordWrite result = RecordWrite::Done;
         {
             BusyCursor busy;
             result = write();
+            ShowRecordWriteWarning(m_doc, failWarning, result);
         }
-        if (result == kUpdateDone) {
+        if (result == RecordWrite::Done) {
             complete();
             return;
         }
-        if (result == kUpdateChangedElsewhere) {
+        if (result == RecordWrite::ChangedElsewhere) {
             // The buffer now holds the stored record; the user starts over.
             showRecord();
             stayOpen();

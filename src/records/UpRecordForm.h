@@ -3,6 +3,7 @@
 
 #include "format/Categories.h"
 #include "records/UpRecord.h"
+#include "store/Document.h"
 #include "store/Work.h"
 #include "widgets/DialogLayout.h"
 
@@ -48,7 +49,8 @@ private:
     void changeRecord();
     void deleteRecord();
     // Yes on the retry question writes again, No leaves, Cancel stays.
-    void writeWithRetry(const std::function<int()> &write, int retryWarning);
+    void writeWithRetry(const std::function<RecordWrite()> &write, int failWarning,
+                        int retryWarning);
     void complete();
     void stayOpen();
     void layOut();

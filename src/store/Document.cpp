@@ -3,6 +3,12 @@
 
 namespace corvane {
 
+namespace {
+
+constexpr std::size_t kSavedTextWidth = 254;
+
+} // namespace
+
 Document::Document(QObject *parent) : QObject(parent) {}
 
 Document::~Document() = default;
@@ -34,6 +40,54 @@ void Document::restoreEditState(const EditState &state)
 {
     m_marks = state.marks;
     setModified(state.modified);
+}
+
+StoreError Document::rollBack()
+{
+    StoreError error = work.lastError();
+    if (error.text.size() > kSavedTextWidth)
+        error.text.resize(kSavedTextWidth);
+    if (error.osText.size() > kSavedTextWidth)
+        error.osText.resize(kSavedTextWidth);
+    work.rollback();
+    return error;
+}
+
+RecordWrite Document::addRecord()
+{
+    m_writeFailure = {};
+    if (!work.add())
+        return RecordWrite::Failed;
+    emit recordsChanged();
+    return RecordWrite::Done;
+}
+
+RecordWrite Document::changeRecord()
+{
+    const std::int64_t position = work.position();
+    m_writeFailure = {};
+    if (work.update()) {
+        emit recordsChanged();
+        return RecordWrite::Done;
+    }
+    m_writeFailure = rollBack();
+    if (m_writeFailure.number != kErrChangedElsewhere)
+        return RecordWrite::Failed;
+    // The re-read takes the version now stored, which the next change is checked against.
+    return work.reget(position) ? RecordWrite::ChangedElsewhere
+                                : RecordWrite::ChangedElsewhereUnread;
+}
+
+RecordWrite Document::deleteRecord()
+{
+    const KeyPosition key = work.keyPosition();
+    m_writeFailure = {};
+    if (!work.reget(key) || !work.erase()) {
+        m_writeFailure = rollBack();
+        return RecordWrite::Failed;
+    }
+    emit recordsChanged();
+    return RecordWrite::Done;
 }
 
 void Document::tellOpened()

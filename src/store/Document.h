@@ -12,6 +12,11 @@
 
 namespace corvane {
 
+// How a write of a record through the document ended. ChangedElsewhere:
+// another station stored the record first, and the buffer now holds its
+// version; ChangedElsewhereUnread: that version could not be read either.
+enum class RecordWrite { Done, Failed, ChangedElsewhere, ChangedElsewhereUnread };
+
 // The open document and its working store. One instance lives for the whole
 // run; windows are given a reference to it and follow its signals.
 class Document : public QObject {
@@ -57,6 +62,19 @@ public:
     // can no longer be reached by undoing.
     void markLastingChange();
 
+    // The buffer as a new record, over the current record, or the current
+    // record deleted (re-read by its key first, so that the erase cannot act
+    // on another). A failure leaves writeFailure() and rolls the store back.
+    RecordWrite addRecord();
+    RecordWrite changeRecord();
+    RecordWrite deleteRecord();
+    // The store's error of the last failed change or delete; none after a
+    // failed add, whose warning names the store's current error.
+    const StoreError &writeFailure() const { return m_writeFailure; }
+    // The store's error now, with its texts cut as the warnings keep them,
+    // and the open transaction rolled back.
+    StoreError rollBack();
+
     // The browser has the database open in its window, or has closed it.
     void tellOpened();
     void tellClosed();
@@ -65,12 +83,14 @@ signals:
     void modifiedChanged(bool modified);
     void opened();
     void closed();
+    void recordsChanged();
 
 private:
     void setModified(bool modified);
 
     bool m_modified = false;
     EditMarks m_marks;
+    StoreError m_writeFailure;
 };
 
 } // namespace corvane

@@ -34,6 +34,21 @@ protected:
         return m_doc.work.position();
     }
 
+    // A write through the document as the record form makes it: the
+    // document's outcome and the warnings shown for it.
+    RecordWrite update()
+    {
+        const RecordWrite result = m_doc.changeRecord();
+        ShowRecordWriteWarning(m_doc, WarnUpdateFailed, result);
+        return result;
+    }
+    RecordWrite erase()
+    {
+        const RecordWrite result = m_doc.deleteRecord();
+        ShowRecordWriteWarning(m_doc, WarnDeleteFailed, result);
+        return result;
+    }
+
     // Reads the record by its position, as the browser does before the form.
     void readRecord(std::int64_t position) { ASSERT_TRUE(m_doc.work.reget(position)); }
 
@@ -76,7 +91,7 @@ TEST_F(WorkRecordTest, UpdateWritesTheRecordInItsPlace)
     readRecord(second);
     m_doc.work.buffer().field1 = "TWO";
 
-    EXPECT_EQ(UpdateWorkRecord(m_doc), kUpdateDone);
+    EXPECT_EQ(update(), RecordWrite::Done);
 
     EXPECT_TRUE(m_messages.boxes().empty());
     EXPECT_EQ(storageOrder(m_other.work), (std::vector<std::string>{"one", "TWO", "three"}));
@@ -90,7 +105,7 @@ TEST_F(WorkRecordTest, UpdateAfterAnotherStationsChangeRereadsTheirVersion)
     changeElsewhere(position, "theirs");
     m_doc.work.buffer().field1 = "edited";
 
-    EXPECT_EQ(UpdateWorkRecord(m_doc), kUpdateChangedElsewhere);
+    EXPECT_EQ(update(), RecordWrite::ChangedElsewhere);
 
     ASSERT_EQ(m_messages.boxes().size(), 1u);
     EXPECT_EQ(m_messages.boxes()[0].caption, QStringLiteral("Update Operation Error"));
@@ -103,7 +118,7 @@ TEST_F(WorkRecordTest, UpdateAfterAnotherStationsChangeRereadsTheirVersion)
 
     // The re-read took the version now stored, so writing over it succeeds.
     m_doc.work.buffer().field1 = "edited again";
-    EXPECT_EQ(UpdateWorkRecord(m_doc), kUpdateDone);
+    EXPECT_EQ(update(), RecordWrite::Done);
     EXPECT_EQ(storageOrder(m_other.work), (std::vector<std::string>{"before", "edited again"}));
 }
 
@@ -155,7 +170,7 @@ TEST_F(WorkRecordTest, UpdateFailureOtherThanAChangeElsewhere)
         }
         m_doc.work.buffer().field1 = "edited";
 
-        EXPECT_EQ(UpdateWorkRecord(m_doc), kUpdateFailed);
+        EXPECT_EQ(update(), RecordWrite::Failed);
 
         ASSERT_EQ(messages.boxes().size(), 1u);
         EXPECT_EQ(messages.boxes()[0].caption, QStringLiteral("Update Operation Error"));
@@ -173,7 +188,7 @@ TEST_F(WorkRecordTest, DeleteRemovesTheCurrentRecordFromEveryOrder)
     addRecord("three");
     ASSERT_TRUE(m_doc.work.reget(second));
 
-    EXPECT_EQ(DeleteWorkRecord(m_doc), 0);
+    EXPECT_EQ(erase(), RecordWrite::Done);
 
     EXPECT_TRUE(m_messages.boxes().empty());
     EXPECT_EQ(storageOrder(m_other.work), (std::vector<std::string>{"one", "three"}));
@@ -221,7 +236,7 @@ TEST_F(WorkRecordTest, DeleteFailureShowsTheDeleteWarningAndKeepsTheRecords)
             break;
         }
 
-        EXPECT_EQ(DeleteWorkRecord(m_doc), 1);
+        EXPECT_EQ(erase(), RecordWrite::Failed);
 
         m_other.work.rollback();
         ASSERT_EQ(messages.boxes().size(), 1u);
@@ -236,14 +251,14 @@ TEST_F(WorkRecordTest, DeleteFailureShowsTheDeleteWarningAndKeepsTheRecords)
     }
 }
 
-TEST_F(WorkRecordTest, SaveFileErrorKeepsTheErrorAndRollsBack)
+TEST_F(WorkRecordTest, RollBackKeepsTheErrorAndRollsBack)
 {
     addRecord("kept");
     ASSERT_TRUE(m_doc.work.beginBatch());
     addRecord("pending");
     ASSERT_FALSE(m_doc.work.reget(std::int64_t{999999}));
 
-    const StoreError saved = SaveFileError(m_doc);
+    const StoreError saved = m_doc.rollBack();
 
     EXPECT_EQ(saved, (StoreError{kErrRecordNotFound, "Record Not Found", 0, ""}));
     EXPECT_EQ(m_doc.work.lastError().number, kErrRecordNotFound);

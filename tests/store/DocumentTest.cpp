@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/Document.h"
 
+#include "StoreTestSupport.h"
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -78,6 +81,63 @@ TEST(DocumentTest, AnEditStateRestoredUndoesASave)
     EXPECT_TRUE(doc.modified());
     EXPECT_EQ(doc.marks(), before.marks);
     EXPECT_EQ(told, std::vector<bool>{true});
+}
+
+// A record's add, change and delete all go through the document: each says
+// how it ended and tells its followers once when the records changed.
+class DocumentRecordTest : public test::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        for (Document *doc : {&m_doc, &m_other}) {
+            doc->work.setFileName(m_doc.workFileName);
+            ASSERT_TRUE(doc->work.open() || (doc->work.create() && doc->work.open()));
+        }
+        QObject::connect(&m_doc, &Document::recordsChanged, [this] { ++m_told; });
+        m_position = test::AddRecord(m_doc.work, 0, 0, "first");
+        m_told = 0;
+    }
+
+    Document m_doc;
+    Document m_other; // another station on the same file
+    int m_told = 0;
+    std::int64_t m_position = 0;
+};
+
+TEST_F(DocumentRecordTest, EachWriteSaysHowItEndedAndTellsOnlyWhatItChanged)
+{
+    ASSERT_TRUE(m_doc.work.reget(m_position));
+    m_doc.work.buffer().field1 = "second";
+    EXPECT_EQ(m_doc.addRecord(), RecordWrite::Done);
+    EXPECT_EQ(m_told, 1);
+    EXPECT_EQ(test::CountOf(m_doc.work), 2);
+
+    m_doc.work.buffer().field1 = "changed";
+    EXPECT_EQ(m_doc.changeRecord(), RecordWrite::Done);
+    EXPECT_EQ(m_told, 2);
+
+    ASSERT_TRUE(m_other.work.reget(m_position));
+    m_other.work.buffer().field1 = "theirs";
+    ASSERT_TRUE(m_other.work.update());
+    ASSERT_TRUE(m_doc.work.reget(m_position));
+    ASSERT_TRUE(m_other.work.reget(m_position));
+    m_other.work.buffer().field1 = "theirs again";
+    ASSERT_TRUE(m_other.work.update());
+    m_doc.work.buffer().field1 = "mine";
+    EXPECT_EQ(m_doc.changeRecord(), RecordWrite::ChangedElsewhere);
+    EXPECT_EQ(m_doc.writeFailure().number, kErrChangedElsewhere);
+    EXPECT_EQ(m_doc.work.buffer().field1, "theirs again");
+    EXPECT_EQ(m_told, 2);
+
+    EXPECT_EQ(m_doc.deleteRecord(), RecordWrite::Done);
+    EXPECT_EQ(m_told, 3);
+    EXPECT_EQ(test::CountOf(m_doc.work), 1);
+
+    // Gone already: the delete fails, keeping the store's error.
+    EXPECT_EQ(m_doc.deleteRecord(), RecordWrite::Failed);
+    EXPECT_NE(m_doc.writeFailure().number, 0);
+    EXPECT_EQ(m_told, 3);
 }
 
 } // namespace
