@@ -3,7 +3,6 @@
 
 #include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
-#include "platform/ProgramEnd.h"
 #include "store/Document.h"
 
 #include <QFile>
@@ -22,7 +21,6 @@ namespace {
 constexpr std::size_t kErrorTextWidth = 150;
 
 const char kHaltCaption[] = "Halt";
-const char kRecoverOption[] = "Recover=10";
 const char kWorkLabel[] = "Work";
 const char kChangedElsewhereSubject[] = "Record Changed by Another Station";
 
@@ -115,17 +113,10 @@ std::string Expand(const char *pattern, const std::string &errorText, const std:
     return result;
 }
 
-void HaltProgram(const WarningText &row)
+void ShowHalt(const WarningText &row)
 {
     ShowMessage(QString::fromLatin1(kHaltCaption), MsgIcon::Stop, QString::fromLatin1(row.haltText),
                 MsgOk, MsgOk);
-    EndProgram(0);
-}
-
-// Open as OpenWorkFile's first step; a store that is already open counts as opened.
-bool OpenShared(Work &work)
-{
-    return work.open() || work.lastError().number == kErrAlreadyOpen;
 }
 
 } // namespace
@@ -154,11 +145,11 @@ MsgButton ShowWarning(Document &doc, int code, const std::string &subject, const
                     row->defaultButton, row->ending == Ending::OnNo ? MsgYes : MsgNone);
     switch (row->ending) {
     case Ending::Always:
-        HaltProgram(*row);
+        ShowHalt(*row);
         return answer;
     case Ending::OnNo:
         if (answer == MsgNo) {
-            HaltProgram(*row);
+            ShowHalt(*row);
             return MsgNo;
         }
         return MsgYes;
@@ -169,57 +160,18 @@ MsgButton ShowWarning(Document &doc, int code, const std::string &subject, const
     return answer;
 }
 
-bool CreateAndOpenWorkFile(Document &doc)
+bool WarningEndsProgram(int code, MsgButton answer)
 {
-    Work &work = doc.work;
-    work.setFileName(doc.workFileName);
-    if (!work.create()) {
-        ShowWarning(doc, WarnCreateFailed, doc.workFileName);
+    const WarningText *row = FindWarning(code, 0);
+    if (!row)
         return false;
-    }
-    if (!OpenShared(work)) {
-        ShowWarning(doc, WarnOpenCreatedFailed, doc.workFileName);
-        return false;
-    }
-    return true;
+    return row->ending == Ending::Always || (row->ending == Ending::OnNo && answer == MsgNo);
 }
 
-bool OpenWorkFile(Document &doc)
+void ShowFileAccessHalt()
 {
-    Work &work = doc.work;
-    work.setFileName(doc.workFileName);
-    bool opened = work.open();
-    if (!opened && work.lastError().number == kErrLocked) {
-        work.sendOption(kRecoverOption);
-        opened = work.open();
-    }
-    if (opened || work.lastError().number == kErrAlreadyOpen)
-        return true;
-
-    switch (work.lastError().number) {
-    case kErrFileNotFound:
-        return CreateAndOpenWorkFile(doc);
-    case kErrInvalidLayout:
-        ShowWarning(doc, WarnInvalidFile, doc.workFileName);
-        return false;
-    case kErrKeysDamaged:
-        if (ShowWarning(doc, WarnRebuildKeys, doc.workFileName) != MsgYes)
-            return false;
-        if (!work.rebuildKeys()) {
-            ShowWarning(doc, WarnKeyRebuildFailed, doc.workFileName);
-            return false;
-        }
-        if (OpenShared(work))
-            return true;
-        break;
-    default:
-        break;
-    }
-
-    ShowWarning(doc, WarnFileAccess, doc.workFileName);
     if (const WarningText *row = FindWarning(WarnFileAccess, 0))
-        HaltProgram(*row);
-    return false;
+        ShowHalt(*row);
 }
 
 void ShowRecordWriteWarning(Document &doc, int code, RecordWrite outcome)

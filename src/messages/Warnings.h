@@ -25,21 +25,22 @@ enum WarningCode : int {
 };
 
 // Shows the warning for the saved error Document::rollBack gave (else the
-// store's current one). Codes 1, 3, 4 and 5 always end the program through
-// EndProgram, so the caller must stop after them whatever they return.
-// Code 2 returns MsgNo exactly when it ended the program, MsgYes otherwise
-// (Escape included). Code 30 does not end the program itself. A code
-// without a message shows nothing and returns MsgCancel.
+// store's current one). Codes 1, 3, 4 and 5 always end the program, and
+// show its halt box after theirs; the caller ends it (WarningEndsProgram
+// says when) and must stop after them whatever they return. Code 2 returns
+// MsgNo exactly when it ends the program, MsgYes otherwise (Escape
+// included). Code 30's halt box is the caller's (ShowFileAccessHalt). A
+// code without a message shows nothing and returns MsgCancel.
 MsgButton ShowWarning(Document &doc, int code, const std::string &subject,
                       const StoreError &saved = {});
 
 // The error text E of the warnings.
 std::string WarningErrorText(const Document &doc, const StoreError &saved = {});
 
-// True when the store is open; false when the program has been ended.
-// Both use doc.workFileName as the store's file name.
-bool OpenWorkFile(Document &doc);
-bool CreateAndOpenWorkFile(Document &doc);
+// Whether the warning's box, answered so, ends the program.
+bool WarningEndsProgram(int code, MsgButton answer);
+// The halt box of code 30, after its caller's last try.
+void ShowFileAccessHalt();
 
 // The warnings of a record's write through the document that did not end
 // Done: code is WarnInsertFailed, WarnUpdateFailed or WarnDeleteFailed.

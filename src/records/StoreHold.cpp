@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/StoreHold.h"
 
+#include "files/OpenWorkFile.h"
 #include "messages/Warnings.h"
 #include "store/Document.h"
 

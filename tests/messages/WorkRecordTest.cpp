@@ -20,7 +20,9 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        ASSERT_TRUE(OpenWorkFile(m_doc));
+        m_doc.work.setFileName(m_doc.workFileName);
+        ASSERT_TRUE(m_doc.work.create());
+        ASSERT_TRUE(m_doc.work.open());
         ASSERT_TRUE(m_messages.boxes().empty());
         m_other.work.setFileName(m_doc.workFileName);
         ASSERT_TRUE(m_other.work.open());

@@ -7,6 +7,7 @@
 #include "exchange/RecordsText.h"
 #include "files/ExportDatabase.h"
 #include "files/ImportDatabase.h"
+#include "files/OpenWorkFile.h"
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
 #include "messages/Warnings.h"

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/OpenWorkFile.h"
 #include "messages/Warnings.h"
 
 #include "store/Document.h"
