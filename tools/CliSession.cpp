@@ -111,9 +111,7 @@ bool CliSession::create(const std::string &name, const std::string &label1,
     if (!openStore())
         return false;
     FillNewDatabase(*m_doc);
-    SetDatabaseName(m_doc->dbHeader, name);
-    m_doc->appInfoBlock.setFieldLabel1(label1);
-    m_doc->appInfoBlock.setFieldLabel2(label2);
+    m_doc->setNameAndLabels(name, label1, label2);
     m_doc->markChanged();
     return true;
 }

@@ -161,9 +161,7 @@ void DBHSetupDialog::okay()
         }
     }
     const CodePage page = DatabaseCodePage();
-    SetDatabaseName(m_doc.dbHeader, bytes[0]);
-    m_doc.appInfoBlock.setFieldLabel1(bytes[1]);
-    m_doc.appInfoBlock.setFieldLabel2(bytes[2]);
+    m_doc.setNameAndLabels(bytes[0], bytes[1], bytes[2]);
     // The code page is this program's view of the bytes, not a change to them.
     if (page == m_pageBefore || bytes != m_stored)
         m_doc.markLastingChange();

@@ -23,16 +23,7 @@ const char *const kStepTexts[] = {"Add Category", "Rename Category", "Delete Cat
 // them or, after the store's warning, none.
 bool MoveRecords(Document &doc, const std::vector<std::int64_t> &moved, std::uint8_t code)
 {
-    Work &work = doc.work;
-    bool written = work.beginBatch();
-    for (std::size_t i = 0; i < moved.size() && written; ++i) {
-        written = work.reget(moved[i]);
-        if (written) {
-            work.buffer().catNr = code;
-            written = work.update();
-        }
-    }
-    if (written && work.endBatch())
+    if (doc.moveRecords(moved, code))
         return true;
     ShowWarning(doc, WarnUpdateFailed, kWorkLabel, doc.rollBack());
     return false;
@@ -50,8 +41,7 @@ bool CategoryStep::carryOut(bool forward, Document &doc, BrowseRecordWindow &bro
     if (!m_change.moved.empty() &&
         !MoveRecords(doc, m_change.moved, forward ? kCategoryUnfiled : m_change.code))
         return false;
-    doc.appInfoBlock.setCategoryLabel(m_change.code - 1u,
-                                      forward ? m_change.after : m_change.before);
+    doc.setCategoryName(m_change.code, forward ? m_change.after : m_change.before);
     // The filter stays on the category it shows. Where that one goes, it
     // turns where its records went, as the editor's delete does (on All
     // for an add taken back, which held none); an undone delete shows the

@@ -90,6 +90,59 @@ RecordWrite Document::deleteRecord()
     return RecordWrite::Done;
 }
 
+void Document::setCategoryName(std::uint8_t code, const std::string &name)
+{
+    appInfoBlock.setCategoryLabel(code - 1u, name);
+    emit categoriesChanged();
+}
+
+std::vector<std::int64_t> Document::deleteCategory(std::uint8_t code)
+{
+    std::vector<std::int64_t> moved;
+    const bool batch = work.beginBatch();
+    if (work.setStorageOrder()) {
+        while (work.next()) {
+            if (work.buffer().catNr == code) {
+                work.buffer().catNr = kCategoryUnfiled;
+                if (work.update())
+                    moved.push_back(work.position());
+            }
+        }
+    }
+    if (batch)
+        work.endBatch();
+    appInfoBlock.setCategoryLabel(code - 1u, std::string());
+    if (!moved.empty())
+        emit recordsChanged();
+    emit categoriesChanged();
+    return moved;
+}
+
+bool Document::moveRecords(const std::vector<std::int64_t> &positions, std::uint8_t code)
+{
+    bool written = work.beginBatch();
+    for (std::size_t i = 0; i < positions.size() && written; ++i) {
+        written = work.reget(positions[i]);
+        if (written) {
+            work.buffer().catNr = code;
+            written = work.update();
+        }
+    }
+    if (written && work.endBatch()) {
+        emit recordsChanged();
+        return true;
+    }
+    return false;
+}
+
+void Document::setNameAndLabels(const std::string &name, const std::string &label1,
+                                const std::string &label2)
+{
+    SetDatabaseName(dbHeader, name);
+    appInfoBlock.setFieldLabel1(label1);
+    appInfoBlock.setFieldLabel2(label2);
+}
+
 void Document::tellOpened()
 {
     emit opened();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -75,6 +76,20 @@ public:
     // and the open transaction rolled back.
     StoreError rollBack();
 
+    // A category's name (1-16 its code): an add or a rename, or with no
+    // name the code freed.
+    void setCategoryName(std::uint8_t code, const std::string &name);
+    // The records of the category to Unfiled, its code freed; the positions
+    // of the records moved. A failed write leaves that record in its old
+    // code; the code is freed all the same.
+    std::vector<std::int64_t> deleteCategory(std::uint8_t code);
+    // The records at those positions into the category, in one batch; false
+    // when the store failed (its error left for the warning).
+    bool moveRecords(const std::vector<std::int64_t> &positions, std::uint8_t code);
+    // The database's name and its two field labels.
+    void setNameAndLabels(const std::string &name, const std::string &label1,
+                          const std::string &label2);
+
     // The browser has the database open in its window, or has closed it.
     void tellOpened();
     void tellClosed();
@@ -84,6 +99,7 @@ signals:
     void opened();
     void closed();
     void recordsChanged();
+    void categoriesChanged();
 
 private:
     void setModified(bool modified);

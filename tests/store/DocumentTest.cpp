@@ -140,5 +140,33 @@ TEST_F(DocumentRecordTest, EachWriteSaysHowItEndedAndTellsOnlyWhatItChanged)
     EXPECT_EQ(m_told, 3);
 }
 
+// A category's delete moves its records to Unfiled and frees its code; the
+// undo's move takes them back. Each tells what it changed.
+TEST_F(DocumentRecordTest, CategoriesChangeThroughTheDocumentAndSaySo)
+{
+    int categoriesTold = 0;
+    QObject::connect(&m_doc, &Document::categoriesChanged, [&] { ++categoriesTold; });
+    m_doc.setCategoryName(3, "Home");
+    EXPECT_EQ(m_doc.appInfoBlock.categoryLabel(2), "Home");
+    EXPECT_EQ(categoriesTold, 1);
+    const std::int64_t home = test::AddRecord(m_doc.work, 0, 3, "home");
+    test::AddRecord(m_doc.work, 0, 4, "other");
+    m_told = 0;
+
+    EXPECT_EQ(m_doc.deleteCategory(3), std::vector<std::int64_t>{home});
+    EXPECT_TRUE(m_doc.appInfoBlock.categoryFree(2));
+    EXPECT_EQ(categoriesTold, 2);
+    EXPECT_EQ(m_told, 1);
+    ASSERT_TRUE(m_doc.work.reget(home));
+    EXPECT_EQ(m_doc.work.buffer().catNr, kCategoryUnfiled);
+
+    EXPECT_TRUE(m_doc.moveRecords({home}, 3));
+    EXPECT_EQ(m_told, 2);
+    ASSERT_TRUE(m_doc.work.reget(home));
+    EXPECT_EQ(m_doc.work.buffer().catNr, 3);
+    EXPECT_FALSE(m_doc.moveRecords({999999}, 3));
+    EXPECT_EQ(m_told, 2);
+}
+
 } // namespace
 } // namespace corvane
