@@ -33,8 +33,8 @@ bool AskSaveTarget(Document &doc)
         return false;
     doc.pdbFileName = QFile::encodeName(path).toStdString();
     // The new file's texts are in the code page the window shows them in.
-    if (DatabaseCodePage() != CodePage::Windows1252 || RememberedCodePage(path))
-        RememberCodePage(path, DatabaseCodePage());
+    if (doc.codePage() != CodePage::Windows1252 || RememberedCodePage(path))
+        RememberCodePage(path, doc.codePage());
     return true;
 }
 

@@ -38,7 +38,7 @@ constexpr std::size_t kGuessRecords = 500;
 // A file opened for the first time whose texts read as a double-byte code
 // page: the person says whether to show them so, and the answer is kept.
 // One that reads as Windows-1252 stays so and asks nothing.
-void ChooseFirstCodePage(const Document &doc, std::vector<std::string> texts)
+void ChooseFirstCodePage(Document &doc, std::vector<std::string> texts)
 {
     const QString path = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName));
     texts.push_back(DatabaseName(doc.dbHeader));
@@ -57,7 +57,7 @@ void ChooseFirstCodePage(const Document &doc, std::vector<std::string> texts)
     if (ShowMessage(QStringLiteral("Code page"), MsgIcon::Question, question, MsgYes | MsgNo,
                     MsgYes) == MsgYes)
         page = *guess;
-    SetDatabaseCodePage(page);
+    doc.setCodePage(page);
     RememberCodePage(path, page);
 }
 
@@ -81,7 +81,7 @@ bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog
     doc.pdbFileOpen = false;
 
     if (source.newDatabase)
-        SetDatabaseCodePage(NewDatabaseCodePage());
+        doc.setCodePage(NewDatabaseCodePage());
     if (source.newDatabase && source.fill) {
         FillNewDatabase(doc);
         return source.fill(doc);
@@ -106,7 +106,7 @@ bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog
 
     const std::optional<CodePage> remembered =
         RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName)));
-    SetDatabaseCodePage(remembered.value_or(CodePage::Windows1252));
+    doc.setCodePage(remembered.value_or(CodePage::Windows1252));
     std::vector<std::string> sample;
     std::optional<ImportResult> result;
     {

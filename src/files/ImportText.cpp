@@ -52,7 +52,7 @@ std::function<bool(Document &)> PrepareCsvImport(QWidget *parent)
     }
     const QPointer<QWidget> owner(parent);
     return [database, owner](Document &doc) {
-        SetDatabaseCodePage(database->codePage);
+        doc.setCodePage(database->codePage);
         FillImportedImages(*database, &doc.dbHeader, &doc.appInfoBlock);
 
         const int count = int(database->records.size());

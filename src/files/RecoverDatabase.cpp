@@ -46,7 +46,7 @@ bool KeepDocument(Document &doc)
     kept.appInfo.assign(reinterpret_cast<const char *>(doc.appInfoBlock.bytes.data()),
                         doc.appInfoBlock.bytes.size());
     kept.fileName = doc.pdbFileName;
-    kept.codePage = CodePageName(DatabaseCodePage()).toStdString();
+    kept.codePage = CodePageName(doc.codePage()).toStdString();
     return doc.work.keepDocument(kept);
 }
 
@@ -75,7 +75,7 @@ bool RecoverDatabase(Document &doc)
         read ? CodePageNamed(QString::fromStdString(kept.codePage)) : std::nullopt;
     if (!page && !doc.pdbFileName.empty())
         page = RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName)));
-    SetDatabaseCodePage(page.value_or(CodePage::Windows1252));
+    doc.setCodePage(page.value_or(CodePage::Windows1252));
     doc.markChanged();
 
     std::int64_t records = 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/Document.h"
 
+#include "platform/AnsiCodec.h"
+
 namespace corvane {
 
 namespace {
@@ -141,6 +143,16 @@ void Document::setNameAndLabels(const std::string &name, const std::string &labe
     SetDatabaseName(dbHeader, name);
     appInfoBlock.setFieldLabel1(label1);
     appInfoBlock.setFieldLabel2(label2);
+}
+
+CodePage Document::codePage() const
+{
+    return DatabaseCodePage();
+}
+
+void Document::setCodePage(CodePage page)
+{
+    SetDatabaseCodePage(page);
 }
 
 void Document::tellOpened()

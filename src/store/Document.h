@@ -2,6 +2,7 @@
 #pragma once
 
 #include "format/PdbFormat.h"
+#include "platform/CodePage.h"
 #include "store/EditMarks.h"
 #include "store/Work.h"
 
@@ -89,6 +90,11 @@ public:
     // The database's name and its two field labels.
     void setNameAndLabels(const std::string &name, const std::string &label1,
                           const std::string &label2);
+
+    // The code page the database's texts are read in, for every conversion
+    // at the windows and the text exports; the bytes never change with it.
+    CodePage codePage() const;
+    void setCodePage(CodePage page);
 
     // The browser has the database open in its window, or has closed it.
     void tellOpened();
