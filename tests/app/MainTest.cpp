@@ -254,7 +254,7 @@ TEST_F(FrameTest, TwoQuickNewsStartOneBrowser)
 {
     installRecordingStarter();
     Trigger(frame.get(), "fileNew");
-    Trigger(frame.get(), "fileNew"); // before BrowserOpened has been handled
+    Trigger(frame.get(), "fileNew"); // before the frame has followed the open
     find<QToolButton>("newButton")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(starts, std::vector<bool>{true});
