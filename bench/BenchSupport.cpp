@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BenchSupport.h"
 
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -20,7 +20,7 @@ std::string BenchText(std::mt19937 &rng, std::size_t maxLength)
     return text;
 }
 
-void OpenBenchStore(DocumentState &doc, const QTemporaryDir &dir, const QString &fileName)
+void OpenBenchStore(Document &doc, const QTemporaryDir &dir, const QString &fileName)
 {
     doc.workFileName = QDir(dir.path()).filePath(fileName).toStdString();
     doc.work.setFileName(doc.workFileName);

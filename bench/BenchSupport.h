@@ -11,13 +11,13 @@ class QTemporaryDir;
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 
 // Small letters only, 0 to maxLength of them.
 std::string BenchText(std::mt19937 &rng, std::size_t maxLength);
 
 // A new, empty working store in dir; aborts when it cannot be made.
-void OpenBenchStore(DocumentState &doc, const QTemporaryDir &dir,
+void OpenBenchStore(Document &doc, const QTemporaryDir &dir,
                     const QString &fileName = QStringLiteral("arbeit.tps"));
 
 // One folder for the whole run, removed at exit.

@@ -6,7 +6,7 @@
 
 #include "format/PdbFormat.h"
 #include "rows/BrowseRows.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QTemporaryDir>
 
@@ -81,11 +81,11 @@ Work &FilledStore(int records)
 {
     // Made first so it outlives the stores that live in it.
     QTemporaryDir &dir = BenchDir();
-    static std::map<int, std::unique_ptr<DocumentState>> stores;
-    std::unique_ptr<DocumentState> &doc = stores[records];
+    static std::map<int, std::unique_ptr<Document>> stores;
+    std::unique_ptr<Document> &doc = stores[records];
     if (doc)
         return doc->work;
-    doc = std::make_unique<DocumentState>();
+    doc = std::make_unique<Document>();
     OpenBenchStore(*doc, dir, QStringLiteral("browse%1.tps").arg(records));
     FieldTexts texts(static_cast<unsigned>(records));
     std::vector<std::string> seen1;

@@ -10,7 +10,7 @@
 #include "platform/AnsiCodec.h"
 #include "rows/BrowseRows.h"
 #include "rows/RecordSearch.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QTemporaryDir>
 
@@ -30,7 +30,7 @@ using namespace corvane;
 constexpr int kRecords = 32767;
 
 struct FindStore {
-    std::unique_ptr<DocumentState> doc;
+    std::unique_ptr<Document> doc;
     std::vector<std::int64_t> positions; // in storage order
 };
 
@@ -40,7 +40,7 @@ FindStore &TheStore()
     static FindStore store;
     if (store.doc)
         return store;
-    store.doc = std::make_unique<DocumentState>();
+    store.doc = std::make_unique<Document>();
     OpenBenchStore(*store.doc, dir, QStringLiteral("find.tps"));
     Work &work = store.doc->work;
     std::mt19937 rng(5);

@@ -5,7 +5,7 @@
 
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,7 +31,7 @@ QString MakeDatabase(const QTemporaryDir &dir, int records)
     const QString path = dir.filePath(QStringLiteral("db%1.pdb").arg(records));
     if (QFile::exists(path))
         return path;
-    DocumentState doc;
+    Document doc;
     OpenBenchStore(doc, dir);
     FillNewDatabase(doc);
     std::mt19937 rng(7);
@@ -68,7 +68,7 @@ void BM_Import(benchmark::State &state)
     const QString path = MakeDatabase(BenchDir(), records);
     for (auto _ : state) {
         state.PauseTiming();
-        DocumentState doc;
+        Document doc;
         OpenBenchStore(doc, BenchDir());
         doc.pdbFileName = LocalName(path);
         state.ResumeTiming();
@@ -89,7 +89,7 @@ void BM_Export(benchmark::State &state)
 {
     const int records = static_cast<int>(state.range(0));
     const QString path = MakeDatabase(BenchDir(), records);
-    DocumentState doc;
+    Document doc;
     OpenBenchStore(doc, BenchDir());
     doc.pdbFileName = LocalName(path);
     if (!LoadListFile(doc).loaded)

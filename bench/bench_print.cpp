@@ -15,7 +15,7 @@
 #include "pages/PrintLayout.h"
 #include "pages/RecordPrinter.h"
 #include "rows/BrowseRows.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -45,7 +45,7 @@ using namespace corvane;
 constexpr int kRecords = 32767;
 
 struct PrintStore {
-    std::unique_ptr<DocumentState> doc;
+    std::unique_ptr<Document> doc;
     std::vector<BrowseRow> rows; // sorted by Field 1, as the browser shows All
 };
 
@@ -55,7 +55,7 @@ PrintStore &TheStore(int maxNote)
     PrintStore &store = stores[maxNote];
     if (store.doc)
         return store;
-    store.doc = std::make_unique<DocumentState>();
+    store.doc = std::make_unique<Document>();
     OpenBenchStore(*store.doc, BenchDir(), QStringLiteral("print%1.tps").arg(maxNote));
     Work &work = store.doc->work;
     std::mt19937 rng(7);

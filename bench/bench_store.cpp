@@ -4,7 +4,7 @@
 // Run: build/bench/corvane_bench --benchmark_filter=Store
 #include "BenchSupport.h"
 
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "store/Work.h"
 
 #include <QDir>
@@ -72,7 +72,7 @@ void BM_StoreBulkAdd(benchmark::State &state)
     qint64 fileSize = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        DocumentState doc;
+        Document doc;
         OpenBenchStore(doc, BenchDir());
         state.ResumeTiming();
         const bool added = AddAll(doc.work, records, state.range(1) != 0);
@@ -90,7 +90,7 @@ void BM_StoreBulkAdd(benchmark::State &state)
 }
 
 // A filled store of that many records, made once and reopened per benchmark.
-void OpenFilledStore(DocumentState &doc, int count)
+void OpenFilledStore(Document &doc, int count)
 {
     const QString fileName = QStringLiteral("filled%1.tps").arg(count);
     if (QFileInfo::exists(QDir(BenchDir().path()).filePath(fileName))) {
@@ -112,7 +112,7 @@ Work::ReadOrder OrderOf(const benchmark::State &state)
 
 void BM_StoreReadRecords(benchmark::State &state)
 {
-    DocumentState doc;
+    Document doc;
     OpenFilledStore(doc, static_cast<int>(state.range(0)));
     const Work::ReadOrder order = OrderOf(state);
     for (auto _ : state) {
@@ -134,7 +134,7 @@ void BM_StoreReadRecords(benchmark::State &state)
 // for comparison.
 void BM_StoreNextPass(benchmark::State &state)
 {
-    DocumentState doc;
+    Document doc;
     OpenFilledStore(doc, static_cast<int>(state.range(0)));
     const bool offsetKey = OrderOf(state) == Work::ReadOrder::OffsetKey;
     for (auto _ : state) {

@@ -10,7 +10,7 @@
 
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "store/Work.h"
 
 #include <QDir>
@@ -88,7 +88,7 @@ QString LargestFile()
     const QString path = QDir(BenchDir().path()).filePath(QStringLiteral("largest.pdb"));
     if (QFileInfo::exists(path))
         return path;
-    DocumentState doc;
+    Document doc;
     OpenBenchStore(doc, BenchDir(), QStringLiteral("largest.tps"));
     FillNewDatabase(doc);
     std::mt19937 rng(3);
@@ -118,7 +118,7 @@ QString LargestFile()
 }
 
 // The store's part of an open: the import, then the kept document.
-bool Open(DocumentState &doc, const QString &path, const Settings &settings)
+bool Open(Document &doc, const QString &path, const Settings &settings)
 {
     doc.pdbFileName = QFile::encodeName(path).toStdString();
     if (settings.unsyncedImport && !doc.work.setDurable(false))
@@ -142,7 +142,7 @@ void BM_StoreSyncOpen(benchmark::State &state)
     qint64 size = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        DocumentState doc;
+        Document doc;
         OpenBenchStore(doc, BenchDir());
         state.ResumeTiming();
         const bool opened = Open(doc, path, settings);
@@ -166,7 +166,7 @@ void BM_StoreSyncOkay(benchmark::State &state)
     const Settings &settings = kSettings[state.range(0)];
     const QString path = LargestFile();
     Force(settings);
-    DocumentState doc;
+    Document doc;
     OpenBenchStore(doc, BenchDir(), QStringLiteral("okay.tps"));
     if (!Open(doc, path, settings))
         std::abort();

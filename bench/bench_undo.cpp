@@ -12,7 +12,7 @@
 #include "records/BrowseRecordWindow.h"
 #include "records/RecordHistory.h"
 #include "rows/BrowseRows.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +34,7 @@ constexpr int kFullStore = 32767;
 
 // Every record with two fields and a note of up to 600 letters, in the
 // categories 2 to 16 and Unfiled.
-bool FillFullStore(DocumentState &doc)
+bool FillFullStore(Document &doc)
 {
     std::mt19937 rng(7);
     Work &work = doc.work;
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
     // The working file and the settings file live in the current folder.
     QDir::setCurrent(dir.path());
 
-    DocumentState doc;
+    Document doc;
     ProgramSettings settings;
     QMdiArea area;
     area.resize(800, 600);
@@ -143,7 +143,7 @@ int main(int argc, char **argv)
                     Median(redos), *std::max_element(redos.begin(), redos.end()), runs,
                     browser->rows()->size());
     }
-    doc.modified = false;
+    doc.dropChanges();
     browser->close();
     return 0;
 }

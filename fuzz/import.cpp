@@ -3,7 +3,7 @@
 // message or loads it, and what it loads saves and loads back the same.
 #include "format/PdbCheck.h"
 #include "listfile/ListFile.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,7 +48,7 @@ std::vector<WorkRecord> Records(Work &work)
     return records;
 }
 
-bool Load(DocumentState &doc, const QString &path)
+bool Load(Document &doc, const QString &path)
 {
     doc.pdbFileName = QFile::encodeName(path).toStdString();
     // A store in memory: the same store code, without a file per input.
@@ -59,7 +59,7 @@ bool Load(DocumentState &doc, const QString &path)
     return LoadListFile(doc).loaded;
 }
 
-void Unload(DocumentState &doc)
+void Unload(Document &doc)
 {
     doc.work.close();
     doc.work.remove();
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // What a read without a store sees must be what Open stores.
     ListContents read;
     const bool readable = ReadListFile(QFile::encodeName(setup.input).toStdString(), &read).loaded;
-    DocumentState doc;
+    Document doc;
     const bool loaded = Load(doc, setup.input);
     if (loaded != readable)
         std::abort();

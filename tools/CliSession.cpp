@@ -22,7 +22,7 @@ void PrintImportNotices(const ImportResult &result, const std::string &fileName)
 
 } // namespace
 
-CliSession::CliSession() : m_doc(std::make_unique<DocumentState>()) {}
+CliSession::CliSession() : m_doc(std::make_unique<Document>()) {}
 
 CliSession::~CliSession()
 {
@@ -74,7 +74,7 @@ bool CliSession::read(const QString &path, ListVisitor &visit)
     // the labels at once.
     class Keeping : public ListVisitor {
     public:
-        Keeping(DocumentState &doc, ListVisitor &next) : m_doc(doc), m_next(next) {}
+        Keeping(Document &doc, ListVisitor &next) : m_doc(doc), m_next(next) {}
         void start(const DbHeader &header, const AppInfoBlock &info,
                    std::uint32_t fileSize) override
         {
@@ -86,7 +86,7 @@ bool CliSession::read(const QString &path, ListVisitor &visit)
         void record(const WorkRecord &record) override { m_next.record(record); }
 
     private:
-        DocumentState &m_doc;
+        Document &m_doc;
         ListVisitor &m_next;
     } keeping(*m_doc, visit);
     m_doc->pdbFileName = QFile::encodeName(path).toStdString();
@@ -111,10 +111,8 @@ bool CliSession::create(const std::string &name, const std::string &label1,
     if (!openStore())
         return false;
     FillNewDatabase(*m_doc);
-    SetDatabaseName(m_doc->dbHeader, name);
-    m_doc->appInfoBlock.setFieldLabel1(label1);
-    m_doc->appInfoBlock.setFieldLabel2(label2);
-    m_doc->modified = true;
+    m_doc->setNameAndLabels(name, label1, label2);
+    m_doc->markChanged();
     return true;
 }
 
@@ -129,14 +127,14 @@ bool CliSession::addRecords(const std::vector<WorkRecord> &records)
     }
     if (!work.endBatch())
         return storeFailed("add");
-    m_doc->modified = true;
+    m_doc->markChanged();
     return true;
 }
 
 bool CliSession::saveAs(const QString &path)
 {
     const std::string target = QFile::encodeName(path).toStdString();
-    const ExportResult result = SaveListFile(*m_doc, true, [&](DocumentState &doc) {
+    const ExportResult result = SaveListFile(*m_doc, true, [&](Document &doc) {
         doc.pdbFileName = target;
         return true;
     });

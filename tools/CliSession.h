@@ -3,7 +3,7 @@
 
 #include "listfile/ListFile.h"
 #include "platform/PrivateFolder.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QString>
 
@@ -24,7 +24,7 @@ public:
     CliSession(const CliSession &) = delete;
     CliSession &operator=(const CliSession &) = delete;
 
-    DocumentState &doc() { return *m_doc; }
+    Document &doc() { return *m_doc; }
 
     // The file without a store, with the same checks and messages as Open:
     // the header and the AppInfo block go into doc(), the records to visit.
@@ -48,7 +48,7 @@ private:
     bool storeFailed(const char *what);
 
     PrivateFolder m_dir; // made with the store
-    std::unique_ptr<DocumentState> m_doc;
+    std::unique_ptr<Document> m_doc;
     bool m_storeMade = false;
 };
 

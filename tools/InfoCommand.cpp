@@ -42,7 +42,7 @@ int RunInfo(const QStringList &arguments)
     CliSession session;
     if (!session.read(args.positional[0], counting))
         return kExitFailure;
-    const DocumentState &doc = session.doc();
+    const Document &doc = session.doc();
     const std::array<long long, 256> &counts = counting.counts;
     const long long total = counting.total;
 

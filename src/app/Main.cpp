@@ -22,8 +22,7 @@
 #include "records/BrowseRecordWindow.h"
 #include "resources/Resources.h"
 #include "rows/BrowseRows.h"
-#include "store/DocumentState.h"
-#include "store/FrameEvents.h"
+#include "store/Document.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
@@ -82,7 +81,7 @@ void EditFocusedField(EditCommand command)
 
 } // namespace
 
-Main::Main(DocumentState &doc, ProgramSettings settings, QWidget *parent)
+Main::Main(Document &doc, ProgramSettings settings, QWidget *parent)
     : QMainWindow(parent), m_doc(doc), m_settings(std::move(settings))
 {
     InitResources();
@@ -104,6 +103,9 @@ Main::Main(DocumentState &doc, ProgramSettings settings, QWidget *parent)
     buildMenus();
     buildToolBar();
     setDatabaseOpen(false);
+    // Queued: the frame follows in its own loop, after the browser's step.
+    connect(&m_doc, &Document::opened, this, &Main::followOpened, Qt::QueuedConnection);
+    connect(&m_doc, &Document::closed, this, &Main::followClosed, Qt::QueuedConnection);
     ReturnActivationOnClose();
 
     resize(DialogUnits(font()).toPixels(QSize(353, 281)));
@@ -503,14 +505,14 @@ void Main::applicationShutdown()
     close();
     // The program ends whatever the answer: what could not be saved is kept
     // where the next start finds it.
-    if (!m_closed && m_doc.modified)
+    if (!m_closed && m_doc.modified())
         KeepUnsavedWork(m_doc);
 }
 
 bool Main::commitSessionData(bool interactionAllowed)
 {
     if (!interactionAllowed) {
-        if (m_doc.modified)
+        if (m_doc.modified())
             KeepUnsavedWork(m_doc);
         return true;
     }
@@ -518,20 +520,17 @@ bool Main::commitSessionData(bool interactionAllowed)
     return m_closed;
 }
 
-bool Main::event(QEvent *event)
+void Main::followOpened()
 {
-    if (event->type() == static_cast<QEvent::Type>(kBrowserOpened)) {
-        setDatabaseOpen(true);
-        m_undoMenu->follow();
-        AddRecentFile(PathFromBytes(m_doc.pdbFileName)); // a new database has none yet
-        return true;
-    }
-    if (event->type() == static_cast<QEvent::Type>(kBrowserClosed)) {
-        setDatabaseOpen(false);
-        m_undoMenu->follow();
-        return true;
-    }
-    return QMainWindow::event(event);
+    setDatabaseOpen(true);
+    m_undoMenu->follow();
+    AddRecentFile(PathFromBytes(m_doc.pdbFileName)); // a new database has none yet
+}
+
+void Main::followClosed()
+{
+    setDatabaseOpen(false);
+    m_undoMenu->follow();
 }
 
 void Main::closeEvent(QCloseEvent *event)

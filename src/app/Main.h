@@ -19,7 +19,7 @@ class QToolButton;
 namespace corvane {
 
 struct DatabaseSource;
-struct DocumentState;
+class Document;
 class UndoMenu;
 
 // The application frame: menus, toolbar and the area of the child windows.
@@ -28,9 +28,9 @@ class Main : public QMainWindow {
 public:
     // Starts the record browser on the database from the source; false when
     // it could not be started. The browser calls browserEnded() as it ends.
-    using BrowserStarter = std::function<bool(Main &, DocumentState &, const DatabaseSource &)>;
+    using BrowserStarter = std::function<bool(Main &, Document &, const DatabaseSource &)>;
 
-    Main(DocumentState &doc, ProgramSettings settings, QWidget *parent = nullptr);
+    Main(Document &doc, ProgramSettings settings, QWidget *parent = nullptr);
     ~Main() override;
 
     // Shows the frame and restores its placement.
@@ -46,10 +46,13 @@ public:
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // The toolbar buttons' places, stated once.
     const DialogLayout &toolLayout() const { return m_toolLayout; }
-    DocumentState &document() const { return m_doc; }
+    Document &document() const { return m_doc; }
     // The frame keeps them for the run; the windows it opens are given them.
     ProgramSettings &settings() { return m_settings; }
     bool databaseOpen() const { return m_databaseOpen; }
+    // The commands and menus as the document opens or closes in the browser.
+    void followOpened();
+    void followClosed();
 
     void newDatabase();
     void openDatabase();
@@ -91,7 +94,6 @@ public:
     bool commitSessionData(bool interactionAllowed);
 
 protected:
-    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -109,7 +111,7 @@ private:
     void fillRecentFiles();
     bool runCloseSteps(); // false: the frame stays open
 
-    DocumentState &m_doc;
+    Document &m_doc;
     ProgramSettings m_settings;
     BrowserStarter m_browserStarter;
     bool m_browserRunning = false;

@@ -4,7 +4,7 @@
 #include "files/ExportDatabase.h"
 #include "platform/PathText.h"
 #include "platform/ProgramSettings.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/MessageBox.h"
 
 #include <QProcess>
@@ -26,7 +26,7 @@ bool StartInstallTool(const QString &toolPath, const QString &pdbFilePath)
     return process.startDetached();
 }
 
-void SaveAndInstall(DocumentState &doc, const ProgramSettings &settings)
+void SaveAndInstall(Document &doc, const ProgramSettings &settings)
 {
     const QString toolPath = PathFromBytes(settings.installToolPath);
     if (WithoutTrailingBlanks(toolPath).isEmpty()) {

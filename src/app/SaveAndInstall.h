@@ -5,7 +5,7 @@ class QString;
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 
 // Starts the install tool without waiting for it, the file as its one
@@ -13,6 +13,6 @@ struct ProgramSettings;
 bool StartInstallTool(const QString &toolPath, const QString &pdbFilePath);
 
 // Saves the database and hands the saved file to the install tool.
-void SaveAndInstall(DocumentState &doc, const ProgramSettings &settings);
+void SaveAndInstall(Document &doc, const ProgramSettings &settings);
 
 } // namespace corvane

@@ -8,7 +8,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/ProgramSettings.h"
 #include "records/BrowseRecord.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/WindowKeys.h"
 
 #include <QApplication>
@@ -23,7 +23,7 @@ namespace corvane {
 
 void InstallBrowserStarter(Main &frame)
 {
-    frame.setBrowserStarter([](Main &main, DocumentState &state, const DatabaseSource &source) {
+    frame.setBrowserStarter([](Main &main, Document &state, const DatabaseSource &source) {
         return BrowseRecord(state, main.settings(), main.mdiArea(), source, &main,
                             [&main] { main.browserEnded(); });
     });
@@ -123,14 +123,14 @@ int RunCorvane(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("corvane"));
     QApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
 
-    DocumentState doc;
+    Document doc;
     Main frame(doc, ReadProgramSettings());
     InstallBrowserStarter(frame);
     QApplication::setWindowIcon(frame.windowIcon());
     // Ended from outside (the session's end, kill): what is not saved is kept
     // for the next start, in a file of its own or else in the working file.
     DeferSignalsToEventLoop([&doc](int) {
-        if (doc.modified && KeepUnsavedWork(doc).isEmpty())
+        if (doc.modified() && KeepUnsavedWork(doc).isEmpty())
             KeepOnSignal(doc.workFileName);
     });
     instance.setReceiver(

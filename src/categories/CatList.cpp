@@ -8,8 +8,8 @@
 
 namespace corvane {
 
-std::uint8_t CatList(DocumentState &doc, const ProgramSettings &settings, std::uint8_t result,
-                     int x, int y, QWidget *parent, std::vector<CategoryChange> *changes)
+std::uint8_t CatList(Document &doc, const ProgramSettings &settings, std::uint8_t result, int x,
+                     int y, QWidget *parent, std::vector<CategoryChange> *changes)
 {
     // On the heap, so that an owner that goes meanwhile cannot free it under
     // its own loop (see UpRecord).

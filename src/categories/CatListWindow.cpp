@@ -4,7 +4,7 @@
 #include "categories/EditCat.h"
 #include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
@@ -30,8 +30,8 @@ constexpr int kColumnWidth = 64;
 
 } // namespace
 
-CatListWindow::CatListWindow(DocumentState &doc, const ProgramSettings &settings,
-                             std::uint8_t result, QWidget *parent)
+CatListWindow::CatListWindow(Document &doc, const ProgramSettings &settings, std::uint8_t result,
+                             QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc),
       m_settings(settings), m_result(result)
 {
@@ -146,7 +146,7 @@ void CatListWindow::newCategory()
     const std::optional<std::string> name = EditCat(m_doc, m_settings, std::string(), this);
     if (!name)
         return;
-    m_doc.appInfoBlock.setCategoryLabel(code - 1u, *name);
+    m_doc.setCategoryName(code, *name);
     m_changes.push_back(
         {CategoryChange::Kind::Add, code, {}, m_doc.appInfoBlock.categoryLabel(code - 1u)});
     placeRow({m_doc.appInfoBlock.categoryLabel(code - 1u), code});
@@ -163,7 +163,7 @@ void CatListWindow::renameCategory()
     NamedCategory row = m_rows[index];
     m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
     const std::string before = m_doc.appInfoBlock.categoryLabel(row.code - 1u);
-    m_doc.appInfoBlock.setCategoryLabel(row.code - 1u, *name);
+    m_doc.setCategoryName(row.code, *name);
     row.name = m_doc.appInfoBlock.categoryLabel(row.code - 1u);
     m_changes.push_back({CategoryChange::Kind::Rename, row.code, before, row.name});
     placeRow(std::move(row));
@@ -185,27 +185,12 @@ void CatListWindow::deleteCategory()
     const std::uint8_t code = m_rows[index].code;
     CategoryChange change{
         CategoryChange::Kind::Delete, code, m_doc.appInfoBlock.categoryLabel(code - 1u), {}};
-    Work &work = m_doc.work;
-    // A failed write leaves that record in its old code; the label is freed
-    // all the same.
-    const bool batch = work.beginBatch();
-    if (work.setStorageOrder()) {
-        while (work.next()) {
-            if (work.buffer().catNr == code) {
-                work.buffer().catNr = kCategoryUnfiled;
-                if (work.update())
-                    change.moved.push_back(work.position());
-            }
-        }
-    }
-    if (batch)
-        work.endBatch();
+    change.moved = m_doc.deleteCategory(code);
 
     m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
-    m_doc.appInfoBlock.setCategoryLabel(code - 1u, std::string());
     m_changes.push_back(std::move(change));
     m_result = kCategoryUnfiled;
-    m_doc.modified = true;
+    m_doc.markChanged();
     showRows(std::min(int(index), int(m_rows.size()) - 1));
 }
 

@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 
 // The window "Edit categories": adds, renames and deletes named categories,
@@ -24,7 +24,7 @@ struct ProgramSettings;
 class CatListWindow : public QDialog {
     Q_OBJECT
 public:
-    CatListWindow(DocumentState &doc, const ProgramSettings &settings, std::uint8_t result,
+    CatListWindow(Document &doc, const ProgramSettings &settings, std::uint8_t result,
                   QWidget *parent = nullptr);
 
     // The given byte, or 98 once a category has been deleted.
@@ -50,7 +50,7 @@ private:
     bool selectedRow(std::size_t *index);
     void layOut();
 
-    DocumentState &m_doc;
+    Document &m_doc;
     const ProgramSettings &m_settings;
     std::uint8_t m_result;
     std::vector<NamedCategory> m_rows;

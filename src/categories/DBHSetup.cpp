@@ -6,7 +6,7 @@
 
 namespace corvane {
 
-bool DBHSetup(DocumentState &doc, const ProgramSettings &settings, QWidget *parent)
+bool DBHSetup(Document &doc, const ProgramSettings &settings, QWidget *parent)
 {
     // On the heap, so that an owner that goes meanwhile cannot free it under
     // its own loop (see UpRecord).

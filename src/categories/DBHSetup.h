@@ -5,12 +5,12 @@ class QWidget;
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 
 // The dialog "Database setup": edits the database name and the two field
 // labels. True when the user pressed Okay, which stores the values and sets
 // Modified; any other way out changes nothing.
-bool DBHSetup(DocumentState &doc, const ProgramSettings &settings, QWidget *parent = nullptr);
+bool DBHSetup(Document &doc, const ProgramSettings &settings, QWidget *parent = nullptr);
 
 } // namespace corvane

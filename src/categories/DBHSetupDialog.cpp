@@ -6,7 +6,7 @@
 #include "platform/FileCodePage.h"
 #include "platform/TextCodec.h"
 #include "resources/Resources.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/AnsiFieldValidator.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogLayout.h"
@@ -42,7 +42,7 @@ constexpr std::array<FieldLayout, 3> kFields{{
 
 } // namespace
 
-DBHSetupDialog::DBHSetupDialog(DocumentState &doc, const ProgramSettings &settings, QWidget *parent)
+DBHSetupDialog::DBHSetupDialog(Document &doc, const ProgramSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_doc(doc), m_stored{RemoveTrailingBlanks(DatabaseName(doc.dbHeader)),
@@ -161,9 +161,7 @@ void DBHSetupDialog::okay()
         }
     }
     const CodePage page = DatabaseCodePage();
-    SetDatabaseName(m_doc.dbHeader, bytes[0]);
-    m_doc.appInfoBlock.setFieldLabel1(bytes[1]);
-    m_doc.appInfoBlock.setFieldLabel2(bytes[2]);
+    m_doc.setNameAndLabels(bytes[0], bytes[1], bytes[2]);
     // The code page is this program's view of the bytes, not a change to them.
     if (page == m_pageBefore || bytes != m_stored)
         m_doc.markLastingChange();

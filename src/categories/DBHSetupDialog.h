@@ -14,7 +14,7 @@ class QLineEdit;
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 
 // The dialog "Database setup": the database name, the two field labels and
@@ -22,7 +22,7 @@ struct ProgramSettings;
 class DBHSetupDialog : public QDialog {
     Q_OBJECT
 public:
-    DBHSetupDialog(DocumentState &doc, const ProgramSettings &settings, QWidget *parent = nullptr);
+    DBHSetupDialog(Document &doc, const ProgramSettings &settings, QWidget *parent = nullptr);
 
     // True when Okay stored the values.
     bool confirmed() const { return m_confirmed; }
@@ -37,7 +37,7 @@ private:
     // the store has it, a changed one as the bytes it stands for.
     void showCodePage(int index);
 
-    DocumentState &m_doc;
+    Document &m_doc;
     std::array<QLineEdit *, 3> m_edits{};
     std::array<std::string, 3> m_stored;
     QComboBox *m_codePage = nullptr;

@@ -8,7 +8,7 @@
 
 namespace corvane {
 
-std::optional<std::string> EditCat(DocumentState &doc, const ProgramSettings &settings,
+std::optional<std::string> EditCat(Document &doc, const ProgramSettings &settings,
                                    const std::string &name, QWidget *parent)
 {
     // On the heap, so that an owner that goes meanwhile cannot free it under

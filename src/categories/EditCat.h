@@ -8,13 +8,13 @@ class QWidget;
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 
 // Asks for a category name, given the current one. When confirmed with OK
 // (which sets Modified) returns the field's text blank-padded to 16
 // characters, otherwise nothing.
-std::optional<std::string> EditCat(DocumentState &doc, const ProgramSettings &settings,
+std::optional<std::string> EditCat(Document &doc, const ProgramSettings &settings,
                                    const std::string &name, QWidget *parent = nullptr);
 
 } // namespace corvane

@@ -5,7 +5,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
 #include "platform/SettingsKeys.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/AnsiFieldValidator.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogLayout.h"
@@ -21,8 +21,8 @@
 
 namespace corvane {
 
-EditCatDialog::EditCatDialog(DocumentState &doc, const ProgramSettings &settings,
-                             const QString &name, QWidget *parent)
+EditCatDialog::EditCatDialog(Document &doc, const ProgramSettings &settings, const QString &name,
+                             QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint),
       m_doc(doc)
@@ -96,7 +96,7 @@ void EditCatDialog::okay()
         m_nameEdit->setFocus(Qt::OtherFocusReason);
         return;
     }
-    m_doc.modified = true;
+    m_doc.markChanged();
     accept();
 }
 

@@ -9,14 +9,14 @@ class QLineEdit;
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 
 // The dialog "Edit category": one category name, for New and Rename.
 class EditCatDialog : public QDialog {
     Q_OBJECT
 public:
-    EditCatDialog(DocumentState &doc, const ProgramSettings &settings, const QString &name,
+    EditCatDialog(Document &doc, const ProgramSettings &settings, const QString &name,
                   QWidget *parent = nullptr);
 
     QString name() const;
@@ -30,7 +30,7 @@ protected:
 private:
     void okay();
 
-    DocumentState &m_doc;
+    Document &m_doc;
     QLineEdit *m_nameEdit = nullptr;
     bool m_placed = false;
     bool m_opened = false;

@@ -4,7 +4,7 @@
 #include "files/RecoverDatabase.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileCodePage.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
@@ -17,7 +17,7 @@ namespace corvane {
 
 namespace {
 
-bool AskSaveTarget(DocumentState &doc)
+bool AskSaveTarget(Document &doc)
 {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Save;
@@ -33,8 +33,8 @@ bool AskSaveTarget(DocumentState &doc)
         return false;
     doc.pdbFileName = QFile::encodeName(path).toStdString();
     // The new file's texts are in the code page the window shows them in.
-    if (DatabaseCodePage() != CodePage::Windows1252 || RememberedCodePage(path))
-        RememberCodePage(path, DatabaseCodePage());
+    if (doc.codePage() != CodePage::Windows1252 || RememberedCodePage(path))
+        RememberCodePage(path, doc.codePage());
     return true;
 }
 
@@ -46,7 +46,7 @@ void ShowExportNotices(const std::vector<ExportNotice> &notices, const std::stri
         ShowMessage(QString(), MsgIcon::None, NoticeText(notice, fileName), MsgOk, MsgOk);
 }
 
-bool ExportDatabase(DocumentState &doc, bool saveAs)
+bool ExportDatabase(Document &doc, bool saveAs)
 {
     std::optional<BusyCursor> busy(std::in_place);
     const ExportResult result = SaveListFile(doc, saveAs, AskSaveTarget);
@@ -75,15 +75,15 @@ bool ExportDatabase(DocumentState &doc, bool saveAs)
     return result.written;
 }
 
-bool AskToSaveBeforeClose(DocumentState &doc)
+bool AskToSaveBeforeClose(Document &doc)
 {
-    if (!doc.modified)
+    if (!doc.modified())
         return true;
     const MsgButton answer = ShowMessage(QStringLiteral("Question"), MsgIcon::Question,
                                          QStringLiteral("Do you want to save this pdb database?"),
                                          MsgYes | MsgNo, MsgYes);
     if (answer == MsgNo) {
-        doc.modified = false;
+        doc.dropChanges();
         return true;
     }
     // The export clears Modified once the file is written.

@@ -8,11 +8,11 @@
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 
 // Writes the document as a List database; saveAs always asks for the name.
 // Shows its own messages; true when the whole file was written.
-bool ExportDatabase(DocumentState &doc, bool saveAs);
+bool ExportDatabase(Document &doc, bool saveAs);
 
 // Each notice in its own box, in order.
 void ShowExportNotices(const std::vector<ExportNotice> &notices, const std::string &fileName);
@@ -21,6 +21,6 @@ void ShowExportNotices(const std::vector<ExportNotice> &notices, const std::stri
 // clears Modified, so the question comes once. True when the close may go
 // on; false when the save did not write the file (reported) or no answer
 // came, and the database must stay open so that nothing is lost.
-bool AskToSaveBeforeClose(DocumentState &doc);
+bool AskToSaveBeforeClose(Document &doc);
 
 } // namespace corvane

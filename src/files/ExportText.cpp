@@ -3,7 +3,7 @@
 
 #include "exchange/RecordsText.h"
 #include "exchange/ResultFile.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
 
@@ -12,7 +12,7 @@
 
 namespace corvane {
 
-bool ExportText(DocumentState &doc, QWidget *parent)
+bool ExportText(Document &doc, QWidget *parent)
 {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Save;

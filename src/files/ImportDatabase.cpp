@@ -7,7 +7,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/CodePageGuess.h"
 #include "platform/FileCodePage.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
@@ -21,7 +21,7 @@ namespace corvane {
 
 namespace {
 
-bool NewDatabase(DocumentState &doc, const SetupDialog &setupDialog)
+bool NewDatabase(Document &doc, const SetupDialog &setupDialog)
 {
     FillNewDatabase(doc);
     // Without a dialog nobody confirmed the new database.
@@ -38,7 +38,7 @@ constexpr std::size_t kGuessRecords = 500;
 // A file opened for the first time whose texts read as a double-byte code
 // page: the person says whether to show them so, and the answer is kept.
 // One that reads as Windows-1252 stays so and asks nothing.
-void ChooseFirstCodePage(const DocumentState &doc, std::vector<std::string> texts)
+void ChooseFirstCodePage(Document &doc, std::vector<std::string> texts)
 {
     const QString path = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName));
     texts.push_back(DatabaseName(doc.dbHeader));
@@ -57,7 +57,7 @@ void ChooseFirstCodePage(const DocumentState &doc, std::vector<std::string> text
     if (ShowMessage(QStringLiteral("Code page"), MsgIcon::Question, question, MsgYes | MsgNo,
                     MsgYes) == MsgYes)
         page = *guess;
-    SetDatabaseCodePage(page);
+    doc.setCodePage(page);
     RememberCodePage(path, page);
 }
 
@@ -71,7 +71,7 @@ void ShowImportNotices(const std::vector<ImportNotice> &notices, const std::stri
 
 namespace {
 
-bool LoadDatabase(DocumentState &doc, const DatabaseSource &source, const SetupDialog &setupDialog,
+bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog &setupDialog,
                   const AddedRecord &added)
 {
     doc.dbHeader = DbHeader();
@@ -81,7 +81,7 @@ bool LoadDatabase(DocumentState &doc, const DatabaseSource &source, const SetupD
     doc.pdbFileOpen = false;
 
     if (source.newDatabase)
-        SetDatabaseCodePage(NewDatabaseCodePage());
+        doc.setCodePage(NewDatabaseCodePage());
     if (source.newDatabase && source.fill) {
         FillNewDatabase(doc);
         return source.fill(doc);
@@ -106,7 +106,7 @@ bool LoadDatabase(DocumentState &doc, const DatabaseSource &source, const SetupD
 
     const std::optional<CodePage> remembered =
         RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName)));
-    SetDatabaseCodePage(remembered.value_or(CodePage::Windows1252));
+    doc.setCodePage(remembered.value_or(CodePage::Windows1252));
     std::vector<std::string> sample;
     std::optional<ImportResult> result;
     {
@@ -129,8 +129,8 @@ bool LoadDatabase(DocumentState &doc, const DatabaseSource &source, const SetupD
 
 } // namespace
 
-bool ImportDatabase(DocumentState &doc, const DatabaseSource &source,
-                    const SetupDialog &setupDialog, const AddedRecord &added)
+bool ImportDatabase(Document &doc, const DatabaseSource &source, const SetupDialog &setupDialog,
+                    const AddedRecord &added)
 {
     // A file's records are on the disk already: the load does not wait for
     // the disk to hold them twice, and a power cut before the first change
@@ -149,7 +149,7 @@ bool ImportDatabase(DocumentState &doc, const DatabaseSource &source,
     return loaded;
 }
 
-bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog,
+bool ImportDatabase(Document &doc, bool newDatabase, const SetupDialog &setupDialog,
                     const AddedRecord &added)
 {
     return ImportDatabase(doc, DatabaseSource{newDatabase, {}, {}}, setupDialog, added);

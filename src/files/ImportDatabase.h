@@ -9,12 +9,12 @@
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 
 // Runs the database setup dialog on the document; true when confirmed.
-using SetupDialog = std::function<bool(DocumentState &)>;
+using SetupDialog = std::function<bool(Document &)>;
 // Fills a new database from elsewhere (an imported CSV file); true when done.
-using NewDatabaseFill = std::function<bool(DocumentState &)>;
+using NewDatabaseFill = std::function<bool(Document &)>;
 
 // Where the database to load comes from.
 struct DatabaseSource {
@@ -31,10 +31,10 @@ struct DatabaseSource {
 // when a database is loaded. A New without a setupDialog counts as not
 // confirmed. added sees each record of an opened file as it goes into the
 // store.
-bool ImportDatabase(DocumentState &doc, const DatabaseSource &source,
-                    const SetupDialog &setupDialog, const AddedRecord &added = {});
+bool ImportDatabase(Document &doc, const DatabaseSource &source, const SetupDialog &setupDialog,
+                    const AddedRecord &added = {});
 // A new database, or a file the user picks.
-bool ImportDatabase(DocumentState &doc, bool newDatabase, const SetupDialog &setupDialog,
+bool ImportDatabase(Document &doc, bool newDatabase, const SetupDialog &setupDialog,
                     const AddedRecord &added = {});
 
 // Each notice in its own box, in order.

@@ -4,7 +4,7 @@
 #include "exchange/JsonDatabase.h"
 #include "platform/CodePageScope.h"
 #include "platform/FileCodePage.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
@@ -17,7 +17,7 @@
 
 namespace corvane {
 
-std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
+std::function<bool(Document &)> PrepareCsvImport(QWidget *parent)
 {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Open;
@@ -51,8 +51,8 @@ std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
         return {};
     }
     const QPointer<QWidget> owner(parent);
-    return [database, owner](DocumentState &doc) {
-        SetDatabaseCodePage(database->codePage);
+    return [database, owner](Document &doc) {
+        doc.setCodePage(database->codePage);
         FillImportedImages(*database, &doc.dbHeader, &doc.appInfoBlock);
 
         const int count = int(database->records.size());
@@ -90,7 +90,7 @@ std::function<bool(DocumentState &)> PrepareCsvImport(QWidget *parent)
                         MsgOk);
             return false;
         }
-        doc.modified = true;
+        doc.markChanged();
         return true;
     };
 }

@@ -5,7 +5,7 @@
 #include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileCodePage.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QFile>
 
@@ -38,7 +38,7 @@ bool ListHeader(const std::string &bytes, DbHeader *header)
 
 } // namespace
 
-bool KeepDocument(DocumentState &doc)
+bool KeepDocument(Document &doc)
 {
     const auto header = EncodeHeader(doc.dbHeader);
     KeptDocument kept;
@@ -46,11 +46,11 @@ bool KeepDocument(DocumentState &doc)
     kept.appInfo.assign(reinterpret_cast<const char *>(doc.appInfoBlock.bytes.data()),
                         doc.appInfoBlock.bytes.size());
     kept.fileName = doc.pdbFileName;
-    kept.codePage = CodePageName(DatabaseCodePage()).toStdString();
+    kept.codePage = CodePageName(doc.codePage()).toStdString();
     return doc.work.keepDocument(kept);
 }
 
-bool RecoverDatabase(DocumentState &doc)
+bool RecoverDatabase(Document &doc)
 {
     doc.dbHeader = DbHeader();
     doc.appInfoBlock = AppInfoBlock();
@@ -75,8 +75,8 @@ bool RecoverDatabase(DocumentState &doc)
         read ? CodePageNamed(QString::fromStdString(kept.codePage)) : std::nullopt;
     if (!page && !doc.pdbFileName.empty())
         page = RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName)));
-    SetDatabaseCodePage(page.value_or(CodePage::Windows1252));
-    doc.modified = true;
+    doc.setCodePage(page.value_or(CodePage::Windows1252));
+    doc.markChanged();
 
     std::int64_t records = 0;
     return doc.work.count(&records) && records > 0;

@@ -9,7 +9,7 @@
 #include "platform/Profile.h"
 #include "platform/RecentFiles.h"
 #include "platform/SettingsKeys.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/MessageBox.h"
 
 #include <QCryptographicHash>
@@ -78,7 +78,7 @@ QString FileNameFrom(QString text)
 // One name a database: the file's own name, and a mark of its whole path so
 // that two files of one name in different folders keep a copy each; a new
 // database goes by its name. A copy opened again is written over itself.
-QString CopyPath(const DocumentState &doc, const QDir &folder)
+QString CopyPath(const Document &doc, const QDir &folder)
 {
     const QString file = PathFromBytes(doc.pdbFileName);
     if (!file.isEmpty()) {
@@ -169,7 +169,7 @@ QString UnsavedWorkFolder()
     return QDir::cleanPath(state + QStringLiteral("/corvane"));
 }
 
-QString KeepUnsavedWork(DocumentState &doc)
+QString KeepUnsavedWork(Document &doc)
 {
     if (!doc.work.isOpen())
         return QString();
@@ -183,12 +183,10 @@ QString KeepUnsavedWork(DocumentState &doc)
 
     const std::string name = std::exchange(doc.pdbFileName, PathToBytes(path));
     // A copy beside the person's file is no save of it.
-    const bool modified = doc.modified;
-    const EditMarks marks = doc.marks;
+    const Document::EditState state = doc.editState();
     const ExportResult result = SaveListFile(doc, false, {});
     doc.pdbFileName = name;
-    doc.modified = modified;
-    doc.marks = marks;
+    doc.restoreEditState(state);
     if (!result.written)
         return QString();
     WriteSetting(kUnsavedWorkKey, path);

@@ -5,7 +5,7 @@
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 
 // Where the copies of unsaved work live: $XDG_STATE_HOME/corvane, by
 // default ~/.local/state/corvane.
@@ -17,7 +17,7 @@ QString UnsavedWorkFolder();
 // replaces, puts it in Recent Files and notes it for the next start.
 // Modified and the document's file name stay as they were. Returns the file
 // written, empty when nothing could be written.
-QString KeepUnsavedWork(DocumentState &doc);
+QString KeepUnsavedWork(Document &doc);
 
 // At start: tells, once, where unsaved work was kept and offers to open
 // it; returns the file to open, empty when there is none or the person

@@ -2,7 +2,7 @@
 #include "listfile/ListFile.h"
 
 #include "listfile/PdbFile.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <algorithm>
 #include <array>
@@ -294,7 +294,7 @@ std::uint32_t FirstDataOffset(std::int64_t count)
 
 class ListWriter {
 public:
-    ListWriter(DocumentState &doc, PdbFile &file, ExportResult &result)
+    ListWriter(Document &doc, PdbFile &file, ExportResult &result)
         : m_doc(doc), m_file(file), m_result(result)
     {
     }
@@ -313,7 +313,7 @@ private:
     }
     bool readRecords();
 
-    DocumentState &m_doc;
+    Document &m_doc;
     PdbFile &m_file;
     ExportResult &m_result;
     std::int64_t m_count = 0;
@@ -462,7 +462,7 @@ QString NoticeText(const ExportNotice &notice, const std::string &fileName)
                              notice.store ? &*notice.store : nullptr);
 }
 
-void FillNewDatabase(DocumentState &doc)
+void FillNewDatabase(Document &doc)
 {
     DbHeader &header = doc.dbHeader;
     SetDatabaseName(header, "New database");
@@ -484,7 +484,7 @@ void FillNewDatabase(DocumentState &doc)
     info.setFieldLabel2("Field 2");
 }
 
-ImportResult LoadListFile(DocumentState &doc, const AddedRecord &added)
+ImportResult LoadListFile(Document &doc, const AddedRecord &added)
 {
     StoreSink sink(doc.work, added);
     doc.pdbFileOpen = false;
@@ -512,7 +512,7 @@ ImportResult ReadListFile(const std::string &fileName, ListContents *contents)
     return Read(fileName, sink, &contents->header, &contents->info, &contents->fileSize);
 }
 
-ExportResult SaveListFile(DocumentState &doc, bool saveAs, const SaveTarget &chooseTarget)
+ExportResult SaveListFile(Document &doc, bool saveAs, const SaveTarget &chooseTarget)
 {
     ExportResult result;
     PdbFile file;

@@ -13,7 +13,7 @@
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 
 // A message of the import's or the export's table, for the caller to show:
 // the error number of the file's last failure, and the store's error for
@@ -59,25 +59,25 @@ struct ListContents {
 };
 
 // The images of a new database before the user names it.
-void FillNewDatabase(DocumentState &doc);
+void FillNewDatabase(Document &doc);
 
 // Reads the List file doc.pdbFileName into the document's images and its
 // working store, which must be open and empty, in one pass over the file;
 // added sees each record as it goes into the store.
 using AddedRecord = std::function<void(const WorkRecord &)>;
-ImportResult LoadListFile(DocumentState &doc, const AddedRecord &added = {});
+ImportResult LoadListFile(Document &doc, const AddedRecord &added = {});
 // The same reading and the same messages, without a store.
 ImportResult ReadListFile(const std::string &fileName, ListVisitor &visitor);
 ImportResult ReadListFile(const std::string &fileName, ListContents *contents);
 
 // Chooses the target of a save into doc.pdbFileName; false gives up without
 // a message.
-using SaveTarget = std::function<bool(DocumentState &)>;
+using SaveTarget = std::function<bool(Document &)>;
 
 // Writes the document and its store as a List file: to doc.pdbFileName, or
 // where chooseTarget says when saveAs is set or the document has no name.
 // The file is complete or the previous one stays as it was. Clears Modified
 // on success.
-ExportResult SaveListFile(DocumentState &doc, bool saveAs, const SaveTarget &chooseTarget);
+ExportResult SaveListFile(Document &doc, bool saveAs, const SaveTarget &chooseTarget);
 
 } // namespace corvane

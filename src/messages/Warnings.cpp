@@ -3,8 +3,7 @@
 
 #include "format/PdbFormat.h"
 #include "platform/AnsiCodec.h"
-#include "platform/ProgramEnd.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,10 +19,8 @@ namespace corvane {
 namespace {
 
 constexpr std::size_t kErrorTextWidth = 150;
-constexpr std::size_t kSavedTextWidth = 254;
 
 const char kHaltCaption[] = "Halt";
-const char kRecoverOption[] = "Recover=10";
 const char kWorkLabel[] = "Work";
 const char kChangedElsewhereSubject[] = "Record Changed by Another Station";
 
@@ -96,7 +93,7 @@ std::string Describe(const StoreError &error)
     return RemoveTrailingBlanks(error.text) + " (" + std::to_string(error.number) + ")";
 }
 
-const StoreError &ReportedError(const DocumentState &doc, const StoreError &saved)
+const StoreError &ReportedError(const Document &doc, const StoreError &saved)
 {
     return saved.number != 0 ? saved : doc.work.lastError();
 }
@@ -116,22 +113,15 @@ std::string Expand(const char *pattern, const std::string &errorText, const std:
     return result;
 }
 
-void HaltProgram(const WarningText &row)
+void ShowHalt(const WarningText &row)
 {
     ShowMessage(QString::fromLatin1(kHaltCaption), MsgIcon::Stop, QString::fromLatin1(row.haltText),
                 MsgOk, MsgOk);
-    EndProgram(0);
-}
-
-// Open as OpenWorkFile's first step; a store that is already open counts as opened.
-bool OpenShared(Work &work)
-{
-    return work.open() || work.lastError().number == kErrAlreadyOpen;
 }
 
 } // namespace
 
-std::string WarningErrorText(const DocumentState &doc, const StoreError &saved)
+std::string WarningErrorText(const Document &doc, const StoreError &saved)
 {
     std::string text = Describe(ReportedError(doc, saved));
     if (text.size() > kErrorTextWidth)
@@ -139,8 +129,7 @@ std::string WarningErrorText(const DocumentState &doc, const StoreError &saved)
     return RemoveTrailingBlanks(text);
 }
 
-MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject,
-                      const StoreError &saved)
+MsgButton ShowWarning(Document &doc, int code, const std::string &subject, const StoreError &saved)
 {
     const int storeError = ReportedError(doc, saved).number;
     const std::string errorText = WarningErrorText(doc, saved);
@@ -156,11 +145,11 @@ MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject,
                     row->defaultButton, row->ending == Ending::OnNo ? MsgYes : MsgNone);
     switch (row->ending) {
     case Ending::Always:
-        HaltProgram(*row);
+        ShowHalt(*row);
         return answer;
     case Ending::OnNo:
         if (answer == MsgNo) {
-            HaltProgram(*row);
+            ShowHalt(*row);
             return MsgNo;
         }
         return MsgYes;
@@ -171,103 +160,38 @@ MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject,
     return answer;
 }
 
-bool CreateAndOpenWorkFile(DocumentState &doc)
+bool WarningEndsProgram(int code, MsgButton answer)
 {
-    Work &work = doc.work;
-    work.setFileName(doc.workFileName);
-    if (!work.create()) {
-        ShowWarning(doc, WarnCreateFailed, doc.workFileName);
+    const WarningText *row = FindWarning(code, 0);
+    if (!row)
         return false;
-    }
-    if (!OpenShared(work)) {
-        ShowWarning(doc, WarnOpenCreatedFailed, doc.workFileName);
-        return false;
-    }
-    return true;
+    return row->ending == Ending::Always || (row->ending == Ending::OnNo && answer == MsgNo);
 }
 
-bool OpenWorkFile(DocumentState &doc)
+void ShowFileAccessHalt()
 {
-    Work &work = doc.work;
-    work.setFileName(doc.workFileName);
-    bool opened = work.open();
-    if (!opened && work.lastError().number == kErrLocked) {
-        work.sendOption(kRecoverOption);
-        opened = work.open();
-    }
-    if (opened || work.lastError().number == kErrAlreadyOpen)
-        return true;
-
-    switch (work.lastError().number) {
-    case kErrFileNotFound:
-        return CreateAndOpenWorkFile(doc);
-    case kErrInvalidLayout:
-        ShowWarning(doc, WarnInvalidFile, doc.workFileName);
-        return false;
-    case kErrKeysDamaged:
-        if (ShowWarning(doc, WarnRebuildKeys, doc.workFileName) != MsgYes)
-            return false;
-        if (!work.rebuildKeys()) {
-            ShowWarning(doc, WarnKeyRebuildFailed, doc.workFileName);
-            return false;
-        }
-        if (OpenShared(work))
-            return true;
-        break;
-    default:
-        break;
-    }
-
-    ShowWarning(doc, WarnFileAccess, doc.workFileName);
     if (const WarningText *row = FindWarning(WarnFileAccess, 0))
-        HaltProgram(*row);
-    return false;
+        ShowHalt(*row);
 }
 
-int UpdateWorkRecord(DocumentState &doc)
+void ShowRecordWriteWarning(Document &doc, int code, RecordWrite outcome)
 {
-    Work &work = doc.work;
-    const std::int64_t position = work.position();
-    if (work.update())
-        return kUpdateDone;
-
-    const StoreError saved = SaveFileError(doc);
-    if (saved.number != kErrChangedElsewhere) {
-        ShowWarning(doc, WarnUpdateFailed, kWorkLabel, saved);
-        return kUpdateFailed;
-    }
-    ShowWarning(doc, WarnUpdateFailed, kChangedElsewhereSubject, saved);
-    // The re-read takes the version now stored, which the next update is checked against.
-    if (!work.reget(position)) {
+    const StoreError &saved = doc.writeFailure();
+    switch (outcome) {
+    case RecordWrite::Done:
+        return;
+    case RecordWrite::Failed:
+        ShowWarning(doc, code, code == WarnInsertFailed ? doc.workFileName : kWorkLabel, saved);
+        return;
+    case RecordWrite::ChangedElsewhere:
+    case RecordWrite::ChangedElsewhereUnread:
+        ShowWarning(doc, code, kChangedElsewhereSubject, saved);
         // The other station's version could not be read (it may have deleted
         // the record); the buffer is not that version, so this is a failure.
-        ShowWarning(doc, WarnUpdateFailed, kWorkLabel);
-        return kUpdateFailed;
+        if (outcome == RecordWrite::ChangedElsewhereUnread)
+            ShowWarning(doc, code, kWorkLabel);
+        return;
     }
-    return kUpdateChangedElsewhere;
-}
-
-int DeleteWorkRecord(DocumentState &doc)
-{
-    Work &work = doc.work;
-    const KeyPosition key = work.keyPosition();
-    // Without the re-read the erase would act on whatever record is current.
-    if (!work.reget(key) || !work.erase()) {
-        ShowWarning(doc, WarnDeleteFailed, kWorkLabel, SaveFileError(doc));
-        return 1;
-    }
-    return 0;
-}
-
-StoreError SaveFileError(DocumentState &doc)
-{
-    StoreError error = doc.work.lastError();
-    if (error.text.size() > kSavedTextWidth)
-        error.text.resize(kSavedTextWidth);
-    if (error.osText.size() > kSavedTextWidth)
-        error.osText.resize(kSavedTextWidth);
-    doc.work.rollback();
-    return error;
 }
 
 void ReportWorkFileLeft(const Work &work)

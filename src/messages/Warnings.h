@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "store/Document.h"
 #include "store/Work.h"
 #include "widgets/MessageBox.h"
 
@@ -8,8 +9,6 @@
 #include <string>
 
 namespace corvane {
-
-struct DocumentState;
 
 enum WarningCode : int {
     WarnInvalidFile = 1,
@@ -25,31 +24,27 @@ enum WarningCode : int {
     WarnFileAccess = 30,
 };
 
-// Shows the warning for the saved error SaveFileError gave (else the
-// store's current one). Codes 1, 3, 4 and 5 always end the program through
-// EndProgram, so the caller must stop after them whatever they return.
-// Code 2 returns MsgNo exactly when it ended the program, MsgYes otherwise
-// (Escape included). Code 30 does not end the program itself. A code
-// without a message shows nothing and returns MsgCancel.
-MsgButton ShowWarning(DocumentState &doc, int code, const std::string &subject,
+// Shows the warning for the saved error Document::rollBack gave (else the
+// store's current one). Codes 1, 3, 4 and 5 always end the program, and
+// show its halt box after theirs; the caller ends it (WarningEndsProgram
+// says when) and must stop after them whatever they return. Code 2 returns
+// MsgNo exactly when it ends the program, MsgYes otherwise (Escape
+// included). Code 30's halt box is the caller's (ShowFileAccessHalt). A
+// code without a message shows nothing and returns MsgCancel.
+MsgButton ShowWarning(Document &doc, int code, const std::string &subject,
                       const StoreError &saved = {});
 
 // The error text E of the warnings.
-std::string WarningErrorText(const DocumentState &doc, const StoreError &saved = {});
+std::string WarningErrorText(const Document &doc, const StoreError &saved = {});
 
-// True when the store is open; false when the program has been ended.
-// Both use doc.workFileName as the store's file name.
-bool OpenWorkFile(DocumentState &doc);
-bool CreateAndOpenWorkFile(DocumentState &doc);
+// Whether the warning's box, answered so, ends the program.
+bool WarningEndsProgram(int code, MsgButton answer);
+// The halt box of code 30, after its caller's last try.
+void ShowFileAccessHalt();
 
-enum UpdateResult : int { kUpdateDone = 0, kUpdateFailed = 1, kUpdateChangedElsewhere = 2 };
-// Writes the buffer over the current record. kUpdateChangedElsewhere: the
-// buffer now holds the version another station stored.
-int UpdateWorkRecord(DocumentState &doc);
-int DeleteWorkRecord(DocumentState &doc); // 0 deleted, 1 failed
-// The store's error, its texts cut as a warning keeps them, and the open
-// transaction rolled back.
-StoreError SaveFileError(DocumentState &doc);
+// The warnings of a record's write through the document that did not end
+// Done: code is WarnInsertFailed, WarnUpdateFailed or WarnDeleteFailed.
+void ShowRecordWriteWarning(Document &doc, int code, RecordWrite outcome);
 
 // Before the working file is replaced: when a run that ended without
 // closing (a crash, kill -9, a power cut) left a store with records that no

@@ -11,7 +11,7 @@
 #include "print/PrintProgress.h"
 #include "print/PrinterOutput.h"
 #include "rows/BrowseRows.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/ListFont.h"
@@ -25,7 +25,7 @@ namespace corvane {
 
 namespace {
 
-bool ReadJob(const BrowseRows &shown, DocumentState &doc, PrintJob *job)
+bool ReadJob(const BrowseRows &shown, Document &doc, PrintJob *job)
 {
     job->name = FromAnsi(DatabaseName(doc.dbHeader));
     job->category = FromAnsi(shown.filterName());
@@ -68,7 +68,7 @@ QString AskPdfName()
 
 } // namespace
 
-bool PrintRecords(PrintOutput output, const BrowseRows *shown, DocumentState &doc,
+bool PrintRecords(PrintOutput output, const BrowseRows *shown, Document &doc,
                   const ProgramSettings &settings, QWidget *parent)
 {
     if (!shown)

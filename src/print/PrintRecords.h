@@ -6,7 +6,7 @@ class QWidget;
 namespace corvane {
 
 class BrowseRows;
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 
 enum class PrintOutput { Printer, Preview, Pdf };
@@ -15,7 +15,7 @@ enum class PrintOutput { Printer, Preview, Pdf };
 // order and under their filter's name, in the list font, to the printer,
 // its preview or a PDF file. False when nothing was printed or written,
 // and at once with no rows (no database open).
-bool PrintRecords(PrintOutput output, const BrowseRows *shown, DocumentState &doc,
+bool PrintRecords(PrintOutput output, const BrowseRows *shown, Document &doc,
                   const ProgramSettings &settings, QWidget *parent);
 
 } // namespace corvane

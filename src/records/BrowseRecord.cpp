@@ -7,11 +7,11 @@
 
 namespace corvane {
 
-bool BrowseRecord(DocumentState &doc, ProgramSettings &settings, QMdiArea *area,
+bool BrowseRecord(Document &doc, ProgramSettings &settings, QMdiArea *area,
                   const DatabaseSource &source, QObject *frame, const std::function<void()> &ended)
 {
     // The area takes the window once the import has succeeded.
-    auto *window = new BrowseRecordWindow(doc, settings, frame);
+    auto *window = new BrowseRecordWindow(doc, settings);
     if (frame && ended)
         QObject::connect(window, &BrowseRecordWindow::ended, frame, ended);
     if (!window->start(area, source))

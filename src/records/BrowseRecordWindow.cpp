@@ -19,8 +19,7 @@
 #include "records/UpRecord.h"
 #include "resources/Resources.h"
 #include "rows/BrowseRows.h"
-#include "store/DocumentState.h"
-#include "store/FrameEvents.h"
+#include "store/Document.h"
 #include "widgets/AccessibleName.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DesktopFont.h"
@@ -55,10 +54,8 @@ QString EscapeMnemonic(QString text)
 
 } // namespace
 
-BrowseRecordWindow::BrowseRecordWindow(DocumentState &doc, ProgramSettings &settings,
-                                       QObject *mainFrame, QWidget *parent)
-    : QMdiSubWindow(parent), m_doc(doc), m_settings(settings), m_frame(mainFrame),
-      m_workingFile(doc)
+BrowseRecordWindow::BrowseRecordWindow(Document &doc, ProgramSettings &settings, QWidget *parent)
+    : QMdiSubWindow(parent), m_doc(doc), m_settings(settings), m_workingFile(doc)
 {
     InitResources();
     setObjectName(QStringLiteral("BrowseRecord"));
@@ -178,7 +175,7 @@ bool BrowseRecordWindow::start(QMdiArea *area, const DatabaseSource &source)
         RecoverDatabase(m_doc);
     } else if (!ImportDatabase(
                    m_doc, source,
-                   [this, area](DocumentState &doc) { return DBHSetup(doc, m_settings, area); },
+                   [this, area](Document &doc) { return DBHSetup(doc, m_settings, area); },
                    added)) {
         runCloseSteps();
         return false;
@@ -197,7 +194,7 @@ bool BrowseRecordWindow::start(QMdiArea *area, const DatabaseSource &source)
         applyListFormat(format);
 
     showLabels();
-    PostFrameEvent(m_frame, kBrowserOpened);
+    m_doc.tellOpened();
 
     const QFont listFont = ShownListFont(m_settings);
     m_list->setFont(listFont);
@@ -563,7 +560,7 @@ void BrowseRecordWindow::runCloseSteps()
         SaveWindowPlacement(this, kBrowseRecordSection, kSettingsFile);
     }
     m_workingFile.remove(true);
-    PostFrameEvent(m_frame, kBrowserClosed);
+    m_doc.tellClosed();
     emit ended();
 }
 

@@ -9,7 +9,6 @@
 #include "widgets/DialogLayout.h"
 
 #include <QMdiSubWindow>
-#include <QPointer>
 
 #include <cstdint>
 #include <string>
@@ -27,19 +26,18 @@ class FindBar;
 namespace corvane {
 
 struct DatabaseSource;
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 class BrowseRows;
 class RecordHistory;
 
 // The document window: the records of the open database, filtered by
 // category and sorted by either field. It owns the working file's life,
-// and tells the frame (when given) of its open window and its close.
+// and tells the document of its open window and its close.
 class BrowseRecordWindow : public QMdiSubWindow {
     Q_OBJECT
 public:
-    BrowseRecordWindow(DocumentState &doc, ProgramSettings &settings, QObject *mainFrame = nullptr,
-                       QWidget *parent = nullptr);
+    BrowseRecordWindow(Document &doc, ProgramSettings &settings, QWidget *parent = nullptr);
     ~BrowseRecordWindow() override;
 
     // The start-up steps on the database from the source; false when the
@@ -115,9 +113,8 @@ private:
     void layOut();
     void runCloseSteps();
 
-    DocumentState &m_doc;
+    Document &m_doc;
     ProgramSettings &m_settings;
-    QPointer<QObject> m_frame;
     WorkingFile m_workingFile;
     QWidget *m_content = nullptr;
     QTreeView *m_list = nullptr;

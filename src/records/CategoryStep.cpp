@@ -5,7 +5,7 @@
 #include "messages/Warnings.h"
 #include "records/BrowseRecordWindow.h"
 #include "rows/BrowseRows.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QString>
 
@@ -21,20 +21,11 @@ const char *const kStepTexts[] = {"Add Category", "Rename Category", "Delete Cat
 
 // The moved records to their category again, or to Unfiled again: all of
 // them or, after the store's warning, none.
-bool MoveRecords(DocumentState &doc, const std::vector<std::int64_t> &moved, std::uint8_t code)
+bool MoveRecords(Document &doc, const std::vector<std::int64_t> &moved, std::uint8_t code)
 {
-    Work &work = doc.work;
-    bool written = work.beginBatch();
-    for (std::size_t i = 0; i < moved.size() && written; ++i) {
-        written = work.reget(moved[i]);
-        if (written) {
-            work.buffer().catNr = code;
-            written = work.update();
-        }
-    }
-    if (written && work.endBatch())
+    if (doc.moveRecords(moved, code))
         return true;
-    ShowWarning(doc, WarnUpdateFailed, kWorkLabel, SaveFileError(doc));
+    ShowWarning(doc, WarnUpdateFailed, kWorkLabel, doc.rollBack());
     return false;
 }
 
@@ -45,13 +36,12 @@ CategoryStep::CategoryStep(CategoryChange change)
 {
 }
 
-bool CategoryStep::carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser)
+bool CategoryStep::carryOut(bool forward, Document &doc, BrowseRecordWindow &browser)
 {
     if (!m_change.moved.empty() &&
         !MoveRecords(doc, m_change.moved, forward ? kCategoryUnfiled : m_change.code))
         return false;
-    doc.appInfoBlock.setCategoryLabel(m_change.code - 1u,
-                                      forward ? m_change.after : m_change.before);
+    doc.setCategoryName(m_change.code, forward ? m_change.after : m_change.before);
     // The filter stays on the category it shows. Where that one goes, it
     // turns where its records went, as the editor's delete does (on All
     // for an add taken back, which held none); an undone delete shows the

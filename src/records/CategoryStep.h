@@ -12,7 +12,7 @@ class CategoryStep : public HistoryStep {
 public:
     explicit CategoryStep(CategoryChange change);
 
-    bool carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser) override;
+    bool carryOut(bool forward, Document &doc, BrowseRecordWindow &browser) override;
 
 private:
     CategoryChange m_change;

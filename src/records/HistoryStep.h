@@ -8,7 +8,7 @@
 namespace corvane {
 
 class BrowseRecordWindow;
-struct DocumentState;
+class Document;
 
 // A step of the browser's undo history, already carried out once by the
 // window that made it.
@@ -25,7 +25,7 @@ public:
     // Backwards (undo) or forwards (redo) through the store and the
     // document, the browser following it. False when the store failed: its
     // warning has been shown and the records are as they were.
-    virtual bool carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser) = 0;
+    virtual bool carryOut(bool forward, Document &doc, BrowseRecordWindow &browser) = 0;
 
 private:
     QString m_text;

@@ -4,11 +4,11 @@
 #include "records/BrowseRecordWindow.h"
 #include "records/CategoryStep.h"
 #include "records/RecordStep.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 namespace corvane {
 
-RecordHistory::RecordHistory(DocumentState &doc, BrowseRecordWindow &browser)
+RecordHistory::RecordHistory(Document &doc, BrowseRecordWindow &browser)
     : QObject(&browser), m_doc(doc), m_browser(browser)
 {
     setObjectName(QStringLiteral("recordHistory"));
@@ -21,9 +21,9 @@ void RecordHistory::begin()
     m_steps.clear();
     m_index = 0;
     m_saved.reset();
-    if (!m_doc.modified)
+    if (!m_doc.modified())
         m_saved = 0;
-    m_seen = m_doc.marks.clock;
+    m_seen = m_doc.marks().clock;
     emit changed();
 }
 
@@ -82,7 +82,7 @@ bool RecordHistory::step(bool forward)
     const std::size_t at = forward ? m_index : m_index - 1;
     // Set before the store is written, as the form's Okay does, so that
     // whatever runs while a warning is up sees the document as changed.
-    m_doc.modified = true;
+    m_doc.markChanged();
     const bool done = m_steps[at]->carryOut(forward, m_doc, m_browser);
     if (done) {
         m_index = forward ? m_index + 1 : m_index - 1;
@@ -125,7 +125,7 @@ void RecordHistory::push(std::unique_ptr<HistoryStep> step)
 // change beyond the history after it puts the saved state out of reach.
 void RecordHistory::catchUp()
 {
-    const EditMarks &marks = m_doc.marks;
+    const EditMarks &marks = m_doc.marks();
     if (marks.saved > m_seen)
         m_saved = m_index;
     if (marks.lasting > m_seen && marks.lasting > marks.saved)
@@ -135,7 +135,7 @@ void RecordHistory::catchUp()
 
 void RecordHistory::showModified()
 {
-    m_doc.modified = m_saved != m_index;
+    m_doc.followHistory(m_saved == m_index);
 }
 
 void RecordHistory::clear()

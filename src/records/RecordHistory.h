@@ -17,7 +17,7 @@ namespace corvane {
 
 class BrowseRecordWindow;
 class HistoryStep;
-struct DocumentState;
+class Document;
 
 // The open database's undo history of record and category edits. It lives as long as
 // the browser's document; every step goes through the store. It keeps
@@ -26,7 +26,7 @@ struct DocumentState;
 class RecordHistory : public QObject {
     Q_OBJECT
 public:
-    RecordHistory(DocumentState &doc, BrowseRecordWindow &browser);
+    RecordHistory(Document &doc, BrowseRecordWindow &browser);
     ~RecordHistory() override;
 
     // The document as opened (or recovered): no steps, and the saved state
@@ -63,7 +63,7 @@ private:
     void catchUp();
     void showModified();
 
-    DocumentState &m_doc;
+    Document &m_doc;
     BrowseRecordWindow &m_browser;
     std::vector<std::unique_ptr<HistoryStep>> m_steps;
     std::size_t m_index = 0;            // the steps carried out, from the first

@@ -4,7 +4,7 @@
 #include "messages/Warnings.h"
 #include "records/BrowseRecordWindow.h"
 #include "records/UpRecord.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 #include <QString>
 
@@ -26,7 +26,7 @@ RecordStep::RecordStep(int request, std::int64_t position, WorkRecord before, Wo
 {
 }
 
-bool RecordStep::carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser)
+bool RecordStep::carryOut(bool forward, Document &doc, BrowseRecordWindow &browser)
 {
     // Backwards an add is a delete and a delete an add; a change writes the
     // other record.
@@ -48,27 +48,30 @@ bool RecordStep::carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &
     case kRequestChange: {
         // The store writes over the record it read last.
         if (!work.reget(m_position)) {
-            ShowWarning(doc, WarnUpdateFailed, kWorkLabel, SaveFileError(doc));
+            ShowWarning(doc, WarnUpdateFailed, kWorkLabel, doc.rollBack());
             return false;
         }
         work.buffer() = forward ? m_after : m_before;
-        const int result = UpdateWorkRecord(doc);
-        if (result == kUpdateChangedElsewhere) {
+        const RecordWrite result = doc.changeRecord();
+        ShowRecordWriteWarning(doc, WarnUpdateFailed, result);
+        if (result == RecordWrite::ChangedElsewhere) {
             // The store holds another station's version; the row shows it.
             browser.followStep(kRequestChange, m_position,
                                {kResponseCompleted, m_position, work.buffer()});
             return false;
         }
-        if (result != kUpdateDone)
+        if (result != RecordWrite::Done)
             return false;
         break;
     }
     default:
         if (!work.reget(m_position)) {
-            ShowWarning(doc, WarnDeleteFailed, kWorkLabel, SaveFileError(doc));
+            ShowWarning(doc, WarnDeleteFailed, kWorkLabel, doc.rollBack());
             return false;
         }
-        if (DeleteWorkRecord(doc) != 0)
+        const RecordWrite result = doc.deleteRecord();
+        ShowRecordWriteWarning(doc, WarnDeleteFailed, result);
+        if (result != RecordWrite::Done)
             return false;
         break;
     }

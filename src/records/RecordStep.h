@@ -13,7 +13,7 @@ class RecordStep : public HistoryStep {
 public:
     RecordStep(int request, std::int64_t position, WorkRecord before, WorkRecord after);
 
-    bool carryOut(bool forward, DocumentState &doc, BrowseRecordWindow &browser) override;
+    bool carryOut(bool forward, Document &doc, BrowseRecordWindow &browser) override;
 
 private:
     int m_request;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/StoreHold.h"
 
+#include "files/OpenWorkFile.h"
 #include "messages/Warnings.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 
 namespace corvane {
 

@@ -3,13 +3,13 @@
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 
 // One holder of the open working store: the first to take it opens it, the
 // last to let it go closes it.
 class StoreHold {
 public:
-    explicit StoreHold(DocumentState &doc) : m_doc(doc) {}
+    explicit StoreHold(Document &doc) : m_doc(doc) {}
     ~StoreHold() { release(); }
     StoreHold(const StoreHold &) = delete;
     StoreHold &operator=(const StoreHold &) = delete;
@@ -20,7 +20,7 @@ public:
     bool held() const { return m_held; }
 
 private:
-    DocumentState &m_doc;
+    Document &m_doc;
     bool m_held = false;
 };
 

@@ -8,7 +8,7 @@
 
 namespace corvane {
 
-RecordOutcome UpRecord(DocumentState &doc, const ProgramSettings &settings, int request,
+RecordOutcome UpRecord(Document &doc, const ProgramSettings &settings, int request,
                        std::uint8_t newCategory, QWidget *parent)
 {
     // A store that will not open has said so; the form still shows.

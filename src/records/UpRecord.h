@@ -9,7 +9,7 @@ class QWidget;
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 
 // What the browser asks of the record form, and how the form ended.
@@ -27,7 +27,7 @@ struct RecordOutcome {
 // The record form for the request on the store's buffer: a cleared one for
 // an insert, which starts in newCategory, else the current record. A form
 // run while nothing holds the store opens it for its own time.
-RecordOutcome UpRecord(DocumentState &doc, const ProgramSettings &settings, int request,
+RecordOutcome UpRecord(Document &doc, const ProgramSettings &settings, int request,
                        std::uint8_t newCategory, QWidget *parent = nullptr);
 
 } // namespace corvane

@@ -10,7 +10,7 @@
 #include "platform/StorableText.h"
 #include "records/NotesEdit.h"
 #include "rows/NoteText.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/AnsiFieldValidator.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DesktopFont.h"
@@ -68,7 +68,7 @@ QString LabelText(const std::string &label)
 
 } // namespace
 
-UpRecordForm::UpRecordForm(DocumentState &doc, const ProgramSettings &settings, int request,
+UpRecordForm::UpRecordForm(Document &doc, const ProgramSettings &settings, int request,
                            std::uint8_t newCategory, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc),
       m_request(request)
@@ -214,7 +214,7 @@ void UpRecordForm::okay()
     record.notes = NotesToStore(display).substr(0, kNotesCapacity);
     if (m_category->currentIndex() >= 0)
         record.catNr = std::uint8_t(m_category->currentData().toInt());
-    m_doc.modified = true;
+    m_doc.markChanged();
 
     switch (m_request) {
     case kRequestInsert:
@@ -234,11 +234,12 @@ void UpRecordForm::okay()
 
 void UpRecordForm::insertRecord()
 {
-    if (m_doc.work.add()) {
+    const RecordWrite result = m_doc.addRecord();
+    if (result == RecordWrite::Done) {
         complete();
         return;
     }
-    ShowWarning(m_doc, WarnInsertFailed, m_doc.workFileName);
+    ShowRecordWriteWarning(m_doc, WarnInsertFailed, result);
     stayOpen();
 }
 
@@ -247,29 +248,31 @@ void UpRecordForm::changeRecord()
     // An unaltered record completes without a write.
     writeWithRetry(
         [this] {
-            return m_doc.work.buffer() == m_saved ? int(kUpdateDone) : UpdateWorkRecord(m_doc);
+            return m_doc.work.buffer() == m_saved ? RecordWrite::Done : m_doc.changeRecord();
         },
-        WarnRetryUpdate);
+        WarnUpdateFailed, WarnRetryUpdate);
 }
 
 void UpRecordForm::deleteRecord()
 {
-    writeWithRetry([this] { return DeleteWorkRecord(m_doc); }, WarnRetryDelete);
+    writeWithRetry([this] { return m_doc.deleteRecord(); }, WarnDeleteFailed, WarnRetryDelete);
 }
 
-void UpRecordForm::writeWithRetry(const std::function<int()> &write, int retryWarning)
+void UpRecordForm::writeWithRetry(const std::function<RecordWrite()> &write, int failWarning,
+                                  int retryWarning)
 {
     for (;;) {
-        int result = kUpdateDone;
+        RecordWrite result = RecordWrite::Done;
         {
             BusyCursor busy;
             result = write();
+            ShowRecordWriteWarning(m_doc, failWarning, result);
         }
-        if (result == kUpdateDone) {
+        if (result == RecordWrite::Done) {
             complete();
             return;
         }
-        if (result == kUpdateChangedElsewhere) {
+        if (result == RecordWrite::ChangedElsewhere) {
             // The buffer now holds the stored record; the user starts over.
             showRecord();
             stayOpen();

@@ -3,6 +3,7 @@
 
 #include "format/Categories.h"
 #include "records/UpRecord.h"
+#include "store/Document.h"
 #include "store/Work.h"
 #include "widgets/DialogLayout.h"
 
@@ -19,7 +20,7 @@ class QPushButton;
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 struct ProgramSettings;
 class NotesEdit;
 
@@ -28,7 +29,7 @@ class NotesEdit;
 class UpRecordForm : public QDialog {
     Q_OBJECT
 public:
-    UpRecordForm(DocumentState &doc, const ProgramSettings &settings, int request,
+    UpRecordForm(Document &doc, const ProgramSettings &settings, int request,
                  std::uint8_t newCategory, QWidget *parent = nullptr);
 
     const RecordOutcome &outcome() const { return m_outcome; }
@@ -48,12 +49,13 @@ private:
     void changeRecord();
     void deleteRecord();
     // Yes on the retry question writes again, No leaves, Cancel stays.
-    void writeWithRetry(const std::function<int()> &write, int retryWarning);
+    void writeWithRetry(const std::function<RecordWrite()> &write, int failWarning,
+                        int retryWarning);
     void complete();
     void stayOpen();
     void layOut();
 
-    DocumentState &m_doc;
+    Document &m_doc;
     int m_request = 0;
     RecordOutcome m_outcome;
     bool m_placed = false;

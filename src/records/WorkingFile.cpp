@@ -4,7 +4,7 @@
 #include "format/PdbFormat.h"
 #include "messages/Warnings.h"
 #include "platform/AnsiCodec.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "widgets/MessageBox.h"
 
 #include <cstdint>

@@ -5,14 +5,14 @@
 
 namespace corvane {
 
-struct DocumentState;
+class Document;
 
 // The browser's working file: made afresh as the browser starts, or taken
 // over from a run that never closed; held open while the browser runs, and
 // removed as it ends once nothing else holds the store.
 class WorkingFile {
 public:
-    explicit WorkingFile(DocumentState &doc) : m_doc(doc), m_store(doc) {}
+    explicit WorkingFile(Document &doc) : m_doc(doc), m_store(doc) {}
 
     // False when neither worked, with the store's error shown.
     bool make();
@@ -30,7 +30,7 @@ private:
     bool makeBesideDamaged();
     void showCreateError() const;
 
-    DocumentState &m_doc;
+    Document &m_doc;
     StoreHold m_store;
     bool m_recovered = false;
     bool m_made = false;

@@ -115,7 +115,7 @@ public:
     }
     void TearDown() override
     {
-        doc.modified = false;
+        doc.dropChanges();
         frame.reset();
         TempDirTest::TearDown();
     }
@@ -149,7 +149,7 @@ public:
         QCoreApplication::processEvents();
     }
 
-    DocumentState doc;
+    Document doc;
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;
     std::unique_ptr<Main> frame;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/TestSupport.h"
 
 #include <QObject>
@@ -24,7 +24,7 @@ protected:
     // The settings file's whole text, empty when there is none.
     QString settingsText() const;
 
-    DocumentState doc;
+    Document doc;
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;
 };

@@ -24,7 +24,7 @@
 #include "records/FindBar.h"
 #include "records/UpRecordForm.h"
 #include "rows/BrowseRows.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/ModalWindow.h"
 #include "support/PdfText.h"
 #include "support/RawDb.h"
@@ -165,7 +165,7 @@ protected:
     }
     void TearDown() override
     {
-        doc.modified = false;
+        doc.dropChanges();
         frame.reset();
         TempDirTest::TearDown();
     }
@@ -294,7 +294,7 @@ protected:
     }
     static void okay(QWidget &form) { in<QPushButton>(form, "okayButton")->click(); }
 
-    DocumentState doc;
+    Document doc;
     test::ScriptedMessages messages;
     test::ScriptedFileDialogs dialogs;
     std::unique_ptr<Main> frame;
@@ -328,7 +328,7 @@ TEST_F(BrowseRecordTest, NewDatabaseShowsAnEmptyListAndNewStillWorks)
     EXPECT_EQ(rows(), QStringList({"Milk|"}));
     EXPECT_EQ(selected(), 0);
     EXPECT_TRUE(button("editButton")->isEnabled());
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
 }
 
 TEST_F(BrowseRecordTest, OpenListsTheRecordsSortedAndTheCategoriesByName)
@@ -390,7 +390,7 @@ TEST_F(BrowseRecordTest, OpenListsTheRecordsSortedAndTheCategoriesByName)
         EXPECT_EQ(button("deleteButton")->isEnabled(), !c.shown.isEmpty());
         EXPECT_EQ(window->filterRow(), categories()->currentIndex() + 1);
     }
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
 }
 
 TEST_F(BrowseRecordTest, NewRecordGoesToItsSortedPlaceOnlyWhenItMatchesTheFilter)
@@ -647,7 +647,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
             EXPECT_EQ(StoredRecords(doc.work), forward ? storedAfter : storedBefore);
             EXPECT_EQ(rows(), forward ? rowsAfter : rowsBefore);
             // Undone, the document is the file as opened again.
-            EXPECT_EQ(doc.modified, forward);
+            EXPECT_EQ(doc.modified(), forward);
             EXPECT_EQ(undo->isEnabled(), forward);
             EXPECT_EQ(redo->isEnabled(), !forward);
             EXPECT_EQ(forward ? undo->text() : redo->text(),
@@ -726,7 +726,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfACategoryEditBringTheLabelAndTheMovedRecor
             press(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(StoredRecords(doc.work), forward ? storedAfter : storedBefore);
             EXPECT_EQ(shown(), forward ? shownAfter : shownBefore);
-            EXPECT_EQ(doc.modified, forward);
+            EXPECT_EQ(doc.modified(), forward);
         }
         messages.answer(MsgNo);
         browser()->close();
@@ -757,7 +757,7 @@ TEST_F(BrowseRecordTest, TheUndoHistoryEndsWithTheDatabase)
     list()->setFocus();
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(StoredRecords(doc.work), stored);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
 }
 
 // The category editor's Food, delete it with its one record and go back and
@@ -902,7 +902,7 @@ TEST_F(BrowseRecordTest, AStepWhoseRecordIsGoneIsNoLongerOffered)
         EXPECT_EQ(rows(), shown);
         EXPECT_FALSE(doc.work.inBatch());
         EXPECT_EQ(StoredRecords(doc.work), stored);
-        if (doc.modified)
+        if (doc.modified())
             messages.answer(MsgNo);
         browser()->close();
         settle();
@@ -959,7 +959,7 @@ TEST_F(BrowseRecordTest, ModifiedIsClearExactlyWhereTheHistoryStandsAtTheSavedFi
                 break;
             }
             EXPECT_EQ(messages.boxes().size(), boxes);
-            EXPECT_EQ(doc.modified, c.modified[i] == '1');
+            EXPECT_EQ(doc.modified(), c.modified[i] == '1');
         }
         // The close asks only where something would be lost.
         const std::size_t boxes = messages.boxes().size();
@@ -991,7 +991,7 @@ struct WalkStep {
     bool moved = false; // a category delete that moved records to Unfiled
 };
 
-WalkState ReadWalkState(DocumentState &doc)
+WalkState ReadWalkState(Document &doc)
 {
     WalkState state;
     EXPECT_TRUE(
@@ -1063,7 +1063,7 @@ protected:
         expected.sort();
         shown.sort();
         EXPECT_EQ(shown, expected);
-        EXPECT_EQ(doc.modified, m_saved != m_index);
+        EXPECT_EQ(doc.modified(), m_saved != m_index);
         EXPECT_EQ(m_undo->isEnabled(), m_index > 0);
         EXPECT_EQ(m_redo->isEnabled(), m_index < m_steps.size());
         EXPECT_EQ(messages.boxes().size(), m_boxes);
@@ -1756,7 +1756,7 @@ TEST_F(BrowseRecordTest, CategoryEditorResultLeadsToUnfiledOnceACategoryWasDelet
     EXPECT_EQ(categories()->currentText(), "Unfiled");
     EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Herbert", "Emma|Austen", "Zen|Pirsig",
                                    "atlas|"}));
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
 
     // From then on every use of the editor ends on Unfiled.
     filter(QStringLiteral("Art"));
@@ -1795,7 +1795,7 @@ TEST_F(BrowseRecordTest, CustomizeRenamesWithoutSortingAgain)
     // An ampersand of a label is shown, not taken as a mnemonic.
     EXPECT_EQ(button("sortButton")->text(), "&Sort by: Writer && co");
     EXPECT_EQ(rows(), before);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
 }
 
 // A file opened for the first time: one whose texts read as a double-byte
@@ -1840,7 +1840,7 @@ TEST_F(BrowseRecordTest, AFirstOpenProposesTheCodePageItsTextsReadIn)
             EXPECT_EQ(DatabaseCodePage(), c.proposed.value_or(CodePage::Windows1252));
             EXPECT_EQ(rows().value(0).section(u'|', 0, 0), QString::fromUtf8(c.shown));
             EXPECT_TRUE(choices().contains(FromAnsi(c.category)));
-            EXPECT_FALSE(doc.modified);
+            EXPECT_FALSE(doc.modified());
             browser()->close();
             settle();
         }
@@ -1889,7 +1889,7 @@ TEST_F(BrowseRecordTest, CustomizeShowsTheListInTheChosenCodePage)
     EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(),
               QString::fromUtf8("\xe5\x90\x8d\xe5\x89\x8d"));
     EXPECT_TRUE(choices().contains(QString::fromUtf8("\xe5\xb0\x8f\xe8\xaa\xac")));
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     EXPECT_EQ(RememberedCodePage(file), CodePage::ShiftJis);
 
     // The PDF too, the unread byte as the replacement mark.
@@ -1918,7 +1918,7 @@ TEST_F(BrowseRecordTest, ClosingAsksOnlyAfterAChangeAndCleansUp)
         settle();
         EXPECT_EQ(browser(), nullptr);
         EXPECT_EQ(messages.boxes().size(), changed ? 1u : 0u);
-        EXPECT_FALSE(doc.modified);
+        EXPECT_FALSE(doc.modified());
         EXPECT_FALSE(frame->browserRunning());
         EXPECT_EQ(doc.workOpenCount, 0);
         EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
@@ -1936,7 +1936,7 @@ TEST_F(BrowseRecordTest, ClosingAsksOnlyAfterAChangeAndCleansUp)
 TEST_F(BrowseRecordTest, ClosingTheFrameAsksTheSaveQuestionOnce)
 {
     ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
-    doc.modified = true;
+    doc.markChanged();
     messages.answer(MsgNo);
     frame->close();
     settle();
@@ -2091,7 +2091,7 @@ TEST_F(BrowseRecordTest, FilesFromOutsideOpenAsOpenWouldAndReplaceAnOpenOne)
     ASSERT_NE(settle(), nullptr);
     EXPECT_TRUE(dialogs.requests().empty()); // nothing asked
     EXPECT_EQ(browser()->windowTitle(), "Books");
-    doc.modified = true;
+    doc.markChanged();
 
     // A drop of another file: the close question once, then the new file.
     DbHeader header = test::SampleHeader();
@@ -2174,7 +2174,10 @@ TEST_F(BrowseRecordTest, FileCloseAndCtrlWCloseTheDatabaseWithTheSaveQuestion)
             SCOPED_TRACE(std::string(way) + (changed ? ", changed" : ", unchanged"));
             ASSERT_NE(open(file), nullptr);
             EXPECT_TRUE(close->isEnabled());
-            doc.modified = changed;
+            if (changed)
+                doc.markChanged();
+            else
+                doc.dropChanges();
             const std::size_t boxes = messages.boxes().size();
             if (changed)
                 messages.answer(MsgNo);
@@ -2450,7 +2453,7 @@ TEST_F(BrowseRecordTest, ExportWritesTheToolsTextOfTheOpenDatabase)
     EXPECT_EQ(json["appInfo"].toObject()["fieldLabel2"].toString(), "Author");
     EXPECT_EQ(json.toJson(QJsonDocument::Indented), ReadFile(path("out.json")));
     EXPECT_TRUE(messages.boxes().empty());
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
 
     // Without a database there is nothing to export.
     browser()->close();
@@ -2662,11 +2665,11 @@ TEST_F(BrowseRecordTest, ImportCsvStartsANewDatabaseOrSaysWhereTheFileIsWrong)
     EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Book");
     EXPECT_EQ(choices(), QStringList({"All", "Poetry", "Unfiled", "Edit Categories..."}));
     EXPECT_EQ(rows(), QStringList({"Alastor|Shelley", "Emma|Austen", "Odes|Keats"}));
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     ASSERT_TRUE(doc.work.setStorageOrder());
     ASSERT_TRUE(doc.work.next());
     EXPECT_EQ(doc.work.buffer().notes, "one\ntwo");
-    doc.modified = false;
+    doc.dropChanges();
     browser()->close();
     settle();
 
@@ -2794,7 +2797,7 @@ TEST_F(BrowseRecordTest, WholeCycleThroughTheWindowsComesBackInTheSavedFile)
     }
 
     Trigger("fileSave");
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     EXPECT_EQ(dialogs.requests().size(), 1u); // the Open only
 
     const SavedList saved = ReadSaved(ReadFile(file).toStdString());
@@ -2886,7 +2889,7 @@ TEST_F(BrowseRecordTest, AFailedSaveAtCloseKeepsTheDatabaseOpen)
             okay(f);
         });
         button("newButton")->click();
-        ASSERT_TRUE(doc.modified);
+        ASSERT_TRUE(doc.modified());
         messages.answer(MsgYes);
         if (c.target.isEmpty())
             dialogs.cancel();
@@ -2896,7 +2899,7 @@ TEST_F(BrowseRecordTest, AFailedSaveAtCloseKeepsTheDatabaseOpen)
         settle();
         ASSERT_NE(browser(), nullptr) << "the browser closed without saving";
         EXPECT_EQ(messages.texts().back(), QStringLiteral("Saving pdb file failed."));
-        EXPECT_TRUE(doc.modified);
+        EXPECT_TRUE(doc.modified());
         EXPECT_TRUE(QFile::exists(path("arbeit.tps")));
         EXPECT_EQ(rows(), QStringList{QStringLiteral("milk|")});
         std::int64_t count = 0;
@@ -3033,11 +3036,11 @@ TEST_F(BrowseRecordTest, UnsavedWorkIsKeptOnceADatabaseWhereTheDesktopKeepsState
             okay(f);
         });
         button("newButton")->click();
-        ASSERT_TRUE(doc.modified);
+        ASSERT_TRUE(doc.modified());
 
         EXPECT_TRUE(frame->commitSessionData(false));
         EXPECT_TRUE(messages.boxes().empty());
-        EXPECT_TRUE(doc.modified);
+        EXPECT_TRUE(doc.modified());
         EXPECT_EQ(PathFromBytes(doc.pdbFileName), source);
         const QString written = ReadSetting(kUnsavedWorkKey);
         ASSERT_FALSE(written.isEmpty());
@@ -3072,7 +3075,7 @@ TEST_F(BrowseRecordTest, UnsavedWorkIsKeptOnceADatabaseWhereTheDesktopKeepsState
     ASSERT_EQ(messages.boxes().size(), 2u);
     EXPECT_NE(messages.boxes()[1].caption, messages.boxes()[0].caption) << "no save question";
     EXPECT_EQ(PathFromBytes(doc.pdbFileName), kept);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     EXPECT_EQ(rows().size(), int(SampleRecords().size()) + 2);
 
     EXPECT_EQ(ReportKeptWork(), QString()); // once only
@@ -3111,11 +3114,11 @@ TEST_F(BrowseRecordTest, EachDatabaseKeepsACopyOfItsOwnInTheStateFolder)
                 okay(f);
             });
             button("newButton")->click();
-            ASSERT_TRUE(doc.modified);
+            ASSERT_TRUE(doc.modified());
             const QString kept = KeepUnsavedWork(doc);
             EXPECT_EQ(QFileInfo(kept).absolutePath(), state.absolutePath());
             copies << QFileInfo(kept).fileName();
-            doc.modified = false;
+            doc.dropChanges();
             browser()->close();
             settle();
         };
@@ -3187,7 +3190,7 @@ TEST_F(BrowseRecordTest, DISABLED_CrashChildEditsAndWaits)
         okay(f);
     });
     button("newButton")->click();
-    ASSERT_TRUE(doc.modified);
+    ASSERT_TRUE(doc.modified());
     WriteFile(folder + QStringLiteral("/ready"), "ready");
     QTest::qWait(60000);
 }
@@ -3224,7 +3227,7 @@ TEST_F(BrowseRecordTest, AChangeThatACrashLeftComesBack)
     EXPECT_EQ(messages.boxes()[0].buttons, MsgYes | MsgNo);
     EXPECT_TRUE(messages.boxes()[0].text.contains(QString::number(SampleRecords().size() + 1)))
         << messages.boxes()[0].text.toStdString();
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(PathFromBytes(doc.pdbFileName), file);
     EXPECT_EQ(window->windowTitle().toStdString(), DatabaseName(test::SampleHeader()));
     EXPECT_TRUE(rows().contains(QStringLiteral("Walden|Thoreau")));
@@ -3242,7 +3245,7 @@ TEST_F(BrowseRecordTest, ADamagedWorkingFileIsKeptAsideAndItsWholeRecordsOffered
     constexpr int kLeft = 300;
     QStringList left;
     {
-        DocumentState run;
+        Document run;
         ASSERT_TRUE(run.work.create());
         ASSERT_TRUE(run.work.open());
         FillNewDatabase(run);
@@ -3290,7 +3293,7 @@ TEST_F(BrowseRecordTest, ADamagedWorkingFileIsKeptAsideAndItsWholeRecordsOffered
         << box.text.toStdString();
     for (const QString &row : shown)
         EXPECT_TRUE(left.contains(row)) << row.toStdString();
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Left behind"));
 }
 

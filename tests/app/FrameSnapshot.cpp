@@ -4,8 +4,7 @@
 #include "app/AboutWindow.h"
 #include "app/Main.h"
 #include "app/SetupForm.h"
-#include "store/DocumentState.h"
-#include "store/FrameEvents.h"
+#include "store/Document.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +19,7 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    corvane::DocumentState doc;
+    corvane::Document doc;
     corvane::ProgramSettings settings;
     settings.installToolPath = "/opt/handheld/instapp.exe";
     corvane::Main frame(doc, settings);
@@ -38,7 +37,7 @@ int main(int argc, char **argv)
         menu->hide();
     }
 
-    corvane::PostFrameEvent(&frame, corvane::kBrowserOpened);
+    doc.tellOpened();
     QTest::qWait(50);
     frame.about();
     QTest::qWait(200);

@@ -11,7 +11,6 @@
 #include "files/ImportDatabase.h"
 #include "platform/Profile.h"
 #include "platform/ProgramSettings.h"
-#include "store/FrameEvents.h"
 #include "widgets/DesktopFont.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
@@ -70,17 +69,17 @@ protected:
     void installRecordingStarter(bool succeeds = true)
     {
         frame->setBrowserStarter(
-            [this, succeeds](Main &main, DocumentState &, const DatabaseSource &source) {
+            [this, succeeds](Main &main, Document &, const DatabaseSource &source) {
                 starts.push_back(source.newDatabase);
                 if (succeeds)
-                    PostFrameEvent(&main, kBrowserOpened);
+                    main.document().tellOpened();
                 return succeeds;
             });
     }
 
-    void notify(FrameEvent event)
+    void notify(void (Document::*tell)())
     {
-        PostFrameEvent(frame.get(), event);
+        (frame->document().*tell)();
         QCoreApplication::sendPostedEvents(frame.get());
     }
 
@@ -88,7 +87,7 @@ protected:
     void closeBrowser()
     {
         frame->browserEnded();
-        notify(kBrowserClosed);
+        notify(&Document::tellClosed);
     }
 
     void activate()
@@ -275,17 +274,17 @@ TEST_F(FrameTest, NotificationsSwitchTheCommandStates)
     };
 
     EXPECT_EQ(enabledStates(), expected(false));
-    notify(kBrowserOpened);
+    notify(&Document::tellOpened);
     EXPECT_EQ(enabledStates(), expected(true));
     EXPECT_TRUE(frame->databaseOpen());
-    notify(kBrowserClosed);
+    notify(&Document::tellClosed);
     EXPECT_EQ(enabledStates(), expected(false));
     EXPECT_FALSE(frame->databaseOpen());
 }
 
 TEST_F(FrameTest, NotificationsArriveOnlyThroughTheEventLoop)
 {
-    PostFrameEvent(frame.get(), kBrowserOpened);
+    frame->document().tellOpened();
     EXPECT_FALSE(frame->databaseOpen());
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame->databaseOpen(); }));
 }
@@ -294,7 +293,7 @@ TEST_F(FrameTest, TwoQuickNewsStartOneBrowser)
 {
     installRecordingStarter();
     Trigger(frame.get(), "fileNew");
-    Trigger(frame.get(), "fileNew"); // before BrowserOpened has been handled
+    Trigger(frame.get(), "fileNew"); // before the frame has followed the open
     find<QToolButton>("newButton")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(starts, std::vector<bool>{true});
@@ -358,7 +357,7 @@ protected:
         // With no install tool set, Save and install shows a box at once.
         frame->settings().installToolPath.clear();
         if (GetParam().databaseOpen)
-            notify(kBrowserOpened);
+            notify(&Document::tellOpened);
     }
     // Anything the command does leaves a trace here.
     size_t traces() const
@@ -395,9 +394,10 @@ TEST_P(PostedCommandTest, DoesNotRunOnceItsCommandIsDisabled)
 {
     click();
     // The other command set arrives before the posted command is handled.
-    QEvent notification(
-        static_cast<QEvent::Type>(GetParam().databaseOpen ? kBrowserClosed : kBrowserOpened));
-    QCoreApplication::sendEvent(frame.get(), &notification);
+    if (GetParam().databaseOpen)
+        frame->followClosed();
+    else
+        frame->followOpened();
     QTest::qWait(0);
     QCoreApplication::processEvents();
     EXPECT_EQ(traces(), 0u);
@@ -434,15 +434,15 @@ TEST_F(FrameTest, KeysFollowTheCommandState)
 
 TEST_F(FrameTest, SaveWritesToTheFileAndSaveAsAsksForAName)
 {
-    notify(kBrowserOpened);
+    notify(&Document::tellOpened);
     const QString first = path(QStringLiteral("first.pdb"));
     doc.pdbFileName = QFile::encodeName(first).toStdString();
-    doc.modified = true;
+    doc.markChanged();
     activate();
     QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QFile::exists(first));
     EXPECT_TRUE(dialogs.requests().empty());
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
 
     const QString second = path(QStringLiteral("second.pdb"));
     dialogs.choose(second);
@@ -473,7 +473,10 @@ class FrameCloseTest : public FrameTest, public ::testing::WithParamInterface<Cl
 TEST_P(FrameCloseTest, AsksOnlyWhileModifiedAndEndsUnlessTheSaveFailed)
 {
     const CloseCase &c = GetParam();
-    doc.modified = c.modified;
+    if (c.modified)
+        doc.markChanged();
+    else
+        doc.dropChanges();
     messages.answer(c.answer);
     const QString target = path(QStringLiteral("saved.pdb"));
     if (c.chooseFile)
@@ -485,7 +488,7 @@ TEST_P(FrameCloseTest, AsksOnlyWhileModifiedAndEndsUnlessTheSaveFailed)
     const bool asked = c.modified && c.answer == MsgYes;
     const bool ends = !asked || c.chooseFile;
     EXPECT_EQ(frame->isVisible(), !ends);
-    EXPECT_EQ(doc.modified, !ends);
+    EXPECT_EQ(doc.modified(), !ends);
     const std::vector<MessageRequest> &boxes = messages.boxes();
     if (!c.modified) {
         EXPECT_TRUE(boxes.empty());
@@ -539,13 +542,13 @@ TEST_F(FrameTest, EveryWayOfClosingAsksOnce)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
         other.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-        doc.modified = true;
+        doc.markChanged();
         route(other);
         other.close(); // a second request must not ask again
         EXPECT_FALSE(other.isVisible());
         EXPECT_EQ(boxes.texts(),
                   std::vector<QString>{QStringLiteral("Do you want to save this pdb database?")});
-        EXPECT_FALSE(doc.modified);
+        EXPECT_FALSE(doc.modified());
     }
 }
 
@@ -582,13 +585,13 @@ TEST_F(FrameTest, CloseStepsAskThenSavePlacementThenCloseTheChildren)
     bool placementAtChildClose = false;
     auto *child = new CloseRecordingChild([&] {
         ++childCloses;
-        modifiedAtChildClose = doc.modified;
+        modifiedAtChildClose = doc.modified();
         placementAtChildClose = placementWritten();
     });
     child->setWidget(new QLineEdit);
     frame->mdiArea()->addSubWindow(child);
     child->show();
-    doc.modified = true;
+    doc.markChanged();
 
     frame->close();
 
@@ -602,11 +605,11 @@ TEST_F(FrameTest, SessionEndAsksOnlyWhenTheSessionManagerAllowsIt)
 {
     for (bool allowed : {false, true}) {
         SCOPED_TRACE(allowed);
-        doc.modified = true;
+        doc.markChanged();
         messages.answer(MsgNo);
         frame->commitSessionData(allowed);
         EXPECT_EQ(messages.boxes().size(), allowed ? 1u : 0u);
-        EXPECT_EQ(doc.modified, !allowed);
+        EXPECT_EQ(doc.modified(), !allowed);
         EXPECT_EQ(frame->isVisible(), !allowed);
     }
 }
@@ -982,7 +985,7 @@ TEST_F(FrameTest, SaveAndInstallHandsTheSavedFileToTheTool)
     frame->settings().installToolPath = QFile::encodeName(tool).toStdString();
     const QString target = path(QStringLiteral("shopping list.pdb"));
     dialogs.choose(target);
-    notify(kBrowserOpened);
+    notify(&Document::tellOpened);
     activate();
     QTest::keyClick(frame.get(), Qt::Key_I, Qt::ControlModifier);
     EXPECT_EQ(WaitForToolArguments(tool), QStringList{target});

@@ -30,7 +30,7 @@ TEST_F(SaveAndInstallTest, BlankLocationAsksForSetupAndSavesNothing)
     for (const char *location : {"", "   "}) {
         SCOPED_TRACE(location);
         settings.installToolPath = location;
-        doc.modified = true;
+        doc.markChanged();
         SaveAndInstall(doc, settings);
         ASSERT_FALSE(messages.boxes().empty());
         const MessageRequest &box = messages.boxes().back();
@@ -39,7 +39,7 @@ TEST_F(SaveAndInstallTest, BlankLocationAsksForSetupAndSavesNothing)
         EXPECT_EQ(box.text, QStringLiteral("Please enter location of instapp.exe in Setup."));
         EXPECT_EQ(box.buttons, MsgOk);
         EXPECT_TRUE(dialogs.requests().empty());
-        EXPECT_TRUE(doc.modified);
+        EXPECT_TRUE(doc.modified());
     }
     EXPECT_EQ(messages.boxes().size(), 2u);
     EXPECT_TRUE(QDir(dir()).entryList({QStringLiteral("*.pdb")}).isEmpty());
@@ -83,11 +83,11 @@ TEST_F(SaveAndInstallTest, PathWithBlanksAndShellCharactersArrivesAsOneArgument)
     useTool(tool);
     const QString file = path(QStringLiteral("my lists $HOME `true`; a&b 'c' \"d\".pdb"));
     saveTo(file);
-    doc.modified = true;
+    doc.markChanged();
     SaveAndInstall(doc, settings);
     EXPECT_EQ(WaitForToolArguments(tool), QStringList{file});
     EXPECT_TRUE(QFile::exists(file));
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     EXPECT_TRUE(messages.boxes().empty());
     EXPECT_TRUE(dialogs.requests().empty());
 }
@@ -129,10 +129,10 @@ TEST_F(SaveAndInstallTest, ToolThatCannotStartIsNotReportedAndTheFileStaysSaved)
         const QString file = path(QStringLiteral("saved.pdb"));
         QFile::remove(file);
         saveTo(file);
-        doc.modified = true;
+        doc.markChanged();
         SaveAndInstall(doc, settings);
         EXPECT_TRUE(QFile::exists(file));
-        EXPECT_FALSE(doc.modified);
+        EXPECT_FALSE(doc.modified());
         EXPECT_TRUE(messages.boxes().empty());
         EXPECT_FALSE(StartInstallTool(tool, file));
     }

@@ -149,7 +149,7 @@ TEST(StartUp, HelpAndVersionNeedNoWindow)
 TEST_F(StartUpTest, AStoreHaltEndsWithStatusZeroAndKeepsTheWorkingFile)
 {
     {
-        DocumentState left;
+        Document left;
         left.work.setFileName("arbeit.tps");
         ASSERT_TRUE(left.work.create());
         ASSERT_TRUE(left.work.open());

@@ -29,7 +29,7 @@ namespace {
 using test::As;
 using test::ModalDriver;
 
-std::string LabelBytes(const DocumentState &doc, std::size_t k)
+std::string LabelBytes(const Document &doc, std::size_t k)
 {
     const auto *start = doc.appInfoBlock.bytes.data() + AppInfoBlock::kLabelsOffset + 16 * k;
     return std::string(reinterpret_cast<const char *>(start), kCategoryLabelWidth);
@@ -124,7 +124,7 @@ TEST_F(CatListTest, ListsTheNamedCategoriesSortedAndReturnsTheGivenResult)
         QTest::keyClick(list(window), Qt::Key_Escape);
     });
     EXPECT_EQ(result, 7);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
 }
 
 TEST_F(CatListTest, NewTakesTheLowestFreeCodeAndStoresTheNameNulFilled)
@@ -147,7 +147,7 @@ TEST_F(CatListTest, NewTakesTheLowestFreeCodeAndStoresTheNameNulFilled)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         doc.appInfoBlock.setCategoryLabel(3, std::string()); // code 4 free again
-        doc.modified = false;
+        doc.dropChanges();
         run(0, [&](CatListWindow &window) {
             QString offered = QStringLiteral("not asked");
             const auto name = answerName(c.typed, true, &offered);
@@ -158,7 +158,7 @@ TEST_F(CatListTest, NewTakesTheLowestFreeCodeAndStoresTheNameNulFilled)
             click(window, "okButton");
         });
         EXPECT_EQ(LabelBytes(doc, 3), c.label);
-        EXPECT_TRUE(doc.modified);
+        EXPECT_TRUE(doc.modified());
     }
 }
 
@@ -199,7 +199,7 @@ TEST_F(CatListTest, AllFifteenInUseRefusesNew)
     EXPECT_EQ(messages.boxes()[0].text,
               "All categories are used.\r\nPlease delete a category before adding another.");
     EXPECT_EQ(doc.appInfoBlock, before);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
 }
 
 TEST_F(CatListTest, RenameKeepsTheCodeAndMovesTheEntryToItsPlace)
@@ -251,7 +251,7 @@ TEST_F(CatListTest, CancelOrNoChangesNothing)
     });
     EXPECT_EQ(result, 5);
     EXPECT_EQ(doc.appInfoBlock, before);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].caption, "Question");
     EXPECT_EQ(messages.boxes()[0].defaultButton, MsgNo);
@@ -266,7 +266,7 @@ TEST_F(CatListTest, OkWithTheSameNameSetsModifiedButAnEmptyNameIsRefused)
         choose(window, QStringLiteral("Books"));
         const auto name = answerName(QString());
         click(window, "renameButton");
-        EXPECT_TRUE(doc.modified);
+        EXPECT_TRUE(doc.modified());
         EXPECT_EQ(names(window), QStringList({"Books", "Home", "Work"}));
 
         // Blanks only would leave the code free: the dialog stays.
@@ -300,7 +300,7 @@ TEST_F(CatListTest, DeleteMovesTheCategorysRecordsToUnfiledAndReturns98)
         click(window, "okButton");
     });
     EXPECT_EQ(result, kCategoryUnfiled);
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(LabelBytes(doc, 2), Padded(""));
     EXPECT_FALSE(doc.work.inBatch());
     for (const auto &[position, catNr] :

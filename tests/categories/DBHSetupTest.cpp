@@ -6,7 +6,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/FileCodePage.h"
 #include "platform/ProgramSettings.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/ModalWindow.h"
 #include "support/TestSupport.h"
 #include "widgets/DesktopFont.h"
@@ -48,18 +48,18 @@ void PutRaw(std::uint8_t *field, std::size_t width, const std::string &raw)
     std::copy(raw.begin(), raw.begin() + std::min(raw.size(), width), field);
 }
 
-std::string NameBytes(const DocumentState &doc)
+std::string NameBytes(const Document &doc)
 {
     return std::string(doc.dbHeader.name.data(), kNameWidth);
 }
 
-std::string Label1Bytes(const DocumentState &doc)
+std::string Label1Bytes(const Document &doc)
 {
     const auto *start = doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel1Offset;
     return std::string(reinterpret_cast<const char *>(start), kFieldLabelWidth);
 }
 
-std::string Label2Bytes(const DocumentState &doc)
+std::string Label2Bytes(const Document &doc)
 {
     const auto *start = doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel2Offset;
     return std::string(reinterpret_cast<const char *>(start), kFieldLabelWidth);
@@ -135,7 +135,7 @@ protected:
         QTest::mouseClick(button(dialog, "okayButton"), Qt::LeftButton);
     }
 
-    DocumentState m_doc;
+    Document m_doc;
     ProgramSettings m_settings;
 };
 
@@ -305,7 +305,7 @@ TEST_P(DBHSetupFinishTest, StoresOnlyWhenConfirmed)
     });
 
     EXPECT_EQ(result, confirms);
-    EXPECT_EQ(m_doc.modified, confirms);
+    EXPECT_EQ(m_doc.modified(), confirms);
     if (confirms) {
         EXPECT_EQ(NameBytes(m_doc), "Recipes" + Nuls(25));
         EXPECT_EQ(Label1Bytes(m_doc), "Dish" + Nuls(12));
@@ -361,7 +361,7 @@ TEST_P(DBHSetupStoredTest, StoresTheTypedTextsNulFilled)
         retype(edit(dialog, "field2Edit"), c.label2);
         okay(dialog);
     }));
-    EXPECT_TRUE(m_doc.modified);
+    EXPECT_TRUE(m_doc.modified());
     EXPECT_EQ(NameBytes(m_doc), c.nameBytes);
     EXPECT_EQ(Label1Bytes(m_doc), c.label1Bytes);
     EXPECT_EQ(Label2Bytes(m_doc), c.label2Bytes);
@@ -391,7 +391,7 @@ TEST_F(DBHSetupTest, OkayUnchangedStoresNulFilledAndSetsModified)
     const std::string label2Before = Label2Bytes(m_doc);
 
     EXPECT_TRUE(run([&](QDialog &dialog) { okay(dialog); }));
-    EXPECT_TRUE(m_doc.modified);
+    EXPECT_TRUE(m_doc.modified());
     EXPECT_EQ(NameBytes(m_doc), "Books" + Nuls(27));
     EXPECT_EQ(Label1Bytes(m_doc), label1Before);
     EXPECT_EQ(Label2Bytes(m_doc), label2Before);
@@ -454,14 +454,14 @@ TEST_F(DBHSetupTest, ACodePageShowsTheSameBytesAnewAndIsRemembered)
     EXPECT_EQ(RememberedCodePage(path("jp.pdb")), CodePage::ShiftJis);
     EXPECT_EQ(NameBytes(m_doc), "\x93\xfa\x96\x7b" + Nuls(28));
     EXPECT_EQ(Label1Bytes(m_doc), "\xc0" + Nuls(15));
-    EXPECT_TRUE(m_doc.modified);
+    EXPECT_TRUE(m_doc.modified());
 
-    m_doc.modified = false;
+    m_doc.dropChanges();
     EXPECT_TRUE(run([&](QDialog &dialog) {
         choose(dialog, CodePage::Big5);
         okay(dialog);
     }));
-    EXPECT_FALSE(m_doc.modified);
+    EXPECT_FALSE(m_doc.modified());
     EXPECT_EQ(RememberedCodePage(path("jp.pdb")), CodePage::Big5);
     EXPECT_EQ(NameBytes(m_doc), "\x93\xfa\x96\x7b" + Nuls(28));
 }

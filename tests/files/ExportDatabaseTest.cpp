@@ -63,7 +63,7 @@ TEST_F(ExportTest, AnEmptyStoreIsNotSaved)
     EXPECT_FALSE(saveTo(path("empty.pdb")));
     expectFailure(messages, "Your file should contain at least one record.");
     EXPECT_TRUE(dialogs.requests().empty());
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_FALSE(QFile::exists(path("empty.pdb")));
 }
 
@@ -72,7 +72,7 @@ TEST_F(ExportTest, OneEmptyRecordGivesTheSmallestFile)
     addRecord(98, "", "", "");
     ASSERT_TRUE(saveTo(path("solo.pdb")));
     EXPECT_TRUE(messages.boxes().empty());
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     EXPECT_FALSE(doc.pdbFileOpen);
 
     PdbImage image;
@@ -176,7 +176,7 @@ TEST_F(ExportTest, ANewDatabaseAsksForTheName)
     EXPECT_TRUE(request.confirmOverwrite);
     EXPECT_EQ(doc.pdbFileName, QFile::encodeName(path("chosen.pdb")).toStdString());
     EXPECT_EQ(ReadBytes(path("chosen.pdb")).size(), 592u + 8 + 5);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
 }
 
 // The file a database is saved as opens again in the code page it was shown
@@ -211,7 +211,7 @@ TEST_F(ExportTest, SaveAsPresetsTheNameAndCancellingChangesNothing)
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].presetPath, file);
     expectFailure(messages, QString());
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(doc.pdbFileName, QFile::encodeName(file).toStdString());
     EXPECT_EQ(ReadBytes(file), "previous");
 }
@@ -260,7 +260,7 @@ TEST_F(ExportTest, EachFailureGivesItsMessageAndKeepsThePreviousFile)
         SCOPED_TRACE(c.text);
         ScriptedMessages boxes;
         WriteBytes(file, previous);
-        doc.modified = true;
+        doc.markChanged();
         PdbFile::setFault(c.fault);
         EXPECT_FALSE(saveTo(file));
         PdbFile::clearFault();
@@ -270,7 +270,7 @@ TEST_F(ExportTest, EachFailureGivesItsMessageAndKeepsThePreviousFile)
         EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::None);
         EXPECT_EQ(boxes.boxes()[1].text, "Saving pdb file failed.");
         EXPECT_EQ(boxes.boxes()[1].icon, MsgIcon::Warning);
-        EXPECT_TRUE(doc.modified);
+        EXPECT_TRUE(doc.modified());
         EXPECT_FALSE(doc.pdbFileOpen);
         EXPECT_EQ(ReadBytes(file), previous);
         EXPECT_EQ(OtherFiles(dir(), {"target.pdb", "arbeit.tps"}), QStringList());
@@ -287,13 +287,13 @@ TEST_F(ExportTest, AFailureInTheMiddleLeavesThePreviousSave)
     ASSERT_TRUE(saveTo(file));
     const std::string saved = ReadBytes(file);
     addRecord(3, std::string(120, 'n'), std::string(121, 'e'), std::string(4096, 'w'));
-    doc.modified = true;
+    doc.markChanged();
 
     PdbFile::setFault({PdbFileFault::Op::None, 1, ENOSPC, std::int64_t(saved.size()) + 400});
     EXPECT_FALSE(ExportDatabase(doc, false));
     PdbFile::clearFault();
     expectFailure(messages, "Could not write notes field.\nErrorcode 28");
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(ReadBytes(file), saved);
     EXPECT_EQ(OtherFiles(dir(), {"list.pdb", "arbeit.tps"}), QStringList());
 
@@ -340,7 +340,7 @@ TEST_F(ExportTest, TargetsThatCannotBeCreated)
                                      "Error code %1")
                                  .arg(ENOENT));
     }
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(OtherFiles(dir(), {"arbeit.tps"}), QStringList());
 }
 
@@ -372,7 +372,7 @@ TEST_F(ExportTest, SaveInAFolderThatTakesNoNewFileOffersSaveAs)
         boxes.answer(c.answer);
         ScriptedFileDialogs chooser;
         chooser.choose(path("elsewhere.pdb"));
-        doc.modified = true;
+        doc.markChanged();
         EXPECT_EQ(saveTo(file), c.saved);
         ASSERT_GE(boxes.boxes().size(), 1u);
         const MessageRequest &box = boxes.boxes().front();
@@ -385,12 +385,12 @@ TEST_F(ExportTest, SaveInAFolderThatTakesNoNewFileOffersSaveAs)
             EXPECT_EQ(chooser.requests().front().presetPath, file);
             EXPECT_EQ(doc.pdbFileName, QFile::encodeName(path("elsewhere.pdb")).toStdString());
             EXPECT_EQ(ReadBytes(path("elsewhere.pdb")).size(), 592u + 8 + 5);
-            EXPECT_FALSE(doc.modified);
+            EXPECT_FALSE(doc.modified());
         } else {
             ASSERT_EQ(boxes.boxes().size(), 2u);
             EXPECT_EQ(boxes.boxes().back().text, "Saving pdb file failed.");
             EXPECT_TRUE(chooser.requests().empty());
-            EXPECT_TRUE(doc.modified);
+            EXPECT_TRUE(doc.modified());
         }
     }
     const QStringList left = QDir(path("shared")).entryList(QDir::Files | QDir::Hidden);
@@ -410,7 +410,7 @@ TEST_F(ExportTest, MoreRecordsThanTheCountCanHoldAreRefused)
                   "This database holds more than 32767 records and cannot be saved as a pdb file.");
     EXPECT_TRUE(dialogs.requests().empty());
     EXPECT_FALSE(QFile::exists(path("big.pdb")));
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
 }
 
 TEST_F(ExportTest, RecordsAreWrittenInStorageOrder)

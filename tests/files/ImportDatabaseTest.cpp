@@ -226,7 +226,7 @@ TEST_F(ImportTest, LoadsTheHeaderAppInfoAndRecords)
     EXPECT_TRUE(importFile(file));
     EXPECT_TRUE(messages.boxes().empty());
     EXPECT_FALSE(doc.pdbFileOpen);
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     EXPECT_EQ(doc.pdbFileName, QFile::encodeName(file).toStdString());
     EXPECT_EQ(doc.pdbFileSize, image.bytes().size());
 
@@ -384,22 +384,22 @@ TEST_F(ImportTest, MalformedRecordsAndAppInfo)
 TEST_F(ImportTest, NewDatabaseGetsTheDefaultsBeforeTheSetupDialog)
 {
     doc.pdbFileName = "left over";
-    DocumentState seen;
-    const bool result = ImportDatabase(doc, true, [&](DocumentState &d) {
+    Document seen;
+    const bool result = ImportDatabase(doc, true, [&](Document &d) {
         seen.dbHeader = d.dbHeader;
         seen.appInfoBlock = d.appInfoBlock;
         d.dbHeader.name.fill('\0');
         std::memcpy(d.dbHeader.name.data(), "My list   ", 10);
         std::memcpy(d.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel1Offset, "Item  \0\0",
                     8);
-        d.modified = true;
+        d.markChanged();
         return true;
     });
     EXPECT_TRUE(result);
     EXPECT_TRUE(messages.boxes().empty());
     EXPECT_TRUE(dialogs.requests().empty());
     EXPECT_TRUE(doc.pdbFileName.empty());
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(recordCount(), 0);
 
     DbHeader header;
@@ -433,15 +433,18 @@ TEST_F(ImportTest, AnUnconfirmedNewDatabaseIsNotLoaded)
         SetupDialog dialog;
     };
     const Case cases[] = {
-        {"cancelled", [](DocumentState &) { return false; }},
+        {"cancelled", [](Document &) { return false; }},
         {"no dialog", SetupDialog()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         for (const bool modified : {false, true}) {
-            doc.modified = modified;
+            if (modified)
+                doc.markChanged();
+            else
+                doc.dropChanges();
             EXPECT_FALSE(ImportDatabase(doc, true, c.dialog));
-            EXPECT_EQ(doc.modified, modified);
+            EXPECT_EQ(doc.modified(), modified);
             EXPECT_TRUE(messages.boxes().empty());
             EXPECT_EQ(DatabaseName(doc.dbHeader), "New database");
         }

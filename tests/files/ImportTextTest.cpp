@@ -84,7 +84,7 @@ TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
 
     dialogs.choose(path("shelf.json"));
     ASSERT_TRUE(ExportText(doc, nullptr));
-    doc.modified = false;
+    doc.dropChanges();
     ASSERT_TRUE(importText(path("shelf.json")));
 
     EXPECT_TRUE(messages.boxes().empty());
@@ -110,7 +110,7 @@ TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
         EXPECT_EQ(after[i].field2, before[i].field2);
         EXPECT_EQ(after[i].notes, before[i].notes);
     }
-    EXPECT_TRUE(doc.modified);
+    EXPECT_TRUE(doc.modified());
 
     // A save carries them into the file.
     doc.pdbFileName = QFile::encodeName(path("shelf.pdb")).toStdString();

@@ -44,7 +44,7 @@ protected:
     {
         m_next.work.close();
         m_next.work.remove();
-        m_run = std::make_unique<DocumentState>();
+        m_run = std::make_unique<Document>();
         ASSERT_TRUE(m_run->work.create()) << m_run->work.lastError().text;
         ASSERT_TRUE(m_run->work.open()) << m_run->work.lastError().text;
     }
@@ -73,7 +73,7 @@ protected:
     // What a New gives before the user names the database.
     static Images NewDatabaseDefaults()
     {
-        DocumentState doc;
+        Document doc;
         FillNewDatabase(doc);
         return {doc.dbHeader, doc.appInfoBlock};
     }
@@ -90,15 +90,15 @@ protected:
 
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;
-    std::unique_ptr<DocumentState> m_run;
-    DocumentState m_next;
+    std::unique_ptr<Document> m_run;
+    Document m_next;
 };
 
 TEST_F(RecoverTest, AnOpenedFileComesBackAsTheImportLoadedItAndModified)
 {
     const QString file = WriteBytes(path("list.pdb"), TwoRecords().bytes());
     ASSERT_TRUE(importFile(file));
-    ASSERT_FALSE(m_run->modified);
+    ASSERT_FALSE(m_run->modified());
     const DbHeader header = m_run->dbHeader;
     const AppInfoBlock info = m_run->appInfoBlock;
     const std::string fileName = m_run->pdbFileName;
@@ -111,7 +111,7 @@ TEST_F(RecoverTest, AnOpenedFileComesBackAsTheImportLoadedItAndModified)
     EXPECT_EQ(m_next.appInfoBlock.categoryLabel(15), "Last one");
     EXPECT_EQ(m_next.pdbFileName, fileName);
     EXPECT_EQ(m_next.pdbFileName, QFile::encodeName(file).toStdString());
-    EXPECT_TRUE(m_next.modified);
+    EXPECT_TRUE(m_next.modified());
     EXPECT_TRUE(messages.boxes().empty());
 }
 
@@ -136,7 +136,7 @@ TEST_F(RecoverTest, KeptChangesOfNameLabelsAndCategoriesComeBack)
     EXPECT_EQ(m_next.appInfoBlock.categoryLabel(2), "Family");
     EXPECT_EQ(m_next.appInfoBlock.categoryLabel(3), "Club");
     EXPECT_EQ(m_next.pdbFileName, "/elsewhere/friends.pdb");
-    EXPECT_TRUE(m_next.modified);
+    EXPECT_TRUE(m_next.modified());
 }
 
 // The save changes the header's dates and the file name it wrote to.
@@ -158,10 +158,10 @@ TEST_F(RecoverTest, ASaveUnderAnotherNameKeepsThatName)
 // A new database, named and left before it got a record.
 TEST_F(RecoverTest, ANamedNewDatabaseComesBackButHasNoRecords)
 {
-    ASSERT_TRUE(ImportDatabase(*m_run, true, [](DocumentState &doc) {
+    ASSERT_TRUE(ImportDatabase(*m_run, true, [](Document &doc) {
         SetDatabaseName(doc.dbHeader, "Groceries");
         doc.appInfoBlock.setFieldLabel1("Item");
-        doc.modified = true;
+        doc.markChanged();
         return true;
     }));
 
@@ -171,7 +171,7 @@ TEST_F(RecoverTest, ANamedNewDatabaseComesBackButHasNoRecords)
     EXPECT_EQ(m_next.appInfoBlock.fieldLabel1(), "Item");
     EXPECT_EQ(m_next.appInfoBlock.fieldLabel2(), "Field 2");
     EXPECT_TRUE(m_next.pdbFileName.empty());
-    EXPECT_TRUE(m_next.modified);
+    EXPECT_TRUE(m_next.modified());
 }
 
 TEST_F(RecoverTest, AStoreWithoutAKeptDocumentGivesTheDefaultsOfANewDatabase)
@@ -200,13 +200,13 @@ TEST_F(RecoverTest, AStoreWithoutAKeptDocumentGivesTheDefaultsOfANewDatabase)
         SetDatabaseName(m_next.dbHeader, "Stale");
         m_next.appInfoBlock.setCategoryLabel(4, "Stale");
         m_next.pdbFileName = "stale.pdb";
-        m_next.modified = false;
+        m_next.dropChanges();
 
         EXPECT_EQ(recover(), c.records > 0);
 
         expectNewDatabaseDefaults();
         EXPECT_TRUE(m_next.pdbFileName.empty());
-        EXPECT_TRUE(m_next.modified);
+        EXPECT_TRUE(m_next.modified());
     }
 }
 
@@ -214,7 +214,7 @@ TEST_F(RecoverTest, AStoreWithoutAKeptDocumentGivesTheDefaultsOfANewDatabase)
 // new database's, and the rest still comes back.
 TEST_F(RecoverTest, AKeptPartThatIsNotValidGivesWayToTheDefault)
 {
-    DocumentState named;
+    Document named;
     FillNewDatabase(named);
     SetDatabaseName(named.dbHeader, "Kept name");
     named.appInfoBlock.setFieldLabel1("Kept label");
@@ -265,7 +265,7 @@ TEST_F(RecoverTest, AKeptPartThatIsNotValidGivesWayToTheDefault)
         EXPECT_EQ(m_next.dbHeader, c.headerKept ? named.dbHeader : defaults.header);
         EXPECT_EQ(m_next.appInfoBlock, c.infoKept ? named.appInfoBlock : defaults.info);
         EXPECT_EQ(m_next.pdbFileName, c.fileNameKept ? c.kept.fileName : std::string());
-        EXPECT_TRUE(m_next.modified);
+        EXPECT_TRUE(m_next.modified());
     }
 }
 

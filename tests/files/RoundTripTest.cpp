@@ -86,7 +86,7 @@ TEST_F(RoundTripTest, ExportImportExportGivesTheSameBytes)
     ASSERT_TRUE(saveTo(path("first.pdb")));
     const std::string first = ReadBytes(path("first.pdb"));
     ASSERT_TRUE(reload(path("first.pdb")));
-    EXPECT_FALSE(doc.modified);
+    EXPECT_FALSE(doc.modified());
     ASSERT_TRUE(ExportDatabase(doc, false));
     EXPECT_EQ(WithoutDates(ReadBytes(path("first.pdb"))), WithoutDates(first));
     EXPECT_TRUE(messages.boxes().empty());
@@ -117,7 +117,7 @@ TEST_F(RoundTripTest, GeneratedDatabasesSurviveSaveAndLoad)
         const std::string label1 = RemoveTrailingBlanks(text(16));
         const std::string label2 = RemoveTrailingBlanks(text(16));
         const std::string category = RemoveTrailingBlanks(text(16));
-        ASSERT_TRUE(ImportDatabase(doc, true, [&](DocumentState &d) {
+        ASSERT_TRUE(ImportDatabase(doc, true, [&](Document &d) {
             SetDatabaseName(d.dbHeader, name);
             d.appInfoBlock.setFieldLabel1(label1);
             d.appInfoBlock.setFieldLabel2(label2);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "messages/Warnings.h"
 
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/TestSupport.h"
 
 #include <ostream>
@@ -108,7 +108,7 @@ class ShowWarningTest : public TempDirTest, public ::testing::WithParamInterface
 protected:
     ScriptedMessages m_messages;
     ProgramEndRecorder m_ends;
-    DocumentState m_doc;
+    Document m_doc;
 };
 
 TEST_P(ShowWarningTest, ShowsTheCodesBoxAndEndsWhereItMust)
@@ -116,7 +116,11 @@ TEST_P(ShowWarningTest, ShowsTheCodesBoxAndEndsWhereItMust)
     const WarningCase &c = GetParam();
     m_messages.answer(c.answer);
 
-    EXPECT_EQ(ShowWarning(m_doc, c.code, c.subject, c.saved), c.result);
+    const MsgButton result = ShowWarning(m_doc, c.code, c.subject, c.saved);
+    EXPECT_EQ(result, c.result);
+    // The warnings only show boxes; their caller ends the program.
+    EXPECT_FALSE(m_ends.ended());
+    EXPECT_EQ(WarningEndsProgram(c.code, result), c.haltText != nullptr);
 
     const std::vector<MessageRequest> &boxes = m_messages.boxes();
     ASSERT_EQ(boxes.size(), c.haltText ? 2u : 1u);
@@ -131,9 +135,6 @@ TEST_P(ShowWarningTest, ShowsTheCodesBoxAndEndsWhereItMust)
         EXPECT_EQ(boxes[1].buttons, MsgOk);
         EXPECT_EQ(boxes[1].defaultButton, MsgOk);
         EXPECT_EQ(boxes[1].text, QString::fromLatin1(c.haltText));
-        EXPECT_EQ(m_ends.statuses(), std::vector<int>{0});
-    } else {
-        EXPECT_FALSE(m_ends.ended());
     }
 }
 
@@ -146,7 +147,7 @@ class WarningTextTest : public TempDirTest {
 protected:
     ScriptedMessages m_messages;
     ProgramEndRecorder m_ends;
-    DocumentState m_doc;
+    Document m_doc;
 };
 
 TEST_F(WarningTextTest, ErrorTextIsCutAt150AndLosesItsTrailingBlanks)
@@ -180,7 +181,9 @@ TEST_F(WarningTextTest, ErrorTextIsCutAt150AndLosesItsTrailingBlanks)
 
 TEST_F(WarningTextTest, SavedErrorIsShownOnceThenTheCurrentError)
 {
-    ASSERT_TRUE(OpenWorkFile(m_doc));
+    m_doc.work.setFileName(m_doc.workFileName);
+    ASSERT_TRUE(m_doc.work.create());
+    ASSERT_TRUE(m_doc.work.open());
     ASSERT_FALSE(m_doc.work.open());
     ASSERT_EQ(m_doc.work.lastError().number, kErrAlreadyOpen);
 

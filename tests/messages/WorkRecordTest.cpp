@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "messages/Warnings.h"
 
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>
@@ -20,7 +20,9 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        ASSERT_TRUE(OpenWorkFile(m_doc));
+        m_doc.work.setFileName(m_doc.workFileName);
+        ASSERT_TRUE(m_doc.work.create());
+        ASSERT_TRUE(m_doc.work.open());
         ASSERT_TRUE(m_messages.boxes().empty());
         m_other.work.setFileName(m_doc.workFileName);
         ASSERT_TRUE(m_other.work.open());
@@ -32,6 +34,21 @@ protected:
         m_doc.work.buffer().field1 = field1;
         EXPECT_TRUE(m_doc.work.add());
         return m_doc.work.position();
+    }
+
+    // A write through the document as the record form makes it: the
+    // document's outcome and the warnings shown for it.
+    RecordWrite update()
+    {
+        const RecordWrite result = m_doc.changeRecord();
+        ShowRecordWriteWarning(m_doc, WarnUpdateFailed, result);
+        return result;
+    }
+    RecordWrite erase()
+    {
+        const RecordWrite result = m_doc.deleteRecord();
+        ShowRecordWriteWarning(m_doc, WarnDeleteFailed, result);
+        return result;
     }
 
     // Reads the record by its position, as the browser does before the form.
@@ -64,8 +81,8 @@ protected:
 
     ScriptedMessages m_messages;
     ProgramEndRecorder m_ends;
-    DocumentState m_doc;
-    DocumentState m_other; // another station on the same file
+    Document m_doc;
+    Document m_other; // another station on the same file
 };
 
 TEST_F(WorkRecordTest, UpdateWritesTheRecordInItsPlace)
@@ -76,7 +93,7 @@ TEST_F(WorkRecordTest, UpdateWritesTheRecordInItsPlace)
     readRecord(second);
     m_doc.work.buffer().field1 = "TWO";
 
-    EXPECT_EQ(UpdateWorkRecord(m_doc), kUpdateDone);
+    EXPECT_EQ(update(), RecordWrite::Done);
 
     EXPECT_TRUE(m_messages.boxes().empty());
     EXPECT_EQ(storageOrder(m_other.work), (std::vector<std::string>{"one", "TWO", "three"}));
@@ -90,7 +107,7 @@ TEST_F(WorkRecordTest, UpdateAfterAnotherStationsChangeRereadsTheirVersion)
     changeElsewhere(position, "theirs");
     m_doc.work.buffer().field1 = "edited";
 
-    EXPECT_EQ(UpdateWorkRecord(m_doc), kUpdateChangedElsewhere);
+    EXPECT_EQ(update(), RecordWrite::ChangedElsewhere);
 
     ASSERT_EQ(m_messages.boxes().size(), 1u);
     EXPECT_EQ(m_messages.boxes()[0].caption, QStringLiteral("Update Operation Error"));
@@ -103,7 +120,7 @@ TEST_F(WorkRecordTest, UpdateAfterAnotherStationsChangeRereadsTheirVersion)
 
     // The re-read took the version now stored, so writing over it succeeds.
     m_doc.work.buffer().field1 = "edited again";
-    EXPECT_EQ(UpdateWorkRecord(m_doc), kUpdateDone);
+    EXPECT_EQ(update(), RecordWrite::Done);
     EXPECT_EQ(storageOrder(m_other.work), (std::vector<std::string>{"before", "edited again"}));
 }
 
@@ -155,7 +172,7 @@ TEST_F(WorkRecordTest, UpdateFailureOtherThanAChangeElsewhere)
         }
         m_doc.work.buffer().field1 = "edited";
 
-        EXPECT_EQ(UpdateWorkRecord(m_doc), kUpdateFailed);
+        EXPECT_EQ(update(), RecordWrite::Failed);
 
         ASSERT_EQ(messages.boxes().size(), 1u);
         EXPECT_EQ(messages.boxes()[0].caption, QStringLiteral("Update Operation Error"));
@@ -173,7 +190,7 @@ TEST_F(WorkRecordTest, DeleteRemovesTheCurrentRecordFromEveryOrder)
     addRecord("three");
     ASSERT_TRUE(m_doc.work.reget(second));
 
-    EXPECT_EQ(DeleteWorkRecord(m_doc), 0);
+    EXPECT_EQ(erase(), RecordWrite::Done);
 
     EXPECT_TRUE(m_messages.boxes().empty());
     EXPECT_EQ(storageOrder(m_other.work), (std::vector<std::string>{"one", "three"}));
@@ -221,7 +238,7 @@ TEST_F(WorkRecordTest, DeleteFailureShowsTheDeleteWarningAndKeepsTheRecords)
             break;
         }
 
-        EXPECT_EQ(DeleteWorkRecord(m_doc), 1);
+        EXPECT_EQ(erase(), RecordWrite::Failed);
 
         m_other.work.rollback();
         ASSERT_EQ(messages.boxes().size(), 1u);
@@ -236,14 +253,14 @@ TEST_F(WorkRecordTest, DeleteFailureShowsTheDeleteWarningAndKeepsTheRecords)
     }
 }
 
-TEST_F(WorkRecordTest, SaveFileErrorKeepsTheErrorAndRollsBack)
+TEST_F(WorkRecordTest, RollBackKeepsTheErrorAndRollsBack)
 {
     addRecord("kept");
     ASSERT_TRUE(m_doc.work.beginBatch());
     addRecord("pending");
     ASSERT_FALSE(m_doc.work.reget(std::int64_t{999999}));
 
-    const StoreError saved = SaveFileError(m_doc);
+    const StoreError saved = m_doc.rollBack();
 
     EXPECT_EQ(saved, (StoreError{kErrRecordNotFound, "Record Not Found", 0, ""}));
     EXPECT_EQ(m_doc.work.lastError().number, kErrRecordNotFound);

@@ -7,7 +7,7 @@
 #include "listfile/ListFile.h"
 #include "platform/ProgramEnd.h"
 #include "records/WorkingFile.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/TestPdb.h"
 #include "support/TestSupport.h"
 
@@ -148,7 +148,7 @@ private:
     }
 
     PowerCutVfs &m_vfs;
-    DocumentState m_doc;
+    Document m_doc;
     std::map<std::int64_t, WorkRecord> m_model;
     Session m_session;
 };
@@ -220,7 +220,7 @@ TEST_F(PowerCutTest, TheNextStartRecoversEverySyncedEditOrKeepsTheFileAsideAndSa
             {
                 ScriptedMessages messages; // every question answered by its default, Yes
                 ProgramEndRecorder end;
-                DocumentState doc;
+                Document doc;
                 WorkingFile working(doc);
                 const bool made = working.make();
                 const bool held = made && working.hold();

@@ -89,7 +89,7 @@ TEST_F(UpRecordTest, EachRequestShowsItsTitleAndOnlyDeleteLocksTheRecord)
             doc.work.clearBuffer();
         else
             select(position);
-        doc.modified = false;
+        doc.dropChanges();
         run(c.request, [&](UpRecordForm &form) {
             EXPECT_EQ(form.outcome().response, kResponseCancelled);
             EXPECT_EQ(form.windowTitle(), QString::fromLatin1(c.title));
@@ -108,7 +108,7 @@ TEST_F(UpRecordTest, EachRequestShowsItsTitleAndOnlyDeleteLocksTheRecord)
             QTest::keyClick(&form, Qt::Key_Escape);
         });
         EXPECT_EQ(outcome.response, kResponseCancelled);
-        EXPECT_FALSE(doc.modified);
+        EXPECT_FALSE(doc.modified());
         ASSERT_EQ(records().size(), 1u);
         EXPECT_EQ(records()[0].field1, "Dune");
     }
@@ -151,7 +151,7 @@ TEST_F(UpRecordTest, InsertPresetsTheBrowsersCategoryAndStoresWhatWasTyped)
     for (const Case c : {Case{5, 0}, Case{kCategoryUnfiled, 3}, Case{kCategoryNone, -1}}) {
         SCOPED_TRACE(int(c.preset));
         newCategory = c.preset;
-        doc.modified = false;
+        doc.dropChanges();
         doc.work.clearBuffer();
         run(kRequestInsert, [&](UpRecordForm &form) {
             EXPECT_EQ(category(form)->currentIndex(), c.selected);
@@ -161,7 +161,7 @@ TEST_F(UpRecordTest, InsertPresetsTheBrowsersCategoryAndStoresWhatWasTyped)
             okay(form);
         });
         EXPECT_EQ(outcome.response, kResponseCompleted);
-        EXPECT_TRUE(doc.modified);
+        EXPECT_TRUE(doc.modified());
         const WorkRecord stored = records().back();
         EXPECT_EQ(stored.catNr, c.preset);
         EXPECT_EQ(stored.field1, "Caf\xE9");
@@ -187,7 +187,7 @@ TEST_F(UpRecordTest, UnalteredChangeWritesNothingYetCompletesAndSetsModified)
         SCOPED_TRACE(c.what);
         const std::int64_t position = addRecord(2, "same", "same", c.notes);
         select(position);
-        doc.modified = false;
+        doc.dropChanges();
         // A write would fail now, and it would show.
         test::RawDb other(doc.workFileName);
         other.refuse("UPDATE");
@@ -198,7 +198,7 @@ TEST_F(UpRecordTest, UnalteredChangeWritesNothingYetCompletesAndSetsModified)
         });
         other.allow("UPDATE");
         EXPECT_EQ(outcome.response, kResponseCompleted);
-        EXPECT_TRUE(doc.modified);
+        EXPECT_TRUE(doc.modified());
         EXPECT_TRUE(messages.boxes().empty());
         select(position);
         EXPECT_EQ(doc.work.buffer().notes, c.notes);
@@ -278,7 +278,7 @@ TEST_F(UpRecordTest, FailedChangeOrDeleteAsksRetryLeaveOrStay)
         resetRecords();
         const std::int64_t position = addRecord(2, "old");
         select(position);
-        doc.modified = false;
+        doc.dropChanges();
         test::RawDb other(doc.workFileName);
         other.refuse(c.statement);
         std::vector<MessageRequest> boxes;
@@ -310,7 +310,7 @@ TEST_F(UpRecordTest, FailedChangeOrDeleteAsksRetryLeaveOrStay)
         if (refused)
             other.allow(c.statement);
         EXPECT_EQ(outcome.response, c.response);
-        EXPECT_TRUE(doc.modified);
+        EXPECT_TRUE(doc.modified());
         // The store's own warning, then the question, default Cancel.
         ASSERT_GE(boxes.size(), 2u);
         EXPECT_EQ(boxes[1].caption, "Record Update Error");
@@ -328,7 +328,7 @@ TEST_F(UpRecordTest, RecordChangedElsewhereIsShownAsStoredAndTheFormStays)
 {
     const std::int64_t position = addRecord(2, "mine", "", "notes");
     select(position);
-    DocumentState otherStation;
+    Document otherStation;
     otherStation.work.setFileName(doc.workFileName);
     ASSERT_TRUE(otherStation.work.open());
     ASSERT_TRUE(otherStation.work.reget(position));

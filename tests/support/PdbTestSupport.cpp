@@ -67,9 +67,9 @@ bool PdbTest::importFile(const QString &path)
 
 bool PdbTest::newDatabase(const std::string &name)
 {
-    return ImportDatabase(doc, true, [name](DocumentState &d) {
+    return ImportDatabase(doc, true, [name](Document &d) {
         SetDatabaseName(d.dbHeader, name);
-        d.modified = true;
+        d.markChanged();
         return true;
     });
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "listfile/PdbFile.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/TestPdb.h"
 #include "support/TestSupport.h"
 
@@ -42,7 +42,7 @@ protected:
     std::vector<WorkRecord> records(); // in storage order
     std::int64_t recordCount();
 
-    DocumentState doc;
+    Document doc;
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;
 };

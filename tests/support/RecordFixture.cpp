@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/RecordFixture.h"
 
+#include "files/OpenWorkFile.h"
 #include "messages/Warnings.h"
 
 namespace corvane::test {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/ProgramSettings.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/ModalWindow.h"
 #include "support/RawDb.h"
 #include "support/TestSupport.h"
@@ -27,7 +27,7 @@ protected:
     // The buffer holds the record and it is the current one.
     void select(std::int64_t position);
 
-    DocumentState doc;
+    Document doc;
     ProgramSettings settings;
     ScriptedMessages messages;
 };

@@ -7,10 +7,11 @@
 #include "exchange/RecordsText.h"
 #include "files/ExportDatabase.h"
 #include "files/ImportDatabase.h"
+#include "files/OpenWorkFile.h"
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
 #include "messages/Warnings.h"
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -1765,7 +1766,7 @@ TEST_F(CliRoundTripTest, GeneratedDatabasesComeBackThroughJsonAndCsv)
 // Open and Save as in this process, through the same code as the window.
 QByteArray OpenAndSave(const QString &in, const QString &out)
 {
-    DocumentState doc;
+    Document doc;
     doc.workFileName = "inprocess.tps";
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/OpenWorkFile.h"
 #include "messages/Warnings.h"
 
-#include "store/DocumentState.h"
+#include "store/Document.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -79,7 +80,7 @@ protected:
     // A store with records, closed again, as a browser leaves it while a form opens.
     void makeStore(int records)
     {
-        DocumentState other;
+        Document other;
         other.work.setFileName("arbeit.tps");
         ASSERT_TRUE(other.work.create());
         ASSERT_TRUE(other.work.open());
@@ -115,7 +116,7 @@ protected:
 
     ScriptedMessages m_messages;
     ProgramEndRecorder m_ends;
-    DocumentState m_doc;
+    Document m_doc;
 };
 
 TEST_F(OpenWorkFileTest, MissingFileIsCreatedSilently)
@@ -175,7 +176,7 @@ TEST_F(OpenWorkFileTest, ForeignFileEndsWithInvalidFileAndIsLeftAlone)
         before.close();
         ScriptedMessages messages;
         ProgramEndRecorder ends;
-        DocumentState doc;
+        Document doc;
 
         EXPECT_FALSE(OpenWorkFile(doc));
 
@@ -306,7 +307,7 @@ TEST_F(DamagedKeysTest, RebuildThatLeavesTheFileDamagedEndsWithDiskError)
     // rebuild reports the damage again.
     makeStore(60);
     {
-        DocumentState other;
+        Document other;
         ASSERT_TRUE(other.work.open());
         ASSERT_TRUE(other.work.setStorageOrder());
         for (int i = 0; i < 50 && other.work.next(); ++i) {
@@ -440,7 +441,7 @@ TEST_F(OpenWorkFileTest, AStoreTakenOverOpensWithItsRecordsAfterTheUsualChecks)
             ASSERT_TRUE(other.exec(c.sql));
         }
         ScriptedMessages messages;
-        DocumentState doc;
+        Document doc;
         ASSERT_TRUE(doc.work.adopt()) << doc.work.lastError().text;
 
         EXPECT_TRUE(OpenWorkFile(doc));

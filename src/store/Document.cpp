@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "store/Document.h"
+
+#include "platform/AnsiCodec.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::size_t kSavedTextWidth = 254;
+
+} // namespace
+
+Document::Document(QObject *parent) : QObject(parent) {}
+
+Document::~Document() = default;
+
+void Document::setModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged(modified);
+}
+
+void Document::markChanged()
+{
+    setModified(true);
+}
+
+void Document::dropChanges()
+{
+    setModified(false);
+}
+
+void Document::followHistory(bool atSavedState)
+{
+    setModified(!atSavedState);
+}
+
+void Document::restoreEditState(const EditState &state)
+{
+    m_marks = state.marks;
+    setModified(state.modified);
+}
+
+StoreError Document::rollBack()
+{
+    StoreError error = work.lastError();
+    if (error.text.size() > kSavedTextWidth)
+        error.text.resize(kSavedTextWidth);
+    if (error.osText.size() > kSavedTextWidth)
+        error.osText.resize(kSavedTextWidth);
+    work.rollback();
+    return error;
+}
+
+RecordWrite Document::addRecord()
+{
+    m_writeFailure = {};
+    if (!work.add())
+        return RecordWrite::Failed;
+    emit recordsChanged();
+    return RecordWrite::Done;
+}
+
+RecordWrite Document::changeRecord()
+{
+    const std::int64_t position = work.position();
+    m_writeFailure = {};
+    if (work.update()) {
+        emit recordsChanged();
+        return RecordWrite::Done;
+    }
+    m_writeFailure = rollBack();
+    if (m_writeFailure.number != kErrChangedElsewhere)
+        return RecordWrite::Failed;
+    // The re-read takes the version now stored, which the next change is checked against.
+    return work.reget(position) ? RecordWrite::ChangedElsewhere
+                                : RecordWrite::ChangedElsewhereUnread;
+}
+
+RecordWrite Document::deleteRecord()
+{
+    const KeyPosition key = work.keyPosition();
+    m_writeFailure = {};
+    if (!work.reget(key) || !work.erase()) {
+        m_writeFailure = rollBack();
+        return RecordWrite::Failed;
+    }
+    emit recordsChanged();
+    return RecordWrite::Done;
+}
+
+void Document::setCategoryName(std::uint8_t code, const std::string &name)
+{
+    appInfoBlock.setCategoryLabel(code - 1u, name);
+    emit categoriesChanged();
+}
+
+std::vector<std::int64_t> Document::deleteCategory(std::uint8_t code)
+{
+    std::vector<std::int64_t> moved;
+    const bool batch = work.beginBatch();
+    if (work.setStorageOrder()) {
+        while (work.next()) {
+            if (work.buffer().catNr == code) {
+                work.buffer().catNr = kCategoryUnfiled;
+                if (work.update())
+                    moved.push_back(work.position());
+            }
+        }
+    }
+    if (batch)
+        work.endBatch();
+    appInfoBlock.setCategoryLabel(code - 1u, std::string());
+    if (!moved.empty())
+        emit recordsChanged();
+    emit categoriesChanged();
+    return moved;
+}
+
+bool Document::moveRecords(const std::vector<std::int64_t> &positions, std::uint8_t code)
+{
+    bool written = work.beginBatch();
+    for (std::size_t i = 0; i < positions.size() && written; ++i) {
+        written = work.reget(positions[i]);
+        if (written) {
+            work.buffer().catNr = code;
+            written = work.update();
+        }
+    }
+    if (written && work.endBatch()) {
+        emit recordsChanged();
+        return true;
+    }
+    return false;
+}
+
+void Document::setNameAndLabels(const std::string &name, const std::string &label1,
+                                const std::string &label2)
+{
+    SetDatabaseName(dbHeader, name);
+    appInfoBlock.setFieldLabel1(label1);
+    appInfoBlock.setFieldLabel2(label2);
+}
+
+CodePage Document::codePage() const
+{
+    return DatabaseCodePage();
+}
+
+void Document::setCodePage(CodePage page)
+{
+    SetDatabaseCodePage(page);
+}
+
+void Document::tellOpened()
+{
+    emit opened();
+}
+
+void Document::tellClosed()
+{
+    emit closed();
+}
+
+void Document::markSaved()
+{
+    setModified(false);
+    m_marks.saved = ++m_marks.clock;
+}
+
+void Document::markLastingChange()
+{
+    setModified(true);
+    m_marks.lasting = ++m_marks.clock;
+}
+
+} // namespace corvane

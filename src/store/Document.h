@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "format/PdbFormat.h"
+#include "platform/CodePage.h"
+#include "store/EditMarks.h"
+#include "store/Work.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// How a write of a record through the document ended. ChangedElsewhere:
+// another station stored the record first, and the buffer now holds its
+// version; ChangedElsewhereUnread: that version could not be read either.
+enum class RecordWrite { Done, Failed, ChangedElsewhere, ChangedElsewhereUnread };
+
+// The open document and its working store. One instance lives for the whole
+// run; windows are given a reference to it and follow its signals.
+class Document : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Document(QObject *parent = nullptr);
+    ~Document() override;
+
+    DbHeader dbHeader;
+    AppInfoBlock appInfoBlock;
+    std::string pdbFileName; // up to 254 bytes
+    std::uint32_t pdbFileSize = 0;
+    bool pdbFileOpen = false;
+    std::int32_t workOpenCount = 0; // holders of the open store; the last closes it
+    std::string workFileName = "arbeit.tps";
+
+    Work work;
+
+    bool modified() const { return m_modified; }
+    const EditMarks &marks() const { return m_marks; }
+
+    // A change the undo history can take back, or one made before the
+    // store is written so that a warning shown meanwhile sees it.
+    void markChanged();
+    // The person chose to drop the changes: the document is left as saved.
+    void dropChanges();
+    // The undo history stands at (or away from) the saved state.
+    void followHistory(bool atSavedState);
+
+    // What a copy that is no save of the document must leave as it was.
+    struct EditState {
+        bool modified = false;
+        EditMarks marks;
+    };
+    EditState editState() const { return {m_modified, m_marks}; }
+    void restoreEditState(const EditState &state);
+
+    // A save: Modified clears, and the undo history's step of now becomes
+    // the saved state.
+    void markSaved();
+    // A change that no step of the undo history takes back: the saved state
+    // can no longer be reached by undoing.
+    void markLastingChange();
+
+    // The buffer as a new record, over the current record, or the current
+    // record deleted (re-read by its key first, so that the erase cannot act
+    // on another). A failure leaves writeFailure() and rolls the store back.
+    RecordWrite addRecord();
+    RecordWrite changeRecord();
+    RecordWrite deleteRecord();
+    // The store's error of the last failed change or delete; none after a
+    // failed add, whose warning names the store's current error.
+    const StoreError &writeFailure() const { return m_writeFailure; }
+    // The store's error now, with its texts cut as the warnings keep them,
+    // and the open transaction rolled back.
+    StoreError rollBack();
+
+    // A category's name (1-16 its code): an add or a rename, or with no
+    // name the code freed.
+    void setCategoryName(std::uint8_t code, const std::string &name);
+    // The records of the category to Unfiled, its code freed; the positions
+    // of the records moved. A failed write leaves that record in its old
+    // code; the code is freed all the same.
+    std::vector<std::int64_t> deleteCategory(std::uint8_t code);
+    // The records at those positions into the category, in one batch; false
+    // when the store failed (its error left for the warning).
+    bool moveRecords(const std::vector<std::int64_t> &positions, std::uint8_t code);
+    // The database's name and its two field labels.
+    void setNameAndLabels(const std::string &name, const std::string &label1,
+                          const std::string &label2);
+
+    // The code page the database's texts are read in, for every conversion
+    // at the windows and the text exports; the bytes never change with it.
+    CodePage codePage() const;
+    void setCodePage(CodePage page);
+
+    // The browser has the database open in its window, or has closed it.
+    void tellOpened();
+    void tellClosed();
+
+signals:
+    void modifiedChanged(bool modified);
+    void opened();
+    void closed();
+    void recordsChanged();
+    void categoriesChanged();
+
+private:
+    void setModified(bool modified);
+
+    bool m_modified = false;
+    EditMarks m_marks;
+    StoreError m_writeFailure;
+};
+
+} // namespace corvane
