@@ -58,7 +58,11 @@ GlyphTable::Glyph GlyphTable::find(char32_t c)
     layout.endLayout();
     for (const QGlyphRun &run : layout.glyphRuns()) {
         const QList<quint32> indexes = run.glyphIndexes();
-        if (!indexes.isEmpty() && indexes.front() != 0)
+        // Where no installed face has the character, Qt draws a box from a
+        // face of no file, which has no name to tell it by (asking for one
+        // crashes) and nothing a PDF could embed.
+        if (!indexes.isEmpty() && indexes.front() != 0 &&
+            !run.rawFont().fontTable("cmap").isEmpty())
             return inFace(m_faces.index(run.rawFont()), indexes.front());
     }
     return inFace(m_primary, 0);

@@ -261,5 +261,25 @@ TEST(PrintLayoutTest, CharactersBeyondTheBasicPlaneAreOneGlyph)
     EXPECT_EQ(Body(page), QStringList{QString::fromUtf8("x\U0001F600y")});
 }
 
+// No character may stop the layout, also one that no installed face has:
+// one from every 64 code points of the planes in use, whatever is there.
+TEST(PrintLayoutTest, ACharacterOfEveryBlockIsLaidOutEvenWithNoFaceForIt)
+{
+    QString notes;
+    for (char32_t c = 0xa0; c < 0x30000; c += 0x40) {
+        if (c >= 0xd800 && c < 0xe000)
+            continue;
+        notes += QString::fromUcs4(&c, 1);
+    }
+    const PrintJob job = Job({{"f1", "f2", notes}});
+    PrintLayout layout(job, Mono(), true, PageFor(40, 100000));
+    layout.countAll();
+    PrintPage page;
+    layout.layOut(0, &page);
+    EXPECT_EQ(Body(page).mid(1).join(QString()), notes);
+    for (const PrintPage::Run &run : page.runs)
+        ASSERT_LT(std::size_t(run.face), layout.faces().all().size());
+}
+
 } // namespace
 } // namespace corvane::test
