@@ -8,7 +8,6 @@
 // Run: build/bench/corvane_bench --benchmark_filter=StoreSync
 #include "BenchSupport.h"
 
-#include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
 #include "store/Document.h"
 #include "store/Work.h"
@@ -125,13 +124,7 @@ bool Open(Document &doc, const QString &path, const Settings &settings)
         return false;
     if (!LoadListFile(doc).loaded)
         return false;
-    const auto header = EncodeHeader(doc.dbHeader);
-    KeptDocument kept;
-    kept.header.assign(reinterpret_cast<const char *>(header.data()), header.size());
-    kept.appInfo.assign(reinterpret_cast<const char *>(doc.appInfoBlock.bytes.data()),
-                        doc.appInfoBlock.bytes.size());
-    kept.fileName = doc.pdbFileName;
-    return doc.work.keepDocument(kept) && doc.work.setDurable(true);
+    return doc.keepInStore() && doc.work.setDurable(true);
 }
 
 void BM_StoreSyncOpen(benchmark::State &state)

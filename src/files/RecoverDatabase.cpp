@@ -40,14 +40,7 @@ bool ListHeader(const std::string &bytes, DbHeader *header)
 
 bool KeepDocument(Document &doc)
 {
-    const auto header = EncodeHeader(doc.dbHeader);
-    KeptDocument kept;
-    kept.header.assign(reinterpret_cast<const char *>(header.data()), header.size());
-    kept.appInfo.assign(reinterpret_cast<const char *>(doc.appInfoBlock.bytes.data()),
-                        doc.appInfoBlock.bytes.size());
-    kept.fileName = doc.pdbFileName;
-    kept.codePage = CodePageName(doc.codePage()).toStdString();
-    return doc.work.keepDocument(kept);
+    return doc.keepInStore();
 }
 
 bool RecoverDatabase(Document &doc)

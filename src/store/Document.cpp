@@ -145,6 +145,18 @@ void Document::setNameAndLabels(const std::string &name, const std::string &labe
     appInfoBlock.setFieldLabel2(label2);
 }
 
+bool Document::keepInStore()
+{
+    const auto header = EncodeHeader(dbHeader);
+    KeptDocument kept;
+    kept.header.assign(reinterpret_cast<const char *>(header.data()), header.size());
+    kept.appInfo.assign(reinterpret_cast<const char *>(appInfoBlock.bytes.data()),
+                        appInfoBlock.bytes.size());
+    kept.fileName = pdbFileName;
+    kept.codePage = CodePageName(codePage()).toStdString();
+    return work.keepDocument(kept);
+}
+
 CodePage Document::codePage() const
 {
     return DatabaseCodePage();

@@ -96,6 +96,11 @@ public:
     CodePage codePage() const;
     void setCodePage(CodePage page);
 
+    // Keeps the header, AppInfo block, file name and code page in the open
+    // store, so that a store left behind by a crash gives back the whole
+    // database. False when the store fails; the records are not touched.
+    bool keepInStore();
+
     // The browser has the database open in its window, or has closed it.
     void tellOpened();
     void tellClosed();
