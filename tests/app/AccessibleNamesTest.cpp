@@ -103,23 +103,8 @@ QStringList UnnamedControls(QWidget &window)
 }
 
 // The frame, and in it a database opened as the user opens it.
-class ScreenReaderTest : public TempDirTest {
+class ScreenReaderTest : public OpenFrameTest {
 public:
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        frame = std::make_unique<Main>(doc, ProgramSettings());
-        InstallBrowserStarter(*frame);
-        frame->open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-    }
-    void TearDown() override
-    {
-        doc.dropChanges();
-        frame.reset();
-        TempDirTest::TearDown();
-    }
-
     // By default its second field's label is empty, as a handheld may
     // leave it.
     BrowseRecordWindow *openBooks(const std::string &field1Label = "Title",
@@ -148,11 +133,6 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
-
-    Document doc;
-    ScriptedMessages messages;
-    ScriptedFileDialogs dialogs;
-    std::unique_ptr<Main> frame;
 };
 
 using Check = std::function<void(QWidget &)>;

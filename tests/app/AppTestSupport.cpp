@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AppTestSupport.h"
 
+#include "app/StartUp.h"
+
 #include "platform/Profile.h"
 
 #include <QAction>
@@ -37,6 +39,22 @@ QString AppTest::settingsText() const
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
+}
+
+void OpenFrameTest::SetUp()
+{
+    TempDirTest::SetUp();
+    frame = std::make_unique<Main>(doc, ProgramSettings());
+    InstallBrowserStarter(*frame);
+    frame->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+}
+
+void OpenFrameTest::TearDown()
+{
+    doc.dropChanges();
+    frame.reset();
+    TempDirTest::TearDown();
 }
 
 void Trigger(QWidget *window, const char *actionName)

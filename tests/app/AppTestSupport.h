@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/Main.h"
 #include "store/Document.h"
 #include "support/TestSupport.h"
 
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 class QWidget;
 
@@ -27,6 +30,19 @@ protected:
     Document doc;
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;
+};
+
+// The frame on screen with the real browser behind New and Open, as the
+// user starts it.
+class OpenFrameTest : public TempDirTest {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    Document doc;
+    ScriptedMessages messages;
+    ScriptedFileDialogs dialogs;
+    std::unique_ptr<Main> frame;
 };
 
 // Fails the test when the frame has no such action or it is disabled.

@@ -153,23 +153,8 @@ SavedList ReadSaved(const std::string &bytes)
     return saved;
 }
 
-class BrowseRecordTest : public test::TempDirTest {
+class BrowseRecordTest : public test::OpenFrameTest {
 protected:
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        frame = std::make_unique<Main>(doc, ProgramSettings());
-        InstallBrowserStarter(*frame);
-        frame->open();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-    }
-    void TearDown() override
-    {
-        doc.dropChanges();
-        frame.reset();
-        TempDirTest::TearDown();
-    }
-
     QString writePdb(const std::vector<test::TestRecord> &records,
                      const AppInfoBlock &info = test::SampleAppInfo(),
                      const QString &name = QStringLiteral("list.pdb"))
@@ -293,11 +278,6 @@ protected:
         return found;
     }
     static void okay(QWidget &form) { in<QPushButton>(form, "okayButton")->click(); }
-
-    Document doc;
-    test::ScriptedMessages messages;
-    test::ScriptedFileDialogs dialogs;
-    std::unique_ptr<Main> frame;
 };
 
 TEST_F(BrowseRecordTest, NewDatabaseShowsAnEmptyListAndNewStillWorks)
