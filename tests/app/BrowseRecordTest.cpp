@@ -278,6 +278,23 @@ protected:
         return found;
     }
     static void okay(QWidget &form) { in<QPushButton>(form, "okayButton")->click(); }
+
+    // Deletes a category in the category editor, answering Yes, and leaves
+    // the editor by Okay or by the key given.
+    void deleteCategory(const QString &name, Qt::Key leaveBy = Qt::Key_unknown)
+    {
+        ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
+            auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
+            names->setCurrentItem(names->findItems(name, Qt::MatchExactly).first());
+            messages.answer(MsgYes);
+            w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
+            if (leaveBy == Qt::Key_unknown)
+                w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
+            else
+                QTest::keyClick(&w, leaveBy);
+        }));
+        filter(QStringLiteral("Edit Categories..."));
+    }
 };
 
 TEST_F(BrowseRecordTest, NewDatabaseShowsAnEmptyListAndNewStillWorks)
@@ -759,17 +776,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoAcrossACategoryDeleteFindItsRecordAndKeepThe
         press(Qt::Key_Insert);
     }
     const QStringList added = StoredRecords(doc.work);
-    {
-        ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
-            auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
-            names->setCurrentItem(
-                names->findItems(QStringLiteral("Food"), Qt::MatchExactly).first());
-            messages.answer(MsgYes);
-            w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
-            QTest::keyClick(&w, Qt::Key_Escape);
-        }));
-        filter(QStringLiteral("Edit Categories..."));
-    }
+    deleteCategory(QStringLiteral("Food"), Qt::Key_Escape);
     const QStringList moved = StoredRecords(doc.work);
     ASSERT_NE(moved, added);
     EXPECT_EQ(categories()->currentText(), "Unfiled");
@@ -834,15 +841,7 @@ TEST_F(BrowseRecordTest, AStepWhoseRecordIsGoneIsNoLongerOffered)
         SCOPED_TRACE(c.name);
         ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
         if (c.category) {
-            ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
-                auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
-                names->setCurrentItem(
-                    names->findItems(QStringLiteral("Fiction"), Qt::MatchExactly).first());
-                messages.answer(MsgYes);
-                w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
-                w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
-            }));
-            filter(QStringLiteral("Edit Categories..."));
+            deleteCategory(QStringLiteral("Fiction"));
         } else {
             const char *const edits[][2] = {{"Zen|Pirsig", "1"}, {"Zen|Pirsig1", "2"}};
             for (const auto &[row, typed] : edits) {
@@ -1721,17 +1720,7 @@ TEST_F(BrowseRecordTest, CategoryEditorResultLeadsToUnfiledOnceACategoryWasDelet
     EXPECT_EQ(categories()->currentText(), "Fiction");
     EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Herbert", "Emma|Austen"}));
 
-    {
-        ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
-            auto *names = w.findChild<QTreeWidget *>(QStringLiteral("categoryList"));
-            names->setCurrentItem(
-                names->findItems(QStringLiteral("Fiction"), Qt::MatchExactly).first());
-            messages.answer(MsgYes);
-            w.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
-            w.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
-        }));
-        filter(QStringLiteral("Edit Categories..."));
-    }
+    deleteCategory(QStringLiteral("Fiction"));
     EXPECT_EQ(choices(), QStringList({"All", "Art", "Travel", "Unfiled", "Edit Categories..."}));
     EXPECT_EQ(categories()->currentText(), "Unfiled");
     EXPECT_EQ(rows(), QStringList({"Dune|Anderson", "Dune|Herbert", "Emma|Austen", "Zen|Pirsig",
