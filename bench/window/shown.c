@@ -32,8 +32,8 @@ static double now_ms(void)
 
 static size_t grab(Display *d, int x, int y, int w, int h, unsigned char *out)
 {
-    XImage *image = XGetImage(d, DefaultRootWindow(d), x, y, (unsigned)w, (unsigned)h, AllPlanes,
-                              ZPixmap);
+    XImage *image =
+        XGetImage(d, DefaultRootWindow(d), x, y, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap);
     if (!image)
         return 0;
     size_t n = 0;

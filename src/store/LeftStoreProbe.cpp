@@ -8,7 +8,6 @@
 #include "store/WorkFile.h"
 #include "store/WorkLayout.h"
 
-
 #include <sqlite3.h>
 
 #include <cerrno>

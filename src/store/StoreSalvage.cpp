@@ -7,7 +7,6 @@
 
 #include "format/PdbFormat.h"
 
-
 #include <sqlite3.h>
 
 #include <limits>

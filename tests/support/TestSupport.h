@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/ProgramEnd.h"
 #include "widgets/FileDialogs.h"
 #include "widgets/FontDialogs.h"
 #include "widgets/MessageBox.h"
-#include "platform/ProgramEnd.h"
 
 #include <QString>
 #include <QTemporaryDir>
