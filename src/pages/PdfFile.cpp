@@ -3,23 +3,17 @@
 
 #include "exchange/ResultFile.h"
 #include "pages/PrintLayout.h"
+#include "pages/PrintPaper.h"
 #include "pages/RecordPrinter.h"
 #include "pdf/PdfDocument.h"
 
 #include <QBuffer>
 #include <QPageLayout>
-#include <QPageSize>
 #include <QPdfWriter>
 
 namespace corvane {
 
 namespace {
-
-QPageLayout Paper()
-{
-    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                       QPageLayout::Millimeter);
-}
 
 enum class Written { Done, Failed, Stopped, FaceNotEmbedded };
 
@@ -28,7 +22,7 @@ enum class Written { Done, Failed, Stopped, FaceNotEmbedded };
 Written WriteOwn(const PrintJob &job, const QFont &font, bool withNotes, ResultFile &file,
                  const std::function<bool(double)> &progress)
 {
-    const QPageLayout paper = Paper();
+    const QPageLayout paper = PrintPaper();
     const QRectF area = paper.paintRect(QPageLayout::Point);
     PdfDocument pdf(
         [&file](const char *data, std::size_t size) {
@@ -76,7 +70,7 @@ Written WriteQt(const PrintJob &job, const QFont &font, bool withNotes, ResultFi
         QPdfWriter writer(&buffer);
         writer.setTitle(job.name);
         writer.setCreator(QStringLiteral("Corvane"));
-        writer.setPageLayout(Paper());
+        writer.setPageLayout(PrintPaper());
         RecordPrinter printer(job, font, withNotes);
         bool stopped = false;
         if (!printer.paint(&writer, 0, [&](double share) {

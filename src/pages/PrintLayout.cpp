@@ -23,14 +23,6 @@ bool IsBreak(QChar c)
     return c == u'\n' || c == u'\r';
 }
 
-// Ideographs, kana and hangul may break between any two of them.
-bool BreaksAround(char32_t c)
-{
-    return c >= 0x2e80 &&
-           (c < 0xa4d0 || (c >= 0xac00 && c < 0xd7b0) || (c >= 0xf900 && c < 0xfb00) ||
-            (c >= 0xff00 && c < 0xffe0) || c >= 0x20000);
-}
-
 char32_t CodePoint(const QChar *text, qsizetype i, qsizetype to, int *length)
 {
     const QChar c = text[i];
@@ -42,18 +34,18 @@ char32_t CodePoint(const QChar *text, qsizetype i, qsizetype to, int *length)
     return c.unicode();
 }
 
-// Where a line of text[from, to) ends within the width, as a word wrap
-// that breaks anywhere only a word too long for a line: the end of what is
+// Where a line of text[from, to) ends within the width, at the last break
+// chance the Unicode line-breaking rules give for that script that fits,
+// and anywhere only in a word too long for a line: the end of what is
 // drawn, and in *next where the following line starts. Blanks hang over
 // the end; a line break ends the line.
-qsizetype BreakLine(GlyphTable &table, const QChar *text, qsizetype from, qsizetype to, qreal width,
-                    qsizetype *next)
+qsizetype BreakLine(GlyphTable &table, QTextBoundaryFinder &chances, const QChar *text,
+                    qsizetype from, qsizetype to, qreal width, qsizetype *next)
 {
     qreal x = 0;
     qsizetype drawnEnd = -1; // at the last place to break
     qsizetype nextStart = -1;
     qsizetype blanks = -1; // where the current run of blanks began
-    bool breaksAfter = false;
     for (qsizetype i = from; i < to;) {
         const QChar c = text[i];
         if (IsBreak(c)) {
@@ -70,22 +62,22 @@ qsizetype BreakLine(GlyphTable &table, const QChar *text, qsizetype from, qsizet
         int length = 1;
         const char32_t code = CodePoint(text, i, to, &length);
         if (i > from) {
-            if (blanks >= 0) {
-                drawnEnd = blanks;
-                nextStart = i;
-            } else if (breaksAfter || BreaksAround(code)) {
-                drawnEnd = i;
+            chances.setPosition(i);
+            if (chances.isAtBoundary()) {
+                drawnEnd = blanks >= 0 ? blanks : i;
                 nextStart = i;
             }
         }
         blanks = -1;
-        breaksAfter = BreaksAround(code);
         const qreal advance = table.at(code).advance;
         if (x + advance > width && i > from) {
             if (drawnEnd > from) {
                 *next = nextStart;
                 return drawnEnd;
             }
+            // Not between a letter and its accent.
+            while (i - 1 > from && QChar::isMark(text[i].unicode()))
+                --i;
             *next = i;
             return i;
         }
@@ -287,11 +279,16 @@ PrintLayout::Cursor PrintLayout::page(Cursor at, PrintPage *out)
         }
         const QChar *notes = record.notes.constData();
         const qsizetype size = record.notes.size();
+        if (m_chancesOf != at.record) {
+            m_chances = QTextBoundaryFinder(QTextBoundaryFinder::Line, notes, size);
+            m_chancesOf = at.record;
+        }
         for (;;) {
             if (!fits())
                 return at;
             qsizetype next = at.notes;
-            const qsizetype end = BreakLine(m_regular, notes, at.notes, size, notesWidth, &next);
+            const qsizetype end =
+                BreakLine(m_regular, m_chances, notes, at.notes, size, notesWidth, &next);
             if (out)
                 text(m_regular, notes, at.notes, end, QPointF(m_indent, y + ascent), out);
             y += m_line;

@@ -7,6 +7,7 @@
 
 #include <QLineF>
 #include <QSizeF>
+#include <QTextBoundaryFinder>
 
 #include <vector>
 
@@ -92,6 +93,9 @@ private:
     qreal m_body = 0;
     qreal m_foot = 0;
     std::vector<Cursor> m_starts;
+    // The line break chances of one record's notes, found once for all its lines.
+    QTextBoundaryFinder m_chances;
+    std::size_t m_chancesOf = std::size_t(-1);
     bool m_counted = false;
 };
 

@@ -3,9 +3,12 @@
 
 #include "format/PdbFormat.h"
 #include "pages/PdfFile.h"
+#include "pages/PrintPaper.h"
 #include "pages/RecordPages.h"
 #include "pages/RecordPrinter.h"
 #include "platform/AnsiCodec.h"
+#include "platform/LastFolder.h"
+#include "print/PrintFileStart.h"
 #include "print/PrintOptionsDialog.h"
 #include "print/PrintPreviewWindow.h"
 #include "print/PrintProgress.h"
@@ -109,6 +112,7 @@ bool PrintRecords(PrintOutput output, const BrowseRows *shown, Document &doc,
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(job.name);
+    SetPrintMargins(printer);
     if (output == PrintOutput::Preview) {
         RecordPages shown(job, font, withNotes, printer.pageLayout());
         if (PreviewPages(shown, parent) != PreviewOutcome::Print)
@@ -117,6 +121,7 @@ bool PrintRecords(PrintOutput output, const BrowseRows *shown, Document &doc,
     // From the preview too, what comes now is the print itself.
     const QString &printTitle = titles[int(PrintOutput::Printer)];
     RecordPrinter pages(job, font, withNotes);
+    StartPrintFileInLastFolder(printer);
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(printTitle);
     if (dialog.exec() != QDialog::Accepted)
@@ -134,8 +139,10 @@ bool PrintRecords(PrintOutput output, const BrowseRows *shown, Document &doc,
             },
             &fileError);
     }
-    if (printed)
+    if (printed) {
+        KeepFolderOf(printer.outputFileName());
         return true;
+    }
     if (stopped)
         return false;
     ShowMessage(printTitle, MsgIcon::Warning,

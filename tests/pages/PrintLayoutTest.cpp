@@ -43,6 +43,7 @@ struct Line {
     qreal y;
     qreal x;
     QString text;
+    qreal end = 0; // right of the last glyph
 };
 
 // The page's lines top to bottom, each run's text, runs on one baseline
@@ -71,6 +72,7 @@ std::vector<Line> Lines(const PrintPage &page)
             lines.back().text +=
                 (run->origin.x() > end + 1 ? QStringLiteral("\t") : QString()) + text;
         end = x;
+        lines.back().end = x;
     }
     return lines;
 }
@@ -133,7 +135,68 @@ TEST(PrintLayoutTest, NotesWrapAtBlanksAndBreakLongWordsAnywhere)
     }
 }
 
-TEST(PrintLayoutTest, IdeographsBreakAnywhereAndComeFromAFaceThatHasThem)
+// Lines break where the Unicode line-breaking rules allow it in each
+// script: never before a closing mark, after a hyphen or a URL's slash; a
+// word with no chance at all still breaks where the line is full, though
+// not between a letter and its accent, so that nothing runs off the page.
+TEST(PrintLayoutTest, NotesBreakWhereTheirScriptAllows)
+{
+    struct Case {
+        const char *what;
+        const char *notes;
+        std::vector<int> columns;
+        QStringList lines; // at the first width; the rules alone where empty
+    };
+    const Case cases[] = {
+        {"Japanese with closing marks",
+         "東京都、大阪府。「重要」な会議（仮）について、よろしくお願いします。資料は「第三版」です"
+         "。",
+         {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
+         {}},
+        {"Latin with hyphens", "state-of-the-art tools", {10}, {"state-of-", "the-art", "tools"}},
+        {"a URL",
+         "see https://example.org/docs/print.html now",
+         {16},
+         {"see https://", "example.org/", "docs/print.html", "now"}},
+        {"a long word",
+         "Donaudampfschifffahrtsgesellschaft",
+         {16},
+         {"Donaudampfschiff", "fahrtsgesellscha", "ft"}},
+        {"accents apart from their letters",
+         "e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301",
+         {5},
+         {"e\u0301e\u0301", "e\u0301e\u0301", "e\u0301e\u0301"}},
+    };
+    static const QString closing = QString::fromUtf8("、。，．）」』】〕");
+    for (const Case &c : cases) {
+        const QString notes = QString::fromUtf8(c.notes);
+        for (const int columns : c.columns) {
+            SCOPED_TRACE(std::string(c.what) + " in " + std::to_string(columns));
+            const PrintJob job = Job({{"f1", "f2", notes}});
+            PrintLayout layout(job, Mono(), true, PageFor(columns));
+            layout.countAll();
+            PrintPage page;
+            layout.layOut(0, &page);
+            std::vector<Line> lines = Lines(page);
+            ASSERT_GT(lines.size(), 4u);
+            lines.erase(lines.begin(), lines.begin() + 3); // heading, labels, fields
+            lines.pop_back();                              // page number
+            QStringList texts;
+            for (const Line &line : lines) {
+                texts << line.text;
+                EXPECT_LE(line.end, layout.pageSize().width() + 0.01) << qPrintable(line.text);
+                EXPECT_FALSE(closing.contains(line.text.front())) << qPrintable(line.text);
+                EXPECT_FALSE(line.text.front().isMark()) << qPrintable(line.text);
+            }
+            EXPECT_EQ(texts.join(QString()).remove(u' '), QString(notes).remove(u' '));
+            if (!c.lines.isEmpty() && columns == c.columns.front()) {
+                EXPECT_EQ(texts, c.lines);
+            }
+        }
+    }
+}
+
+TEST(PrintLayoutTest, IdeographsWrapAndComeFromAFaceThatHasThem)
 {
     const QString notes = QString::fromUtf8("日本語の文章です。中文的句子。");
     const PrintJob job = Job({{"f1", "f2", notes}});

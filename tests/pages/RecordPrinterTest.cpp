@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/RecordPrinter.h"
 #include "pages/PdfFile.h"
+#include "pages/PrintPaper.h"
 #include "support/PdfText.h"
 #include "support/TestSupport.h"
 
@@ -87,13 +88,16 @@ TEST_F(RecordPrinterTest, PagesAreNumberedAndNotesRunOnOverABreak)
 
     // The first page alone, as a preview's first look needs it.
     QPdfWriter writer(path("first.pdf"));
+    writer.setPageLayout(PrintPaper());
     RecordPrinter printer(job, font, true);
     ASSERT_TRUE(printer.paint(&writer, 1));
     EXPECT_EQ(printer.pagesPainted(), 1);
+    EXPECT_EQ(PdfPages(path("first.pdf")), pages.mid(0, 1));
 
     // The progress hears every page, rising to the whole, and can stop the print.
     std::vector<double> shares;
     QPdfWriter all(path("all.pdf"));
+    all.setPageLayout(PrintPaper());
     ASSERT_TRUE(printer.paint(&all, 0, [&](double share) {
         shares.push_back(share);
         return true;
@@ -102,10 +106,13 @@ TEST_F(RecordPrinterTest, PagesAreNumberedAndNotesRunOnOverABreak)
     ASSERT_GT(shares.size(), 3u);
     EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
     EXPECT_EQ(shares.back(), 1.0);
+    EXPECT_EQ(PdfPages(path("all.pdf")), pages);
     QPdfWriter stopped(path("stopped.pdf"));
+    stopped.setPageLayout(PrintPaper());
     int calls = 0;
     EXPECT_FALSE(printer.paint(&stopped, 0, [&](double) { return ++calls < 2; }));
     EXPECT_EQ(printer.pagesPainted(), 2);
+    EXPECT_EQ(PdfPages(path("stopped.pdf")), pages.mid(0, 2));
 }
 
 TEST_F(RecordPrinterTest, AFailedWriteSaysWhyAndLeavesWhatWasThere)
@@ -114,7 +121,8 @@ TEST_F(RecordPrinterTest, AFailedWriteSaysWhyAndLeavesWhatWasThere)
     WriteFile(path("old.pdf"), "old");
     QString error;
     ASSERT_TRUE(WritePdfFile(job, font, true, path("old.pdf"), &error)) << qPrintable(error);
-    EXPECT_TRUE(ReadFile(path("old.pdf")).startsWith("%PDF"));
+    EXPECT_EQ(PdfPages(path("old.pdf")),
+              QStringList{"Books Fiction\nTitle Author\nDune Herbert\nPage 1"});
 
     // A folder of that name cannot be replaced by the file.
     QDir(dir()).mkdir(QStringLiteral("taken.pdf"));

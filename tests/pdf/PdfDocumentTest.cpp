@@ -102,7 +102,11 @@ protected:
         pdf.setTitle(QStringLiteral("Bücher"));
         pdf.setCreator(QStringLiteral("Corvane"));
         draw(pdf);
-        return pdf.finish();
+        if (!pdf.finish())
+            return false;
+        file.close();
+        EXPECT_TRUE(PdfIsSound(path(name)));
+        return true;
     }
     static void Draw(PdfDocument &pdf, int font, const QRawFont &face, qreal size, QPointF at,
                      const QString &text)
