@@ -35,6 +35,12 @@ void TempDirTest::SetUp()
     qputenv("HOME", QFile::encodeName(m_dir.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(".config")));
     qunsetenv("XDG_STATE_HOME"); // the home's own, ~/.local/state
+    // A runtime folder of its own, so that a Corvane the user (or another
+    // test) runs meanwhile never takes this test's program's file.
+    m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(m_runtime.isValid());
+    QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
     QStandardPaths::setTestModeEnabled(true);
     ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
 }
@@ -45,6 +51,10 @@ void TempDirTest::TearDown()
     SetDatabaseCodePage(CodePage::Windows1252);
     QDir::setCurrent(m_oldCwd);
     qputenv("HOME", m_oldHome);
+    if (m_oldRuntime.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
 }
 
 void TempDirTest::WriteFile(const QString &file, const QByteArray &bytes)

@@ -35,8 +35,10 @@ protected:
 
 private:
     QTemporaryDir m_dir;
+    QTemporaryDir m_runtime; // outside the folder, which tests list
     QString m_oldCwd;
     QByteArray m_oldHome;
+    QByteArray m_oldRuntime; // empty: none was set
 };
 
 // Bytes for a failure message: printable ASCII as it is, the rest as \xHH.
