@@ -7,6 +7,7 @@
 #include "pdf/PdfDocument.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -23,10 +24,29 @@ QPageLayout Paper()
 
 enum class Written { Done, Failed, Stopped, FaceNotEmbedded };
 
+// When the file was made: SOURCE_DATE_EPOCH where set, so that the same
+// list can give the same bytes again.
+QDateTime CreationDate()
+{
+    bool ok = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    if (ok && epoch >= 0 && epoch < 253402300800) // before the year 10000
+        return QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
+    return QDateTime::currentDateTimeUtc();
+}
+
+QString Producer()
+{
+    return QStringLiteral("Corvane " CORVANE_VERSION);
+}
+
 // Our own writer: the glyphs as laid out, each face embedded once, a few
-// seconds for the largest list where Qt's writer takes a minute.
+// seconds for the largest list where Qt's writer takes a minute. The text of
+// a face whose licence forbids embedding it is left out, and goes to
+// *leftOut.
 Written WriteOwn(const PrintJob &job, const QFont &font, bool withNotes, ResultFile &file,
-                 const std::function<bool(double)> &progress)
+                 const std::function<bool(double)> &progress, const QString &language,
+                 QString *leftOut, QString *faces)
 {
     const QPageLayout paper = Paper();
     const QRectF area = paper.paintRect(QPageLayout::Point);
@@ -38,7 +58,11 @@ Written WriteOwn(const PrintJob &job, const QFont &font, bool withNotes, ResultF
         paper.fullRect(QPageLayout::Point).size());
     pdf.setTitle(job.name);
     pdf.setCreator(QStringLiteral("Corvane"));
+    pdf.setProducer(Producer());
+    pdf.setCreationDate(CreationDate());
+    pdf.setLanguage(language);
     PrintLayout layout(job, font, withNotes, area.size());
+    constexpr int kNotAsked = -2;
     std::vector<int> fonts; // the document's font for each of the layout's faces
     PrintPage page;
     const QPointF offset = area.topLeft();
@@ -47,10 +71,24 @@ Written WriteOwn(const PrintJob &job, const QFont &font, bool withNotes, ResultF
         pdf.beginPage();
         for (const PrintPage::Run &run : page.runs) {
             const std::size_t face = std::size_t(run.face);
-            while (fonts.size() <= face)
-                fonts.push_back(pdf.addFont(layout.faces().all()[fonts.size()]));
-            if (fonts[face] < 0)
+            if (fonts.size() <= face)
+                fonts.resize(face + 1, kNotAsked);
+            if (fonts[face] == kNotAsked)
+                fonts[face] = pdf.addFont(layout.faces().all()[face]);
+            if (fonts[face] < 0 && layout.faces().embeddable(run.face))
                 return Written::FaceNotEmbedded;
+            if (fonts[face] < 0) {
+                const QString family = layout.faces().all()[face].familyName();
+                if (!faces->contains(family))
+                    *faces += (faces->isEmpty() ? QString() : QStringLiteral(", ")) + family;
+                for (int i = run.first; i < run.first + run.count; ++i) {
+                    const char32_t c = page.chars[std::size_t(i)];
+                    const QString text = QString::fromUcs4(&c, 1);
+                    if (c != U' ' && !leftOut->contains(text))
+                        *leftOut += text;
+                }
+                continue;
+            }
             pdf.drawGlyphs(fonts[face], run.size, run.origin + offset,
                            &page.glyphs[std::size_t(run.first)],
                            &page.chars[std::size_t(run.first)], run.count);
@@ -92,30 +130,65 @@ Written WriteQt(const PrintJob &job, const QFont &font, bool withNotes, ResultFi
 } // namespace
 
 bool WritePdfFile(const PrintJob &job, const QFont &font, bool withNotes, const QString &path,
-                  QString *error, const std::function<bool(double)> &progress)
+                  QString *error, const std::function<bool(double)> &progress, QString *notice,
+                  const QString &language)
 {
     const QString failed = QStringLiteral("Could not make the PDF file %1.").arg(path);
-    for (auto write : {WriteOwn, WriteQt}) {
+    for (int writer = 0; writer < 2; ++writer) {
         ResultFile file(path);
         if (!file.open()) {
             *error = file.errorText();
             return false;
         }
-        const Written written = write(job, font, withNotes, file, progress);
+        QString leftOut, faces;
+        const Written written =
+            writer == 0 ? WriteOwn(job, font, withNotes, file, progress, language, &leftOut, &faces)
+                        : WriteQt(job, font, withNotes, file, progress);
         if (written == Written::FaceNotEmbedded)
             continue;
         if (written == Written::Stopped) {
             error->clear();
             return false;
         }
-        if (written == Written::Done && file.commit())
+        if (written == Written::Done && file.commit()) {
+            if (notice)
+                *notice = leftOut.isEmpty()
+                              ? QString()
+                              : QStringLiteral("The licence of %1 forbids embedding it in a "
+                                               "document, and no other face has these "
+                                               "characters, so the PDF file leaves them out: %2")
+                                    .arg(faces, leftOut);
             return true;
+        }
         *error = written == Written::Done ? file.errorText() : failed;
         return false;
     }
     // Qt's writer embeds every face; this is not reached.
     *error = failed;
     return false;
+}
+
+QString CodePageLanguage(CodePage page)
+{
+    switch (page) {
+    case CodePage::Windows1253:
+        return QStringLiteral("el");
+    case CodePage::Windows1254:
+        return QStringLiteral("tr");
+    case CodePage::ShiftJis:
+        return QStringLiteral("ja");
+    case CodePage::Big5:
+        return QStringLiteral("zh-Hant");
+    case CodePage::Gbk:
+        return QStringLiteral("zh-Hans");
+    case CodePage::Korean:
+        return QStringLiteral("ko");
+    case CodePage::Windows1252: // Western European: many languages
+    case CodePage::Windows1250: // Central European
+    case CodePage::Windows1251: // Cyrillic
+        break;
+    }
+    return QString();
 }
 
 } // namespace corvane
