@@ -415,8 +415,11 @@ QByteArray FontProgram::file(const std::vector<quint8> *used) const
                 hb_set_add(glyphs, hb_codepoint_t(g));
         }
         // The pages name glyphs by their index in the whole face, so the
-        // subset keeps each where it was; the gaps cost a few bytes a glyph.
-        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+        // subset keeps each where it was; the gaps cost a few bytes a glyph,
+        // but in a CFF up to half the subset. A CID-keyed one need not: its
+        // charset keeps each glyph's CID, and the pages name glyphs by CID.
+        if (!cidKeyed())
+            hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
         if (hb_face_t *subset = hb_subset_or_fail(face, input)) {
             hb_blob_t *data = cff ? hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '))
                                   : hb_face_reference_blob(subset);

@@ -36,8 +36,9 @@ public:
     bool embeddingAllowed() const { return LicenceAllows(m_fsType); }
     bool subsettingAllowed() const { return (m_fsType & 0x0100) == 0; }
     // A TrueType file of the face's tables, or the bare CFF table. With the
-    // glyphs used (a flag a glyph index) only those, at their own indexes,
-    // unless the licence asks for the whole face.
+    // glyphs used (a flag a glyph index) only those, at their own indexes
+    // (a CID-keyed CFF: under their own CIDs), unless the licence asks for
+    // the whole face.
     QByteArray file(const std::vector<quint8> *used = nullptr) const;
 
     QByteArray postScriptName() const { return m_postScriptName; }
