@@ -12,6 +12,8 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
+#include <unordered_set>
+
 namespace corvane {
 
 namespace {
@@ -102,6 +104,85 @@ Written WriteOwn(const PrintJob &job, const QFont &font, bool withNotes, ResultF
     return pdf.finish() ? Written::Done : Written::Failed;
 }
 
+// Whether the text is a radical or compatibility ideograph that a CJK face
+// draws with the glyph of a unified ideograph (⽇ U+2F47 as 日 U+65E5).
+bool SharesIdeographGlyph(char16_t c)
+{
+    return (c >= 0x2e80 && c < 0x2fe0) || (c >= 0xf900 && c < 0xfb00);
+}
+
+// Qt's writer maps each glyph back to the lowest character that the face
+// draws with it, so 日 comes back as the Kangxi radical ⽇ and 大阪 cannot be
+// found. Its maps are written as they are, not compressed: each such
+// character that the print does not hold is put back as the ideograph it
+// stands for, four hex digits for four, so that no offset moves.
+void PutBackIdeographs(const PrintJob &job, QByteArray *pdf)
+{
+    std::unordered_set<char16_t> printed;
+    auto note = [&printed](const QString &text) {
+        for (QChar c : text) {
+            if (SharesIdeographGlyph(c.unicode()))
+                printed.insert(c.unicode());
+        }
+    };
+    for (const QString *text : {&job.name, &job.category, &job.label1, &job.label2})
+        note(*text);
+    for (const PrintRecord &record : job.records) {
+        note(record.field1);
+        note(record.field2);
+        note(record.notes);
+    }
+    auto fix = [&](qsizetype at) {
+        bool ok = false;
+        const char16_t c = char16_t(pdf->mid(at, 4).toUShort(&ok, 16));
+        if (!ok || !SharesIdeographGlyph(c) || printed.count(c))
+            return;
+        const QString ideograph = QChar(c).decomposition();
+        if (ideograph.size() != 1 || SharesIdeographGlyph(ideograph[0].unicode()))
+            return;
+        const QByteArray hex =
+            QByteArray::number(ideograph[0].unicode(), 16).toUpper().rightJustified(4, '0');
+        pdf->replace(at, 4, hex);
+    };
+    // Only the characters a map goes to: in a bfchar line the second value,
+    // in a bfrange line what follows the first two (a range of one glyph,
+    // or an array of one a glyph; a run of several stays as it is).
+    for (qsizetype map = pdf->indexOf("begincmap"); map >= 0;
+         map = pdf->indexOf("begincmap", map + 1)) {
+        const qsizetype end = pdf->indexOf("endcmap", map);
+        if (end < 0)
+            return;
+        bool chars = false, ranges = false;
+        for (qsizetype line = map; line < end;) {
+            qsizetype next = pdf->indexOf('\n', line);
+            if (next < 0 || next > end)
+                next = end;
+            const QByteArray text = pdf->mid(line, next - line);
+            if (text.endsWith("beginbfchar") || text.endsWith("endbfchar")) {
+                chars = text.endsWith("beginbfchar");
+            } else if (text.endsWith("beginbfrange") || text.endsWith("endbfrange")) {
+                ranges = text.endsWith("beginbfrange");
+            } else if (chars || ranges) {
+                // The line's values, each "<XXXX>" found by its brackets.
+                std::vector<qsizetype> values;
+                for (qsizetype at = text.indexOf('<'); at >= 0; at = text.indexOf('<', at + 1)) {
+                    if (at + 5 < text.size() && text[at + 5] == '>')
+                        values.push_back(line + at + 1);
+                }
+                if (chars && values.size() == 2)
+                    fix(values[1]);
+                const bool one =
+                    values.size() == 3 && pdf->mid(values[0], 4) == pdf->mid(values[1], 4);
+                if (ranges && (one || (values.size() > 2 && text.contains('[')))) {
+                    for (std::size_t i = 2; i < values.size(); ++i)
+                        fix(values[i]);
+                }
+            }
+            line = next + 1;
+        }
+    }
+}
+
 // Qt's writer, for a face that ours cannot embed.
 Written WriteQt(const PrintJob &job, const QFont &font, bool withNotes, ResultFile &file,
                 const std::function<bool(double)> &progress)
@@ -123,6 +204,7 @@ Written WriteQt(const PrintJob &job, const QFont &font, bool withNotes, ResultFi
             }))
             return stopped ? Written::Stopped : Written::Failed;
     }
+    PutBackIdeographs(job, &bytes);
     file.write(bytes.constData(), std::size_t(bytes.size()));
     return Written::Done;
 }

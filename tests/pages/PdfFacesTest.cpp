@@ -125,6 +125,42 @@ INSTANTIATE_TEST_SUITE_P(Faces, JapaneseListTest,
                                                         "DroidSansFallback"}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A Type 1 list font, which only Qt's writer embeds: the file comes from
+// it, yet the ideographs it would give back as the Kangxi radicals sharing
+// their glyphs in Noto Sans CJK come back as themselves; a radical the
+// print holds stays one.
+TEST_F(PdfFacesTest, QtsWriterForAType1FaceGivesTheIdeographsBack)
+{
+    if (!QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK JP")))
+        GTEST_SKIP() << "fonts-noto-cjk is not installed (scripts/setup-deps installs it); "
+                        "only its faces share glyphs between radicals and ideographs";
+    const QFont font(QStringLiteral("Nimbus Sans"), 10);
+    struct Case {
+        QString notes;
+        QString back;
+    };
+    const Case cases[] = {
+        {QStringLiteral("日本の大阪、日曜日に人と一緒"),
+         QStringLiteral("日本の大阪、日曜日に人と一緒")},
+        {QStringLiteral("部首の⼈と⽇"), QStringLiteral("部首の⼈と⽇")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.notes));
+        const PrintJob job{QStringLiteral("Type One"),
+                           QStringLiteral("All"),
+                           QStringLiteral("Name"),
+                           QStringLiteral("Place"),
+                           {{QStringLiteral("Osaka"), QStringLiteral("Kansai"), c.notes}}};
+        QString error;
+        ASSERT_TRUE(WritePdfFile(job, font, true, path("qt.pdf"), &error)) << qPrintable(error);
+        EXPECT_TRUE(
+            info(path("qt.pdf")).contains(QRegularExpression(QStringLiteral("Producer: +Qt"))));
+        checkedFonts(path("qt.pdf"));
+        const QStringList lines = {"Type One All", "Name Place", "Osaka Kansai", c.back, "Page 1"};
+        EXPECT_EQ(PdfPages(path("qt.pdf")), QStringList{lines.join(u'\n')});
+    }
+}
+
 // A list font whose licence forbids embedding: its text is drawn in a face
 // that may be embedded, and what only it has is left out and named.
 TEST_F(PdfFacesTest, ARestrictedFaceIsNotEmbeddedAndWhatOnlyItHasIsNamed)
