@@ -123,17 +123,26 @@ const PrintJob &TheJob(int index)
 }
 
 // The stored bytes of the file's embedded faces: the streams of TrueType
-// (with /Length1) and CFF (/CIDFontType0C) font files.
+// (with /Length1) and CFF (/CIDFontType0C) font files, their /Length given
+// in the dictionary (ours) or as an object of its own (Qt's).
 qint64 FaceBytes(const QByteArray &file)
 {
     qint64 total = 0;
-    static const QByteArray frame("<< /Length ");
-    for (qsizetype at = file.indexOf(frame); at >= 0; at = file.indexOf(frame, at + 1)) {
-        const qsizetype dictEnd = file.indexOf(">>", at);
-        const QByteArray dict = file.mid(at, dictEnd - at);
-        if (dict.contains("/Length1 ") || dict.contains("/CIDFontType0C"))
-            total +=
-                dict.mid(frame.size(), dict.indexOf(' ', frame.size()) - frame.size()).toLongLong();
+    for (qsizetype at = file.indexOf("stream\n"); at >= 0; at = file.indexOf("stream\n", at + 1)) {
+        if (at >= 3 && file.mid(at - 3, 3) == "end")
+            continue;
+        const qsizetype dict = file.lastIndexOf("obj", at);
+        const QByteArray d = file.mid(dict, at - dict);
+        if (!d.contains("/Length1") && !d.contains("/CIDFontType0C"))
+            continue;
+        const qsizetype length = d.indexOf("/Length ");
+        QList<QByteArray> words = d.mid(length + 8, 30).simplified().split(' ');
+        if (words.size() >= 3 && words[2].startsWith('R')) {
+            const QByteArray object = "\n" + words[0] + " 0 obj\n";
+            const qsizetype value = file.indexOf(object) + object.size();
+            words = file.mid(value, 20).simplified().split(' ');
+        }
+        total += words.value(0).toLongLong();
     }
     return total;
 }
@@ -157,7 +166,8 @@ void BM_PdfFaces(benchmark::State &state)
     state.counters["KB"] = double(bytes.size()) / 1000;
     state.counters["faces_KB"] = double(FaceBytes(bytes)) / 1000;
     // Qt's writer, where it was taken, names itself.
-    state.counters["qt_writer"] = bytes.contains("/Producer (Qt") ? 1 : 0;
+    state.counters["qt_writer"] =
+        bytes.contains(QByteArray("/Producer (\xFE\xFF\0Q\0t", 17)) ? 1 : 0;
 }
 
 BENCHMARK(BM_PdfFaces)

@@ -65,7 +65,8 @@ Written WriteOwn(const PrintJob &job, const QFont &font, bool withNotes, ResultF
     pdf.setLanguage(language);
     PrintLayout layout(job, font, withNotes, area.size());
     constexpr int kNotAsked = -2;
-    std::vector<int> fonts; // the document's font for each of the layout's faces
+    std::unordered_set<char32_t> named; // in *leftOut
+    std::vector<int> fonts;             // the document's font for each of the layout's faces
     PrintPage page;
     const QPointF offset = area.topLeft();
     for (int index = 0; layout.reach(index); ++index) {
@@ -85,9 +86,8 @@ Written WriteOwn(const PrintJob &job, const QFont &font, bool withNotes, ResultF
                     *faces += (faces->isEmpty() ? QString() : QStringLiteral(", ")) + family;
                 for (int i = run.first; i < run.first + run.count; ++i) {
                     const char32_t c = page.chars[std::size_t(i)];
-                    const QString text = QString::fromUcs4(&c, 1);
-                    if (c != U' ' && !leftOut->contains(text))
-                        *leftOut += text;
+                    if (c != U' ' && named.insert(c).second)
+                        *leftOut += QString::fromUcs4(&c, 1);
                 }
                 continue;
             }
