@@ -2,7 +2,9 @@
 #include "pages/GlyphTable.h"
 
 #include "pages/PrintFaces.h"
+#include "pdf/FontProgram.h"
 
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextLayout>
@@ -43,6 +45,15 @@ GlyphTable::Glyph GlyphTable::find(char32_t c)
     else if (c >= 0xd800 && c < 0xe000)
         c = 0xfffd;
 
+    const Glyph usual = usualFace(c);
+    if (m_faces.embeddable(usual.face))
+        return usual;
+    const Glyph licensed = licensedFace(c);
+    return licensed.face >= 0 ? licensed : usual;
+}
+
+GlyphTable::Glyph GlyphTable::usualFace(char32_t c)
+{
     const QString text = QString::fromUcs4(&c, 1);
     quint32 index = 0;
     int count = 1;
@@ -66,6 +77,32 @@ GlyphTable::Glyph GlyphTable::find(char32_t c)
             return inFace(m_faces.index(run.rawFont()), indexes.front());
     }
     return inFace(m_primary, 0);
+}
+
+GlyphTable::Glyph GlyphTable::licensedFace(char32_t c)
+{
+    if (!m_licensedSought) {
+        m_licensedSought = true;
+        QStringList families = QFontDatabase::families();
+        families.prepend(QStringLiteral("sans-serif"));
+        for (const QString &family : families) {
+            QFont font = m_font;
+            font.setFamilies({family});
+            const QRawFont face = QRawFont::fromFont(font);
+            if (face.isValid() && !face.fontTable("cmap").isEmpty() &&
+                FontProgram::EmbeddingAllowed(face))
+                m_licensed.push_back(face);
+        }
+    }
+    const QString text = QString::fromUcs4(&c, 1);
+    for (const QRawFont &face : m_licensed) {
+        quint32 index = 0;
+        int count = 1;
+        if (face.glyphIndexesForChars(text.constData(), int(text.size()), &index, &count) &&
+            count == 1 && index != 0)
+            return inFace(m_faces.index(face), index);
+    }
+    return {};
 }
 
 const GlyphTable::Glyph &GlyphTable::other(char32_t c)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRawFont>
 
 #include <unordered_map>
 #include <vector>
@@ -14,7 +15,9 @@ class PrintFaces;
 // glyph and its advance in points. Looked up once a character, so that the
 // layout of a long print costs a table read a character instead of a
 // shaping pass a line. Every face is shaped as written, one glyph a
-// character, which holds for the scripts of the handhelds' code pages.
+// character, which holds for the scripts of the handhelds' code pages. A
+// face whose licence forbids embedding it in a document draws only what no
+// other face has, so that a PDF file of the print can hold its faces.
 class GlyphTable {
 public:
     struct Glyph {
@@ -48,6 +51,8 @@ private:
     static constexpr int kUnknown = -2;
 
     Glyph find(char32_t c);
+    Glyph usualFace(char32_t c);
+    Glyph licensedFace(char32_t c);
     const Glyph &other(char32_t c);
     Glyph inFace(int face, quint32 index);
 
@@ -61,6 +66,10 @@ private:
     qreal m_averageCharWidth = 0;
     std::vector<Glyph> m_direct;
     std::unordered_map<char32_t, Glyph> m_other;
+    // Faces whose licence lets them be embedded, sought once a character's
+    // usual face forbids it: the system's sans serif, then every family.
+    std::vector<QRawFont> m_licensed;
+    bool m_licensedSought = false;
 };
 
 } // namespace corvane

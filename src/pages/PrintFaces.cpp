@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/PrintFaces.h"
 
+#include "pdf/FontProgram.h"
+
 namespace corvane {
 
 namespace {
@@ -20,6 +22,7 @@ int PrintFaces::index(const QRawFont &face)
             return int(i);
     }
     m_faces.push_back(face);
+    m_embeddable.push_back(FontProgram::EmbeddingAllowed(face));
     return int(m_faces.size() - 1);
 }
 

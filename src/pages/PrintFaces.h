@@ -18,6 +18,8 @@ public:
     const std::vector<QRawFont> &all() const { return m_faces; }
     // The face at a pixel size, made once for each size asked.
     const QRawFont &sized(int face, qreal size);
+    // Whether the face's licence lets a PDF file embed it.
+    bool embeddable(int face) const { return m_embeddable[std::size_t(face)]; }
 
 private:
     struct Sized {
@@ -26,6 +28,7 @@ private:
         QRawFont font;
     };
     std::vector<QRawFont> m_faces;
+    std::vector<bool> m_embeddable;
     std::deque<Sized> m_sized; // kept in place: callers hold references
 };
 

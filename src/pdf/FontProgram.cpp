@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pdf/FontProgram.h"
 
+#include <hb-subset.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -117,41 +119,142 @@ bool CffIndex(const QByteArray &cff, qsizetype at, qsizetype *first, qsizetype *
     return *first <= *firstEnd && *firstEnd <= *end && *end <= cff.size();
 }
 
-// Whether the first top DICT holds ROS, the mark of a CID-keyed font. Its
-// glyphs would need the charset to turn indexes into CIDs.
-bool CffIsCidKeyed(const QByteArray &cff, bool *ok)
+// What the first top DICT says: whether it holds ROS, the mark of a
+// CID-keyed font, and where its charset is. Operands are read as integers;
+// a real number stands as 0, as no operator read here takes one.
+struct TopDict {
+    bool ok = false;
+    bool cidKeyed = false;
+    qsizetype charset = 0;
+};
+
+TopDict CffTopDict(const QByteArray &cff)
 {
+    TopDict top;
     qsizetype first, firstEnd, end;
-    *ok = false;
     if (!CffIndex(cff, qsizetype(U8(cff, 2)), &first, &firstEnd, &end)) // names
-        return false;
+        return top;
     if (!CffIndex(cff, end, &first, &firstEnd, &end)) // top DICTs
-        return false;
-    *ok = first < firstEnd;
+        return top;
+    top.ok = first < firstEnd;
+    long long operand = 0;
     for (qsizetype p = first; p < firstEnd;) {
         const quint32 b = U8(cff, p);
         if (b == 12) {
             if (U8(cff, p + 1) == 30)
-                return true;
+                top.cidKeyed = true;
             p += 2;
         } else if (b <= 21) {
+            if (b == 15)
+                top.charset = qsizetype(operand);
             ++p;
         } else if (b == 28) {
+            operand = qint16(quint16(U16(cff, p + 1)));
             p += 3;
         } else if (b == 29) {
+            operand = qint32(U32(cff, p + 1));
             p += 5;
         } else if (b == 30) {
             ++p;
             while (p < firstEnd && (U8(cff, p) & 0x0f) != 0x0f && (U8(cff, p) & 0xf0) != 0xf0)
                 ++p;
             ++p;
-        } else if (b >= 247 && b <= 254) {
+            operand = 0;
+        } else if (b >= 32 && b <= 246) {
+            operand = int(b) - 139;
+            ++p;
+        } else if (b >= 247 && b <= 250) {
+            operand = (int(b) - 247) * 256 + int(U8(cff, p + 1)) + 108;
+            p += 2;
+        } else if (b >= 251 && b <= 254) {
+            operand = -(int(b) - 251) * 256 - int(U8(cff, p + 1)) - 108;
             p += 2;
         } else {
             ++p;
         }
     }
-    return false;
+    return top;
+}
+
+// The CID of each glyph from a CID-keyed font's charset (glyph 0 is CID 0).
+// Empty when the charset runs past the table or is a predefined one, which
+// a CID-keyed font cannot have.
+std::vector<quint16> CffCids(const QByteArray &cff, qsizetype at, int glyphs)
+{
+    std::vector<quint16> cids;
+    if (at <= 2 || at >= cff.size())
+        return cids;
+    cids.reserve(std::size_t(glyphs));
+    cids.push_back(0);
+    const quint32 format = U8(cff, at);
+    qsizetype p = at + 1;
+    while (int(cids.size()) < glyphs) {
+        if (p + 2 > cff.size())
+            return {};
+        if (format == 0) {
+            cids.push_back(quint16(U16(cff, p)));
+            p += 2;
+            continue;
+        }
+        if (format != 1 && format != 2)
+            return {};
+        const quint32 firstCid = U16(cff, p);
+        const quint32 left = format == 1 ? U8(cff, p + 2) : U16(cff, p + 2);
+        p += format == 1 ? 3 : 4;
+        if (p > cff.size())
+            return {};
+        for (quint32 k = 0; k <= left && int(cids.size()) < glyphs; ++k)
+            cids.push_back(quint16(firstCid + k));
+    }
+    return cids;
+}
+
+// The font file of the tables given, in the tag order a table directory
+// needs. `version` is 0x00010000 for TrueType outlines, 'OTTO' for CFF.
+QByteArray Sfnt(quint32 version, std::vector<std::pair<const char *, QByteArray>> tables)
+{
+    const int count = int(tables.size());
+    int power = 1, log2 = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++log2;
+    }
+    QByteArray out(12 + 16 * count, '\0');
+    Put32(out, 0, version);
+    Put32(out, 4, quint32(count) << 16 | quint32(power * 16));
+    Put32(out, 8, quint32(log2) << 16 | quint32((count - power) * 16));
+    qsizetype headAt = -1;
+    for (int i = 0; i < count; ++i) {
+        auto &[tag, data] = tables[std::size_t(i)];
+        if (qstrcmp(tag, "head") == 0 && data.size() >= 12) {
+            headAt = out.size();
+            Put32(data, 8, 0); // the whole file's sum goes here once it is known
+        }
+        const qsizetype dir = 12 + 16 * i;
+        for (int k = 0; k < 4; ++k)
+            out[dir + k] = tag[k];
+        Put32(out, dir + 4, CheckSum(data.constData(), data.size()));
+        Put32(out, dir + 8, quint32(out.size()));
+        Put32(out, dir + 12, quint32(data.size()));
+        out += data;
+        out.append((4 - data.size() % 4) % 4, '\0');
+    }
+    if (headAt >= 0)
+        Put32(out, headAt + 8, 0xB1B0AFBAu - CheckSum(out.constData(), out.size()));
+    return out;
+}
+
+// What a renderer of each kind of outlines reads, in tag order. Layout
+// tables stay out: the glyphs are chosen already, and the subsetter would
+// otherwise keep every glyph a substitution can reach from them.
+const std::vector<const char *> &TablesOf(FontProgram::Outlines outlines)
+{
+    static const std::vector<const char *> trueType = {"OS/2", "cmap", "cvt ", "fpgm", "glyf",
+                                                       "head", "hhea", "hmtx", "loca", "maxp",
+                                                       "name", "post", "prep"};
+    static const std::vector<const char *> cff = {"CFF ", "OS/2", "cmap", "head", "hhea",
+                                                  "hmtx", "maxp", "name", "post"};
+    return outlines == FontProgram::Outlines::TrueType ? trueType : cff;
 }
 
 } // namespace
@@ -183,12 +286,19 @@ FontProgram FontProgram::fromRawFont(const QRawFont &font)
             outlines = Outlines::TrueType;
     } else {
         const QByteArray cff = font.fontTable("CFF ");
-        bool ok = false;
-        if (!CffIsCidKeyed(cff, &ok) && ok)
+        const TopDict top = CffTopDict(cff);
+        if (top.ok && top.cidKeyed) {
+            p.m_cids = CffCids(cff, top.charset, glyphs);
+            if (int(p.m_cids.size()) == glyphs)
+                outlines = Outlines::Cff;
+        } else if (top.ok) {
             outlines = Outlines::Cff;
+        }
     }
-    if (outlines == Outlines::None)
+    if (outlines == Outlines::None) {
+        p.m_cids.clear();
         return p;
+    }
 
     p.m_font = font;
     p.m_outlines = outlines;
@@ -236,6 +346,8 @@ FontProgram FontProgram::fromRawFont(const QRawFont &font)
         flags |= 64;
     p.m_flags = flags;
 
+    p.m_fsType = os2.size() >= 10 ? quint16(U16(os2, 8)) : 0;
+
     p.m_postScriptName = PostScriptName(font.fontTable("name"));
     if (p.m_postScriptName.isEmpty())
         p.m_postScriptName = SanitizedName(font.familyName().toLatin1());
@@ -252,51 +364,77 @@ qreal FontProgram::advance(quint32 glyph) const
     return m_advances[i] * 1000.0 / m_unitsPerEm;
 }
 
-QByteArray FontProgram::file() const
+bool FontProgram::LicenceAllows(quint16 fsType)
 {
-    if (m_outlines == Outlines::Cff)
-        return m_font.fontTable("CFF ");
-    if (m_outlines != Outlines::TrueType)
-        return {};
+    // Restricted licence alone, or bitmaps only: no outlines may go in. With
+    // other usage bits beside it the least restrictive one holds.
+    return (fsType & 0x000f) != 0x0002 && (fsType & 0x0200) == 0;
+}
 
-    // What a renderer of TrueType outlines reads, in the tag order a table
-    // directory needs.
-    static const char *const tags[] = {"OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
-                                       "hmtx", "loca", "maxp", "name", "post", "prep"};
+bool FontProgram::EmbeddingAllowed(const QRawFont &font)
+{
+    const QByteArray os2 = font.fontTable("OS/2");
+    return LicenceAllows(os2.size() >= 10 ? quint16(U16(os2, 8)) : 0);
+}
+
+quint16 FontProgram::cid(quint32 glyph) const
+{
+    if (m_cids.empty())
+        return quint16(glyph);
+    return glyph < m_cids.size() ? m_cids[glyph] : 0;
+}
+
+QByteArray FontProgram::file(const std::vector<quint8> *used) const
+{
+    if (m_outlines == Outlines::None)
+        return {};
     std::vector<std::pair<const char *, QByteArray>> tables;
-    for (const char *tag : tags) {
+    for (const char *tag : TablesOf(m_outlines)) {
         QByteArray data = m_font.fontTable(tag);
         if (!data.isEmpty())
             tables.emplace_back(tag, std::move(data));
     }
-    const int count = int(tables.size());
-    int power = 1, log2 = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        ++log2;
+    const bool cff = m_outlines == Outlines::Cff;
+    if (!used || !subsettingAllowed()) {
+        if (cff)
+            return tables.front().second;
+        return Sfnt(0x00010000, std::move(tables));
     }
-    QByteArray out(12 + 16 * count, '\0');
-    Put32(out, 0, 0x00010000);
-    Put32(out, 4, quint32(count) << 16 | quint32(power * 16));
-    Put32(out, 8, quint32(log2) << 16 | quint32((count - power) * 16));
-    qsizetype headAt = -1;
-    for (int i = 0; i < count; ++i) {
-        auto &[tag, data] = tables[std::size_t(i)];
-        if (qstrcmp(tag, "head") == 0) {
-            headAt = out.size();
-            Put32(data, 8, 0); // the whole file's sum goes here once it is known
+
+    const QByteArray cffTable = cff ? tables.front().second : QByteArray();
+    const QByteArray whole = Sfnt(cff ? 0x4F54544F : 0x00010000, std::move(tables));
+    hb_blob_t *blob = hb_blob_create(whole.constData(), unsigned(whole.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t *face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    QByteArray out;
+    if (hb_subset_input_t *input = hb_subset_input_create_or_fail()) {
+        hb_set_t *glyphs = hb_subset_input_glyph_set(input);
+        for (std::size_t g = 0; g < used->size(); ++g) {
+            if ((*used)[g])
+                hb_set_add(glyphs, hb_codepoint_t(g));
         }
-        const qsizetype dir = 12 + 16 * i;
-        for (int k = 0; k < 4; ++k)
-            out[dir + k] = tag[k];
-        Put32(out, dir + 4, CheckSum(data.constData(), data.size()));
-        Put32(out, dir + 8, quint32(out.size()));
-        Put32(out, dir + 12, quint32(data.size()));
-        out += data;
-        out.append((4 - data.size() % 4) % 4, '\0');
+        // The pages name glyphs by their index in the whole face, so the
+        // subset keeps each where it was; the gaps cost a few bytes a glyph,
+        // but in a CFF up to half the subset. A CID-keyed one need not: its
+        // charset keeps each glyph's CID, and the pages name glyphs by CID.
+        if (!cidKeyed())
+            hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+        if (hb_face_t *subset = hb_subset_or_fail(face, input)) {
+            hb_blob_t *data = cff ? hb_face_reference_table(subset, HB_TAG('C', 'F', 'F', ' '))
+                                  : hb_face_reference_blob(subset);
+            unsigned length = 0;
+            const char *bytes = hb_blob_get_data(data, &length);
+            out = QByteArray(bytes, qsizetype(length));
+            hb_blob_destroy(data);
+            hb_face_destroy(subset);
+        }
+        hb_subset_input_destroy(input);
     }
-    if (headAt >= 0)
-        Put32(out, headAt + 8, 0xB1B0AFBAu - CheckSum(out.constData(), out.size()));
+    hb_face_destroy(face);
+    // A face the subsetter refuses still goes in, whole.
+    if (out.isEmpty())
+        return cff ? cffTable : whole;
     return out;
 }
 

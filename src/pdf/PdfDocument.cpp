@@ -4,6 +4,7 @@
 #include "pdf/FontProgram.h"
 #include "pdf/StreamCompressor.h"
 
+#include <QDateTime>
 #include <QRawFont>
 
 #include <algorithm>
@@ -114,13 +115,26 @@ char *Escaped(char *p, unsigned char b)
     return p;
 }
 
-std::string ToUnicode(const Font &font)
+// The glyphs used, by the code the pages draw each with: its index, or
+// for a CID-keyed face its CID.
+std::vector<std::pair<unsigned, unsigned>> UsedCodes(const Font &font)
 {
-    std::string body;
+    std::vector<std::pair<unsigned, unsigned>> codes;
+    for (std::size_t g = 0; g < font.used.size(); ++g) {
+        if (font.used[g])
+            codes.emplace_back(font.program.cid(quint32(g)), unsigned(g));
+    }
+    if (font.program.cidKeyed())
+        std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+std::string ToUnicode(const Font &font, const std::vector<std::pair<unsigned, unsigned>> &codes)
+{
     std::vector<std::pair<unsigned, char32_t>> map;
-    for (std::size_t g = 0; g < font.text.size(); ++g) {
-        if (font.used[g] && font.text[g])
-            map.emplace_back(unsigned(g), font.text[g]);
+    for (const auto &[code, g] : codes) {
+        if (font.text[g])
+            map.emplace_back(code, font.text[g]);
     }
     std::string out = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -149,19 +163,15 @@ std::string ToUnicode(const Font &font)
     return out;
 }
 
-std::string Widths(const Font &font)
+std::string Widths(const Font &font, const std::vector<std::pair<unsigned, unsigned>> &codes)
 {
     std::string out = "[";
-    const std::size_t n = font.used.size();
-    for (std::size_t g = 0; g < n;) {
-        if (!font.used[g]) {
-            ++g;
-            continue;
-        }
-        Int(out, static_cast<long long>(g));
+    for (std::size_t i = 0; i < codes.size();) {
+        Int(out, static_cast<long long>(codes[i].first));
         out += " [";
-        for (; g < n && font.used[g]; ++g) {
-            Number(out, font.program.advance(quint32(g)));
+        unsigned next = codes[i].first;
+        for (; i < codes.size() && codes[i].first == next; ++i, ++next) {
+            Number(out, font.program.advance(codes[i].second));
             out += ' ';
         }
         out.back() = ']';
@@ -171,6 +181,39 @@ std::string Widths(const Font &font)
     return out;
 }
 
+// The six capitals before a subset's name, from the face and the glyphs in
+// it: the same subset gets the same tag, so that the same document gives
+// the same bytes, and two subsets of one face are told apart.
+std::string SubsetTag(const Font &font)
+{
+    quint64 hash = 0xcbf29ce484222325ull;
+    auto mix = [&hash](unsigned byte) {
+        hash ^= byte & 0xff;
+        hash *= 0x100000001b3ull;
+    };
+    for (char c : font.program.postScriptName())
+        mix(unsigned(c));
+    for (std::size_t g = 0; g < font.used.size(); ++g) {
+        if (font.used[g]) {
+            mix(unsigned(g));
+            mix(unsigned(g >> 8));
+        }
+    }
+    std::string tag(6, 'A');
+    for (char &c : tag) {
+        c = char('A' + hash % 26);
+        hash /= 26;
+    }
+    return tag + '+';
+}
+
+// A date as the document information writes it, in UTC.
+std::string PdfDate(const QDateTime &when)
+{
+    const QDateTime utc = when.toUTC();
+    return "(D:" + utc.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() + "Z)";
+}
+
 } // namespace
 
 struct PdfDocument::Private {
@@ -178,6 +221,9 @@ struct PdfDocument::Private {
     QSizeF page;
     QString title;
     QString creator;
+    QString producer;
+    QDateTime created;
+    std::string language;
     std::vector<Font> fonts;
     std::vector<Seen> seen;
     std::vector<quint64> offsets{0, 0, 0, 0, 0}; // by object number
@@ -263,12 +309,15 @@ struct PdfDocument::Private {
     {
         const FontProgram &p = font.program;
         const bool cff = p.outlines() == FontProgram::Outlines::Cff;
+        const std::vector<std::pair<unsigned, unsigned>> codes = UsedCodes(font);
         const int type0 = newObject(), cid = newObject(), descriptor = newObject(),
                   file = newObject(), toUnicode = newObject();
         fontObjects.emplace_back(index, type0);
         // Appended rather than "/" + ...: GCC 12 at -O3 takes that operator+
         // for an overlapping copy and stops the build with a false -Werror=restrict.
         std::string name = "/";
+        if (p.subsettingAllowed())
+            name += SubsetTag(font);
         name += p.postScriptName().toStdString();
         std::string s = "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                         (cff ? "-Identity-H" : "") + " /Encoding /Identity-H /DescendantFonts [";
@@ -284,7 +333,7 @@ struct PdfDocument::Private {
              " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
              " /FontDescriptor ";
         Int(s, descriptor);
-        s += " 0 R /W " + Widths(font);
+        s += " 0 R /W " + Widths(font, codes);
         if (!cff)
             s += " /CIDToGIDMap /Identity";
         s += " >>";
@@ -312,7 +361,7 @@ struct PdfDocument::Private {
         s += " 0 R >>";
         object(descriptor, s);
 
-        const QByteArray program = p.file();
+        const QByteArray program = p.file(&font.used);
         std::string extra;
         if (cff) {
             extra = " /Subtype /CIDFontType0C";
@@ -322,7 +371,7 @@ struct PdfDocument::Private {
         }
         QByteArray zlib = qCompress(program, kLevel);
         stream(file, zlib.mid(4), extra);
-        stream(toUnicode, ToUnicode(font));
+        stream(toUnicode, ToUnicode(font, codes));
     }
     std::vector<std::pair<int, int>> fontObjects; // font index and its Type0 object
 };
@@ -349,6 +398,30 @@ void PdfDocument::setCreator(const QString &creator)
     m_d->creator = creator;
 }
 
+void PdfDocument::setProducer(const QString &producer)
+{
+    m_d->producer = producer;
+}
+
+void PdfDocument::setCreationDate(const QDateTime &when)
+{
+    m_d->created = when;
+}
+
+void PdfDocument::setLanguage(const QString &tag)
+{
+    // A language tag is letters, digits and hyphens; anything else would
+    // need escapes in the string and is no tag.
+    std::string clean;
+    for (QChar c : tag) {
+        if (c.unicode() < 128 && (c.isLetterOrNumber() || c == u'-'))
+            clean += char(c.unicode());
+        else
+            return;
+    }
+    m_d->language = clean;
+}
+
 int PdfDocument::addFont(const QRawFont &font)
 {
     if (m_d->finished || !font.isValid())
@@ -369,7 +442,7 @@ int PdfDocument::addFont(const QRawFont &font)
     }
     FontProgram program = FontProgram::fromRawFont(font);
     int index = -1;
-    if (program.outlines() != FontProgram::Outlines::None) {
+    if (program.outlines() != FontProgram::Outlines::None && program.embeddingAllowed()) {
         index = int(m_d->fonts.size());
         Font f;
         f.text.assign(std::size_t(program.glyphCount()), 0);
@@ -430,6 +503,8 @@ void PdfDocument::drawGlyphs(int font, qreal size, QPointF origin, const quint32
     char *p = c.data() + start;
     char32_t *const text = f.text.data();
     quint8 *const used = f.used.data();
+    const FontProgram &program = f.program;
+    const bool byCid = program.cidKeyed();
     for (int run = 0; run < count; run += kRunGlyphs) {
         const int end = std::min(count, run + kRunGlyphs);
         *p++ = '(';
@@ -441,8 +516,9 @@ void PdfDocument::drawGlyphs(int font, qreal size, QPointF origin, const quint32
                 text[g] = chars[i];
             }
             used[g] = 1;
-            p = Escaped(p, (unsigned char)(g >> 8));
-            p = Escaped(p, (unsigned char)(g & 0xff));
+            const unsigned code = byCid ? program.cid(g) : g;
+            p = Escaped(p, (unsigned char)(code >> 8));
+            p = Escaped(p, (unsigned char)(code & 0xff));
         }
         std::memcpy(p, ")Tj\n", 4);
         p += 4;
@@ -537,12 +613,20 @@ bool PdfDocument::finish()
     }
     s += "] >>";
     d.object(kPages, s);
-    d.object(kCatalog, "<< /Type /Catalog /Pages 2 0 R >>");
+    s = "<< /Type /Catalog /Pages 2 0 R";
+    if (!d.language.empty())
+        s += " /Lang (" + d.language + ')';
+    s += " >>";
+    d.object(kCatalog, s);
     s = "<<";
     if (!d.title.isEmpty())
         s += " /Title " + TextString(d.title);
     if (!d.creator.isEmpty())
         s += " /Creator " + TextString(d.creator);
+    if (!d.producer.isEmpty())
+        s += " /Producer " + TextString(d.producer);
+    if (d.created.isValid())
+        s += " /CreationDate " + PdfDate(d.created);
     s += " >>";
     d.object(kInfo, s);
 

@@ -10,15 +10,18 @@
 #include <functional>
 #include <memory>
 
+class QDateTime;
 class QRawFont;
 
 namespace corvane {
 
 // A PDF file written page by page from glyphs the layout has already chosen,
-// for exports too large for QPdfWriter's pace. Faces are embedded whole and
-// text is written as glyph indexes, with a map back to the characters for
-// copying and searching. The same calls give the same bytes: pages are
-// compressed on worker threads but written in order, and no date goes in.
+// for exports too large for QPdfWriter's pace. Each face is embedded as a
+// subset of the glyphs drawn (whole where its licence forbids subsets), and
+// text is written as glyph indexes (CIDs for a CID-keyed face), with a map
+// back to the characters for copying and searching. The same calls give the
+// same bytes: pages are compressed on worker threads but written in order,
+// and the only date is the one the caller sets.
 //
 // Calls that make no sense are ignored rather than let into the file: a
 // font index that addFont did not give, drawing with no page begun, a count
@@ -42,9 +45,14 @@ public:
 
     void setTitle(const QString &title); // before finish(); goes to /Info
     void setCreator(const QString &creator);
+    void setProducer(const QString &producer);
+    void setCreationDate(const QDateTime &when); // none unless set
+    // The document's language, a tag such as "ja"; one that is no tag is ignored.
+    void setLanguage(const QString &tag);
     // The index of the face among the document's fonts (the same face again gives the same
     // index); -1 when the face cannot be embedded. Any pixel size of the QRawFont. Embedded are
-    // TrueType outlines and name-keyed CFF; Type 1, CID-keyed CFF and bitmap faces give -1.
+    // TrueType outlines and CFF, name-keyed or CID-keyed; Type 1 and bitmap faces give -1, as
+    // does a face whose licence (OS/2 fsType) forbids embedding.
     int addFont(const QRawFont &font);
     void beginPage();
     // Glyphs of one font at a size in points. The first glyph's origin is on the baseline at

@@ -97,16 +97,21 @@ bool PrintRecords(PrintOutput output, const BrowseRows *shown, Document &doc,
         if (path.isEmpty())
             return false;
         QString error;
+        QString notice;
         bool written = false;
         {
             BusyCursor busy;
             PrintProgress progress(title, QStringLiteral("Writing the PDF file..."), parent);
-            written = WritePdfFile(job, font, withNotes, path, &error,
-                                   [&progress](double share) { return progress.step(share); });
+            written = WritePdfFile(
+                job, font, withNotes, path, &error,
+                [&progress](double share) { return progress.step(share); }, &notice,
+                CodePageLanguage(doc.codePage()));
         }
         // No reason: the person stopped it.
         if (!written && !error.isEmpty())
             ShowMessage(title, MsgIcon::Warning, error, MsgOk, MsgOk);
+        if (written && !notice.isEmpty())
+            ShowMessage(title, MsgIcon::Warning, notice, MsgOk, MsgOk);
         return written;
     }
 

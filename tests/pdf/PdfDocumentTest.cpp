@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pdf/PdfDocument.h"
+#include "support/FaceCopy.h"
 #include "support/PdfText.h"
 #include "support/TestSupport.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
+#include <QImage>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QtEndian>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -139,9 +144,25 @@ const TextCase kTexts[] = {
     {"Nimbus Sans", "Outlines in CFF (Nimbus)"},
 };
 
+bool Installed(const QString &family)
+{
+    return QFontDatabase::families().contains(family);
+}
+
+// With fonts-noto-cjk installed, a CID-keyed CFF face as well.
+std::vector<TextCase> TextsAndCidFace()
+{
+    std::vector<TextCase> texts(std::begin(kTexts), std::end(kTexts));
+    if (Installed(QStringLiteral("Noto Sans CJK JP")))
+        texts.push_back({"Noto Sans CJK JP", "大阪と日本の東京、「漢字」かなカナ"});
+    else
+        std::printf("Noto Sans CJK JP is not installed: no CID-keyed face is tried.\n");
+    return texts;
+}
+
 TEST_F(PdfDocumentTest, TextComesBackInEachScriptAndFace)
 {
-    for (const TextCase &c : kTexts) {
+    for (const TextCase &c : TextsAndCidFace()) {
         SCOPED_TRACE(c.text);
         const QRawFont face = Face(QString::fromUtf8(c.family));
         ASSERT_EQ(face.familyName(), QString::fromUtf8(c.family));
@@ -153,9 +174,14 @@ TEST_F(PdfDocumentTest, TextComesBackInEachScriptAndFace)
             pdf.endPage();
         }));
         EXPECT_EQ(PdfPages(path("out.pdf")), QStringList{QString::fromUtf8(c.text)});
+        // Embedded as a subset, named with its tag.
         const Tool fonts = poppler(QStringLiteral("pdffonts"));
-        static const QRegularExpression embedded(QStringLiteral("Identity-H +yes +no +yes"));
+        static const QRegularExpression embedded(
+            QStringLiteral("\n[A-Z]{6}\\+\\S+ +CID (TrueType|Type 0C) +Identity-H +yes +yes +yes"));
         EXPECT_TRUE(fonts.out.contains(embedded)) << qPrintable(fonts.out);
+        const Tool check =
+            RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path("out.pdf")});
+        EXPECT_EQ(check.exitCode, 0) << qPrintable(check.out + check.err);
         poppler(QStringLiteral("pdfinfo"));
         poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout")});
         // Poppler keeps a bare CR in a string, but other readers make it LF.
@@ -415,6 +441,150 @@ TEST_F(PdfDocumentTest, BadCallsAreIgnored)
     poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout")});
     // The glyphs past the face and the one with no code point give no text.
     EXPECT_EQ(PdfPages(path("out.pdf")), QStringList{QStringLiteral("Good\nG o\nGood")});
+}
+
+// The bytes of the first font file stream, as stored (compressed).
+qsizetype FontFileLength(const QByteArray &file)
+{
+    for (const char *key : {"/Length1 ", "/CIDFontType0C"}) {
+        const qsizetype at = file.indexOf(key);
+        if (at < 0)
+            continue;
+        const qsizetype frame = file.lastIndexOf("<< /Length ", at);
+        return file.mid(frame + 11, file.indexOf(' ', frame + 11) - frame - 11).toLongLong();
+    }
+    return -1;
+}
+
+// A face is embedded as its fsType lets it: not at all under a restricted
+// licence or for bitmaps only, whole when subsets are forbidden, else as a
+// subset; where several usage bits are set, the least restrictive counts.
+TEST_F(PdfDocumentTest, TheLicenceDecidesWhetherAndHowMuchIsEmbedded)
+{
+    struct Case {
+        quint16 fsType;
+        bool embedded;
+        bool subset;
+    };
+    const Case cases[] = {
+        {0x0000, true, true},   {0x0002, false, false}, {0x0004, true, true},
+        {0x0008, true, true},   {0x0006, true, true},   {0x0202, false, false},
+        {0x0200, false, false}, {0x0100, true, false},  {0x0104, true, false},
+    };
+    const QRawFont dejaVu = Face(QStringLiteral("DejaVu Sans"));
+    const QString text = QStringLiteral("Licensed text");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fsType);
+        const QRawFont face(FaceCopy(dejaVu, QStringLiteral("Corvane Copy"), c.fsType), 12);
+        ASSERT_TRUE(face.isValid());
+        int font = -2;
+        ASSERT_TRUE(write([&](PdfDocument &pdf) {
+            font = pdf.addFont(face);
+            pdf.beginPage();
+            Draw(pdf, font, face, 12, {40, 60}, text);
+            pdf.endPage();
+        }));
+        EXPECT_EQ(font >= 0, c.embedded) << font;
+        if (!c.embedded)
+            continue;
+        EXPECT_EQ(PdfPages(path("out.pdf")), QStringList{text});
+        const Tool fonts = poppler(QStringLiteral("pdffonts"));
+        static const QRegularExpression subset(
+            QStringLiteral("\n[A-Z]{6}\\+CorvaneCopy +CID TrueType +Identity-H +yes +yes"));
+        static const QRegularExpression whole(
+            QStringLiteral("\nCorvaneCopy +CID TrueType +Identity-H +yes +no"));
+        EXPECT_TRUE(fonts.out.contains(c.subset ? subset : whole)) << qPrintable(fonts.out);
+        // DejaVu Sans is 700 KB, 300 KB compressed; a dozen glyphs are a few.
+        const qsizetype length = FontFileLength(ReadFile(path("out.pdf")));
+        if (c.subset)
+            EXPECT_LT(length, 20000);
+        else
+            EXPECT_GT(length, 200000);
+    }
+}
+
+// A subset draws each glyph as the whole face does, in each kind of
+// outlines: the pages of both, rendered, are the same pixels.
+TEST_F(PdfDocumentTest, ASubsetDrawsAsTheWholeFace)
+{
+    for (const TextCase &c : TextsAndCidFace()) {
+        SCOPED_TRACE(c.family);
+        const QRawFont face = Face(QString::fromUtf8(c.family));
+        ASSERT_EQ(face.familyName(), QString::fromUtf8(c.family));
+        const QRawFont whole(FaceCopy(face, QStringLiteral("Whole Face"), 0x0100), 12);
+        ASSERT_TRUE(whole.isValid());
+        QImage pages[2];
+        qsizetype lengths[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const QRawFont &f = i == 0 ? face : whole;
+            ASSERT_TRUE(write([&](PdfDocument &pdf) {
+                const int font = pdf.addFont(f);
+                ASSERT_GE(font, 0);
+                pdf.beginPage();
+                Draw(pdf, font, f, 24, {30, 60}, QString::fromUtf8(c.text));
+                pdf.endPage();
+            }));
+            lengths[i] = FontFileLength(ReadFile(path("out.pdf")));
+            const QString png = path(QStringLiteral("page%1").arg(i));
+            const Tool render =
+                RunTool(QStringLiteral("pdftoppm"),
+                        {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-singlefile"),
+                         QStringLiteral("-png"), path("out.pdf"), png});
+            ASSERT_EQ(render.exitCode, 0) << qPrintable(render.err);
+            pages[i] = QImage(png + QStringLiteral(".png"));
+            ASSERT_FALSE(pages[i].isNull());
+        }
+        EXPECT_TRUE(pages[0] == pages[1]);
+        EXPECT_LT(lengths[0] * 4, lengths[1]) << lengths[0] << " " << lengths[1];
+        // Something is drawn: the page is not blank.
+        EXPECT_NE(pages[0].copy(0, 0, 800, 120).convertToFormat(QImage::Format_Mono),
+                  QImage(800, 120, QImage::Format_Mono));
+    }
+}
+
+// The document information says what made the file and when, and the
+// catalog the language; nothing that is no language tag goes in.
+TEST_F(PdfDocumentTest, InformationSaysProducerDateAndLanguage)
+{
+    const QRawFont face = Face(QStringLiteral("DejaVu Sans"));
+    struct Case {
+        QString language;
+        QByteArray lang; // in the catalog, empty for none
+    };
+    const Case cases[] = {{QStringLiteral("ja"), "/Lang (ja)"},
+                          {QStringLiteral("zh-Hant"), "/Lang (zh-Hant)"},
+                          {QStringLiteral("en) /Evil (x"), {}},
+                          {QString(), {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.language));
+        ASSERT_TRUE(write([&](PdfDocument &pdf) {
+            pdf.setProducer(QStringLiteral("Corvane 9.1"));
+            pdf.setCreationDate(QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+            pdf.setLanguage(c.language);
+            const int font = pdf.addFont(face);
+            pdf.beginPage();
+            Draw(pdf, font, face, 12, {40, 60}, QStringLiteral("Info"));
+            pdf.endPage();
+        }));
+        const QByteArray bytes = ReadFile(path("out.pdf"));
+        const qsizetype catalog = bytes.indexOf("/Type /Catalog");
+        ASSERT_GT(catalog, 0);
+        const QByteArray catalogDict = bytes.mid(catalog, bytes.indexOf(">>", catalog) - catalog);
+        if (c.lang.isEmpty())
+            EXPECT_FALSE(catalogDict.contains("/Lang")) << catalogDict.constData();
+        else
+            EXPECT_TRUE(catalogDict.contains(c.lang)) << catalogDict.constData();
+        const Tool info = poppler(QStringLiteral("pdfinfo"), {QStringLiteral("-isodates")});
+        EXPECT_TRUE(
+            info.out.contains(QRegularExpression(QStringLiteral("Producer: +Corvane 9.1\n"))))
+            << qPrintable(info.out);
+        EXPECT_TRUE(info.out.contains(
+            QRegularExpression(QStringLiteral("CreationDate: +2023-11-14T22:13:20Z\n"))))
+            << qPrintable(info.out);
+        const Tool check =
+            RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path("out.pdf")});
+        EXPECT_EQ(check.exitCode, 0) << qPrintable(check.out + check.err);
+    }
 }
 
 TEST_F(PdfDocumentTest, NoPagesGivesOneBlankPage)
