@@ -1767,9 +1767,9 @@ TEST_F(BrowseRecordTest, CustomizeRenamesWithoutSortingAgain)
     EXPECT_TRUE(doc.modified());
 }
 
-// A file opened for the first time: one whose texts read as a double-byte
-// code page brings a question, and the answer is kept for the file, so the
-// next open asks nothing; Western and Cyrillic files ask nothing.
+// A file opened for the first time: one whose texts read as another code
+// page (double-byte or Cyrillic) brings a question, and the answer is kept
+// for the file, so the next open asks nothing; a Western file asks nothing.
 TEST_F(BrowseRecordTest, AFirstOpenProposesTheCodePageItsTextsReadIn)
 {
     struct Case {
@@ -1784,7 +1784,7 @@ TEST_F(BrowseRecordTest, AFirstOpenProposesTheCodePageItsTextsReadIn)
         {"Chinese", "\xd0\xa1\xcb\xb5", "\xd6\xd0\xce\xc4\xca\xfd", "\xb1\xb1\xbe\xa9",
          CodePage::Gbk, "\xe4\xb8\xad\xe6\x96\x87\xe6\x95\xb0"},
         {"Cyrillic", "\xca\xed\xe8\xe3\xe8", "\xd1\xef\xe8\xf1\xee\xea", "\xcc\xee\xf1\xea\xe2\xe0",
-         std::nullopt, "\xc3\x91\xc3\xaf\xc3\xa8\xc3\xb1\xc3\xae\xc3\xaa"},
+         CodePage::Windows1251, "\xd0\xa1\xd0\xbf\xd0\xb8\xd1\x81\xd0\xbe\xd0\xba"},
         {"Western", "Romane", "Caf\xe9",
          "Gr\xf6\xdf"
          "e",
