@@ -206,6 +206,10 @@ constexpr double kAccentedRun = 0.05;
 // natural log units.
 constexpr std::size_t kMinDifferentLetters = 6;
 constexpr double kMinAdvantage = 10;
+// Bytes that read badly in every code page, such as random ones, read as
+// none: the page proposed must read like a language of its own, at this
+// much per letter.
+constexpr double kMinPerLetter = -7;
 
 // Each letter's log share in a language, capitals included.
 class LanguageModel {
@@ -259,6 +263,7 @@ bool NoCharacter(QChar c)
 struct Reading {
     QHash<char16_t, std::size_t> letters;
     double rest = 0;
+    std::size_t highLetters = 0;
     std::size_t differentLetters = 0; // from how Windows-1252 shows them
 };
 
@@ -312,6 +317,7 @@ Reading Read(CodePage page, const std::vector<std::string> &texts)
                 if (c.unicode() < 0x80)
                     continue;
                 ++reading.letters[c.unicode()];
+                ++reading.highLetters;
                 if (c != inWestern.at(i))
                     ++reading.differentLetters;
                 if (mixed)
@@ -358,6 +364,8 @@ std::optional<CodePage> GuessSingleByte(const std::vector<std::string> &texts)
         if (reading.differentLetters < kMinDifferentLetters)
             continue;
         const double score = Readability(reading, page);
+        if (score < kMinPerLetter * double(reading.highLetters))
+            continue;
         if (score >= bestScore) {
             best = page;
             bestScore = score;

@@ -18,8 +18,9 @@ namespace corvane {
 // -1251, -1253 or -1254 where the letters from 0x80 on read clearly more
 // like one of their languages than like a Western one, by how often each
 // letter occurs there, and by words that keep to one script and, in the
-// Latin script, to accents between plain letters. nullopt when none fits,
-// or when too few letters read differently to tell.
+// Latin script, to accents between plain letters, and read well enough as
+// such a language on their own. nullopt when none fits, when too few
+// letters read differently to tell, or for bytes that are no text at all.
 std::optional<CodePage> GuessCodePage(const std::vector<std::string> &texts);
 
 } // namespace corvane

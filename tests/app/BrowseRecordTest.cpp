@@ -31,6 +31,7 @@
 #include "support/TestPdb.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/InputNotice.h"
 #include "widgets/ListColumns.h"
 #include "widgets/TextFit.h"
 
@@ -2943,6 +2944,36 @@ TEST_F(BrowseRecordTest, ReturnInTheOpenedFilterListChoosesTheFilterOnly)
     EXPECT_EQ(rows().size(), 2);
     EXPECT_TRUE(watch.nested().isEmpty()) << watch.nested().join(u' ').toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The find field takes what the database's code page has, however it
+// comes, searches for that, and says at the field what it left out.
+TEST_F(BrowseRecordTest, TheFindFieldLeavesOutWhatTheCodePageCannotHoldAndSaysSo)
+{
+    const QString file = writePdb({test::Record(1, {"\xcc\xee\xeb\xee\xea\xee", "", ""}),
+                                   test::Record(1, {"\xd5\xeb\xe5\xe1", "", ""})});
+    RememberCodePage(file, CodePage::Windows1251);
+    ASSERT_NE(open(file), nullptr);
+    FindBar *bar = showFindBar();
+    ASSERT_NE(bar, nullptr);
+    auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("Х\U0001F600леб"));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("Хлеб"); }));
+    EXPECT_EQ(rows().at(selected()), QStringLiteral("Хлеб|"));
+    const QLabel *notice = ShownInputNotice(field);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("Left out, as the database cannot store it: "
+                                             "“\U0001F600” U+1F600 (a character Windows-1251 "
+                                             "does not have)"));
+
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key(0x150), QStringLiteral("ő"), Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->text().contains(QStringLiteral("U+0151")); }));
+    EXPECT_EQ(field->text(), QStringLiteral("Хлеб"));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_TRUE(messages.boxes().empty());
 }
 
 // Return and Insert in the find field are the field's own: Return finds

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace corvane {
 namespace {
 
@@ -166,6 +168,22 @@ TEST(CodePageGuess, ProposesASingleByteCodePageWhereItsLettersReadClearlyBetter)
     };
     for (const SingleByteCase &c : cases)
         EXPECT_EQ(GuessCodePage(Encoded(c)), c.expected) << c.what;
+}
+
+// Bytes that are no text in any code page bring no proposal, however one
+// of them happens to score against Windows-1252.
+TEST(CodePageGuess, ProposesNothingForRandomBytes)
+{
+    std::mt19937 random(1904);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> texts(1 + random() % 8);
+        for (std::string &text : texts) {
+            text.resize(random() % 40);
+            for (char &c : text)
+                c = char(1 + random() % 255);
+        }
+        EXPECT_EQ(GuessCodePage(texts), std::nullopt) << round;
+    }
 }
 
 } // namespace
