@@ -103,12 +103,16 @@ bool NotesEdit::fits(const QString &insert)
 void NotesEdit::insertText(const QString &text)
 {
     const std::optional<QString> kept = storable(WithBoxLineBreaks(text));
-    if (!kept || !fits(*kept))
-        return;
+    if (kept && fits(*kept))
+        put(*kept);
+}
+
+void NotesEdit::put(const QString &text)
+{
     // One step of Undo of its own, as a paste is in every text box.
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
-    cursor.insertText(*kept);
+    cursor.insertText(text);
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -134,10 +138,7 @@ void NotesEdit::keyPressEvent(QKeyEvent *event)
             return;
         if (*kept != insert) {
             // The box would insert the key's whole text.
-            QTextCursor cursor = textCursor();
-            cursor.insertText(*kept);
-            setTextCursor(cursor);
-            ensureCursorVisible();
+            put(*kept);
             event->accept();
             return;
         }

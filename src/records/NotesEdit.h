@@ -43,6 +43,8 @@ private:
     bool fits(const QString &insert);
     // Text without a key: a paste, a drop, a key that carries text only.
     void insertText(const QString &text);
+    // Text that the box takes as it is, at the cursor.
+    void put(const QString &text);
 
     std::size_t m_capacity;
     QString m_stored;

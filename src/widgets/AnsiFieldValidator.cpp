@@ -22,6 +22,13 @@ AnsiFieldValidator *FieldValidator(QLineEdit *edit)
     return edit->findChild<AnsiFieldValidator *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+void Refuse(QLineEdit *edit)
+{
+    QApplication::beep();
+    edit->update();
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 AnsiFieldValidator::AnsiFieldValidator(std::size_t capacity, QObject *parent)
@@ -62,11 +69,7 @@ void RefuseWithBeep(QLineEdit *edit)
 {
     // The line edit has already put its text back; the rest is the beep and
     // the focus.
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
-        QApplication::beep();
-        edit->update();
-        edit->setFocus(Qt::OtherFocusReason);
-    });
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] { Refuse(edit); });
 }
 
 void SetAnsiField(QLineEdit *edit, std::size_t capacity)
@@ -80,9 +83,7 @@ void SetAnsiField(QLineEdit *edit, std::size_t capacity)
     QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
         std::optional<AnsiFieldValidator::Storable> storable = validator->takeStorable();
         if (!storable) {
-            QApplication::beep();
-            edit->update();
-            edit->setFocus(Qt::OtherFocusReason);
+            Refuse(edit);
             return;
         }
         // The line edit puts its text back only after this signal; the rest
@@ -94,9 +95,8 @@ void SetAnsiField(QLineEdit *edit, std::size_t capacity)
                 if (edit->text() != storable.before)
                     return;
                 ShowInputNotice(edit, LeftOutMessage(storable.kept.leftOut));
-                edit->setFocus(Qt::OtherFocusReason);
                 if (storable.kept.text.isEmpty()) {
-                    QApplication::beep();
+                    Refuse(edit);
                     return;
                 }
                 edit->setSelection(int(storable.start), int(storable.length));
