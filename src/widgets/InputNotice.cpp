@@ -17,7 +17,8 @@ namespace {
 constexpr int kShownMs = 8000;
 const char kNoticeName[] = "inputNotice";
 
-// Hides the balloon with its control.
+// Hides the balloon with its control, and at a click on it where the
+// platform does not let clicks through.
 class NoticeHider : public QObject {
 public:
     NoticeHider(QLabel *notice, QObject *parent) : QObject(parent), m_notice(notice) {}
@@ -29,6 +30,7 @@ protected:
         case QEvent::FocusOut:
         case QEvent::Hide:
         case QEvent::WindowDeactivate:
+        case QEvent::MouseButtonPress:
             m_notice->hide();
             break;
         default:
@@ -52,7 +54,10 @@ void ShowInputNotice(QWidget *control, const QString &text, const QRect &near)
 {
     QLabel *notice = NoticeOf(control);
     if (!notice) {
-        notice = new QLabel(control, Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
+        // Clicks go through to the controls it covers, where the platform
+        // lets them.
+        notice = new QLabel(control, Qt::ToolTip | Qt::BypassGraphicsProxyWidget |
+                                         Qt::WindowTransparentForInput);
         notice->setObjectName(QLatin1String(kNoticeName));
         notice->setAttribute(Qt::WA_ShowWithoutActivating);
         notice->setForegroundRole(QPalette::ToolTipText);
@@ -69,6 +74,7 @@ void ShowInputNotice(QWidget *control, const QString &text, const QRect &near)
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, notice, &QWidget::hide);
         control->installEventFilter(new NoticeHider(notice, notice));
+        notice->installEventFilter(new NoticeHider(notice, notice));
         if (QWidget *window = control->window(); window != control)
             window->installEventFilter(new NoticeHider(notice, notice));
     }

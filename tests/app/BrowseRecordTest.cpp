@@ -2973,6 +2973,9 @@ TEST_F(BrowseRecordTest, TheFindFieldLeavesOutWhatTheCodePageCannotHoldAndSaysSo
     ASSERT_TRUE(QTest::qWaitFor([&] { return notice->text().contains(QStringLiteral("U+0151")); }));
     EXPECT_EQ(field->text(), QStringLiteral("Хлеб"));
     EXPECT_TRUE(field->hasFocus());
+    // A click on it takes it away, for what it covers.
+    QTest::mouseClick(ShownInputNotice(field), Qt::LeftButton);
+    EXPECT_EQ(ShownInputNotice(field), nullptr);
     EXPECT_TRUE(messages.boxes().empty());
 }
 
