@@ -73,7 +73,8 @@ QString Text(const std::string &bytes)
 
 int RunCli(const QStringList &arguments)
 {
-    // Each run's texts are Windows-1252 unless its --encoding names another.
+    // Each run starts from Windows-1252; a command that reads a file chooses
+    // its code page.
     SetDatabaseCodePage(CodePage::Windows1252);
     if (arguments.isEmpty()) {
         PrintError(QString::fromLatin1(kUsage));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CliCodePage.h"
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
@@ -36,9 +37,11 @@ const char kUsage[] = "Usage: corvane-cli export FILE.pdb [--format csv|json] [-
                       "                 (\"codePage\"); import reads it back as a faithful\n"
                       "                 copy, which CSV is not (see import --help)\n"
                       "  -o, --output OUT   the file to write (default: standard output)\n"
-                      "  --encoding NAME  the code page of the database's texts (default:\n"
-                      "                      windows-1252): windows-1250, -1251, -1253, -1254,\n"
-                      "                      shift_jis, big5, gbk or cp949";
+                      "  --encoding NAME  the code page of the database's texts: windows-1252,\n"
+                      "                 -1250, -1251, -1253, -1254, shift_jis, big5, gbk or\n"
+                      "                 cp949 (default: the one chosen for the file in Corvane,\n"
+                      "                 else the one its texts read best in, as Corvane\n"
+                      "                 proposes it, else windows-1252)";
 
 } // namespace
 
@@ -86,6 +89,7 @@ int RunExport(const QStringList &arguments)
         PrintError(file->errorText());
         return kExitFailure;
     }
+    ChooseCodePage(args, args.positional[0]);
     CliSession session;
     if (!session.read(args.positional[0], writing))
         return kExitFailure; // the temporary file goes with it

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "CliCodePage.h"
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
 
 #include "format/PdbFormat.h"
+#include "listfile/CodePageSample.h"
 
 #include <array>
 
@@ -13,12 +15,15 @@ namespace {
 
 const char kUsage[] = "Usage: corvane-cli info FILE.pdb [--encoding NAME]\n"
                       "\n"
-                      "Shows the database's name, its field labels, its categories with the\n"
-                      "number of records in each (Unfiled first), and the number of records.\n"
+                      "Shows the database's name, its field labels, the code page its texts\n"
+                      "are shown in and where that came from, its categories with the number\n"
+                      "of records in each (Unfiled first), and the number of records.\n"
                       "\n"
-                      "  --encoding NAME   the code page of the database's texts (default:\n"
-                      "                     windows-1252): windows-1250, -1251, -1253, -1254,\n"
-                      "                     shift_jis, big5, gbk or cp949";
+                      "  --encoding NAME   the code page of the database's texts: windows-1252,\n"
+                      "                     -1250, -1251, -1253, -1254, shift_jis, big5, gbk or\n"
+                      "                     cp949 (default: the one chosen for the file in\n"
+                      "                     Corvane, else the one its texts read best in, as\n"
+                      "                     Corvane proposes it, else windows-1252)";
 
 } // namespace
 
@@ -33,16 +38,20 @@ int RunInfo(const QStringList &arguments)
     struct Counting : ListVisitor {
         std::array<long long, 256> counts{};
         long long total = 0;
+        CodePageSample sample;
         void record(const WorkRecord &record) override
         {
             ++counts[record.catNr];
             ++total;
+            sample.add(record);
         }
     } counting;
     CliSession session;
     if (!session.read(args.positional[0], counting))
         return kExitFailure;
     const Document &doc = session.doc();
+    const CodePageChoice page = ChooseCodePage(args, args.positional[0], &counting.sample,
+                                               &doc.dbHeader, &doc.appInfoBlock);
     const std::array<long long, 256> &counts = counting.counts;
     const long long total = counting.total;
 
@@ -52,6 +61,7 @@ int RunInfo(const QStringList &arguments)
                  Text(RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel1()))
           << QStringLiteral("Field 2: ") +
                  Text(RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel2()))
+          << QStringLiteral("Code page: ") + CodePageDescription(page)
           << QStringLiteral("Categories:")
           << QStringLiteral("  Unfiled: %1").arg(counts[kCategoryUnfiled] + counts[kCategoryNone]);
     for (std::size_t k = 1; k < kCategoryCount; ++k) {

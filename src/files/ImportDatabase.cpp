@@ -3,9 +3,9 @@
 
 #include "files/RecoverDatabase.h"
 #include "format/PdbFormat.h"
+#include "listfile/CodePageSample.h"
 #include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
-#include "platform/CodePageGuess.h"
 #include "platform/FileCodePage.h"
 #include "store/Document.h"
 #include "widgets/BusyCursor.h"
@@ -32,21 +32,13 @@ bool NewDatabase(Document &doc, const SetupDialog &setupDialog)
     return confirmed;
 }
 
-// Enough of a file's texts to tell its code page by.
-constexpr std::size_t kGuessRecords = 500;
-
-// A file opened for the first time whose texts read as a double-byte code
-// page: the person says whether to show them so, and the answer is kept.
+// A file opened for the first time whose texts read as another code page:
+// the person says whether to show them so, and the answer is kept.
 // One that reads as Windows-1252 stays so and asks nothing.
-void ChooseFirstCodePage(Document &doc, std::vector<std::string> texts)
+void ChooseFirstCodePage(Document &doc, const CodePageSample &sample)
 {
     const QString path = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName));
-    texts.push_back(DatabaseName(doc.dbHeader));
-    texts.push_back(doc.appInfoBlock.fieldLabel1());
-    texts.push_back(doc.appInfoBlock.fieldLabel2());
-    for (std::size_t k = 1; k < kCategoryCount; ++k)
-        texts.push_back(doc.appInfoBlock.categoryLabel(k));
-    const std::optional<CodePage> guess = GuessCodePage(texts);
+    const std::optional<CodePage> guess = sample.guess(doc.dbHeader, doc.appInfoBlock);
     if (!guess)
         return;
     CodePage page = CodePage::Windows1252;
@@ -107,23 +99,20 @@ bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog
     const std::optional<CodePage> remembered =
         RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName)));
     doc.setCodePage(remembered.value_or(CodePage::Windows1252));
-    std::vector<std::string> sample;
+    CodePageSample sample;
     std::optional<ImportResult> result;
     {
         const BusyCursor busy;
         result = LoadListFile(doc, [&](const WorkRecord &record) {
-            if (!remembered && sample.size() < 3 * kGuessRecords) {
-                sample.push_back(record.field1);
-                sample.push_back(record.field2);
-                sample.push_back(record.notes);
-            }
+            if (!remembered)
+                sample.add(record);
             if (added)
                 added(record);
         });
     }
     ShowImportNotices(result->notices, doc.pdbFileName);
     if (result->loaded && !remembered)
-        ChooseFirstCodePage(doc, std::move(sample));
+        ChooseFirstCodePage(doc, sample);
     return result->loaded;
 }
 

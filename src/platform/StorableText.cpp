@@ -3,6 +3,9 @@
 
 #include "platform/AnsiCodec.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <map>
 
 namespace corvane {
@@ -76,6 +79,28 @@ std::optional<Unstorable> FirstAddedUnstorable(const QString &text, const QStrin
     return added;
 }
 
+KeptInput KeepStorable(const QString &input, const QString &replaced, TextKind kind)
+{
+    std::map<char32_t, qsizetype> held;
+    ForEachCharacter(replaced, [&](qsizetype, char32_t c) {
+        if (!IsStorable(c, kind))
+            ++held[c];
+        return true;
+    });
+    KeptInput kept;
+    kept.text.reserve(input.size());
+    ForEachCharacter(input, [&](qsizetype index, char32_t c) {
+        const auto it = held.find(c);
+        if (IsStorable(c, kind) || (it != held.end() && it->second-- > 0)) {
+            kept.text.append(input.mid(index, c > 0xFFFF ? 2 : 1));
+        } else if (std::find(kept.leftOut.begin(), kept.leftOut.end(), c) == kept.leftOut.end()) {
+            kept.leftOut.push_back(c);
+        }
+        return true;
+    });
+    return kept;
+}
+
 QString CharacterName(char32_t c)
 {
     QString what =
@@ -88,6 +113,26 @@ QString CharacterName(char32_t c)
         what = QStringLiteral("an invisible formatting character");
     const QString code = QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
     return QStringLiteral("U+%1 (%2)").arg(code, what);
+}
+
+QString LeftOutMessage(const std::vector<char32_t> &leftOut)
+{
+    // A few are named; a long paste of foreign text need not list them all.
+    constexpr std::size_t kNamed = 4;
+    QStringList names;
+    for (std::size_t i = 0; i < leftOut.size() && i < kNamed; ++i) {
+        const char32_t c = leftOut[i];
+        const bool visible =
+            QChar::isPrint(c) && QChar::category(c) != QChar::Other_Format && !QChar::isSpace(c);
+        const QString name = CharacterName(c);
+        names << (visible ? QStringLiteral("\u201C%1\u201D %2").arg(QString::fromUcs4(&c, 1), name)
+                          : name);
+    }
+    QString list = names.join(QStringLiteral(", "));
+    if (leftOut.size() > kNamed)
+        list += QStringLiteral(" and %1 more").arg(leftOut.size() - kNamed);
+    return QStringLiteral("Left out, as the database cannot store %1: %2")
+        .arg(leftOut.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"), list);
 }
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace corvane {
 
@@ -36,7 +37,20 @@ struct Unstorable {
 std::optional<Unstorable> FirstAddedUnstorable(const QString &text, const QString &before,
                                                TextKind kind);
 
+// An input as a text of that kind keeps it in place of replaced: without
+// the characters it cannot hold, except as many of each as replaced held,
+// so that moving or retyping such a character read from the file stays
+// possible.
+struct KeptInput {
+    QString text;
+    std::vector<char32_t> leftOut; // each character once, in the input's order
+};
+KeptInput KeepStorable(const QString &input, const QString &replaced, TextKind kind);
+
 // "U+200B (an invisible formatting character)", for a message.
 QString CharacterName(char32_t c);
+
+// What an entry control says about the characters an input left out.
+QString LeftOutMessage(const std::vector<char32_t> &leftOut);
 
 } // namespace corvane

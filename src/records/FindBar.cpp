@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "records/FindBar.h"
 
+#include "format/PdbFormat.h"
+#include "widgets/AnsiFieldValidator.h"
 #include "widgets/WindowKeys.h"
 
 #include "records/BrowseRecordWindow.h"
@@ -24,6 +26,8 @@ FindBar::FindBar(BrowseRecordWindow *browser) : QDialog(browser, Qt::Tool), m_br
     m_text->setPlaceholderText(QStringLiteral("Find in both fields and the notes"));
     m_text->setClearButtonEnabled(true);
     m_text->setAccessibleName(QStringLiteral("Find"));
+    // No stored text holds what the code page cannot, nor more than a note.
+    SetAnsiField(m_text, kNotesCapacity);
     // The box's own buttons: the one that clears it.
     for (QToolButton *button : m_text->findChildren<QToolButton *>())
         button->setAccessibleName(QStringLiteral("Clear"));

@@ -3,6 +3,7 @@
 
 #include "platform/StorableText.h"
 #include "rows/NoteText.h"
+#include "widgets/InputNotice.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -72,25 +73,47 @@ void NotesEdit::setText(const QString &text)
     moveCursor(QTextCursor::Start);
 }
 
-bool NotesEdit::accepts(const QString &insert)
+std::optional<QString> NotesEdit::storable(const QString &insert)
 {
-    const QString selected = textCursor().selectedText();
+    const KeptInput kept = KeepStorable(insert, textCursor().selectedText(), TextKind::Note);
+    if (kept.leftOut.empty())
+        return kept.text;
+    // At the cursor: the box may be tall.
+    QRect cursor = cursorRect();
+    cursor.translate(viewport()->mapTo(this, QPoint(0, 0)));
+    ShowInputNotice(this, LeftOutMessage(kept.leftOut), cursor);
+    if (kept.text.isEmpty()) {
+        emit inputRejected();
+        return std::nullopt;
+    }
+    return kept.text;
+}
+
+bool NotesEdit::fits(const QString &insert)
+{
+    const qsizetype selected = textCursor().selectedText().size();
     const qsizetype length = document()->characterCount() - 1;
     // Each character the box takes is one stored byte.
-    const bool ok = std::size_t(length - selected.size() + insert.size()) <= m_capacity &&
-                    !FirstAddedUnstorable(insert, selected, TextKind::Note);
+    const bool ok = std::size_t(length - selected + insert.size()) <= m_capacity;
     if (!ok)
         emit inputRejected();
     return ok;
 }
 
-void NotesEdit::insertText(QString text)
+void NotesEdit::insertText(const QString &text)
 {
-    text = WithBoxLineBreaks(std::move(text));
-    if (!accepts(text))
-        return;
+    const std::optional<QString> kept = storable(WithBoxLineBreaks(text));
+    if (kept && fits(*kept))
+        put(*kept);
+}
+
+void NotesEdit::put(const QString &text)
+{
+    // One step of Undo of its own, as a paste is in every text box.
     QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
     cursor.insertText(text);
+    cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -109,20 +132,29 @@ void NotesEdit::keyPressEvent(QKeyEvent *event)
         insert = QStringLiteral("\n");
     else if (TypesText(event))
         insert = text;
-    if (!insert.isEmpty() && !accepts(insert))
-        return;
+    if (!insert.isEmpty() && !isReadOnly()) {
+        const std::optional<QString> kept = storable(insert);
+        if (!kept || !fits(*kept))
+            return;
+        if (*kept != insert) {
+            // The box would insert the key's whole text.
+            put(*kept);
+            event->accept();
+            return;
+        }
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
 void NotesEdit::inputMethodEvent(QInputMethodEvent *event)
 {
     if (!event->commitString().isEmpty()) {
-        const QString commit = WithBoxLineBreaks(event->commitString());
-        if (!accepts(commit)) {
+        const std::optional<QString> commit = storable(WithBoxLineBreaks(event->commitString()));
+        if (!commit || !fits(*commit)) {
             event->accept();
             return;
         }
-        event->setCommitString(commit, event->replacementStart(), event->replacementLength());
+        event->setCommitString(*commit, event->replacementStart(), event->replacementLength());
     }
     QPlainTextEdit::inputMethodEvent(event);
 }

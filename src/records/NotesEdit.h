@@ -4,12 +4,14 @@
 #include <QPlainTextEdit>
 
 #include <cstddef>
+#include <optional>
 
 namespace corvane {
 
 // The notes box: takes no more than the stored note can hold and no
-// character that a note cannot hold; a refused input beeps and keeps the
-// text.
+// character that a note cannot hold. An input with such characters goes in
+// without them, and a balloon at the box names them; one that does not fit
+// beeps and keeps the text.
 class NotesEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -33,11 +35,16 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    // True when the insert, in place of the selection, fits and adds no
-    // character a note cannot hold; refuses it otherwise.
-    bool accepts(const QString &insert);
+    // The insert without what a note cannot hold, saying what it left out;
+    // nullopt, refused, when nothing is left.
+    std::optional<QString> storable(const QString &insert);
+    // True when the insert, in place of the selection, fits and is not
+    // empty; refuses it otherwise.
+    bool fits(const QString &insert);
     // Text without a key: a paste, a drop, a key that carries text only.
-    void insertText(QString text);
+    void insertText(const QString &text);
+    // Text that the box takes as it is, at the cursor.
+    void put(const QString &text);
 
     std::size_t m_capacity;
     QString m_stored;

@@ -2,6 +2,7 @@
 #include "widgets/AnsiFieldValidator.h"
 
 #include "platform/AnsiCodec.h"
+#include "widgets/InputNotice.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <string>
 
 namespace corvane {
@@ -20,6 +22,13 @@ AnsiFieldValidator *FieldValidator(QLineEdit *edit)
     return edit->findChild<AnsiFieldValidator *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+void Refuse(QLineEdit *edit)
+{
+    QApplication::beep();
+    edit->update();
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 AnsiFieldValidator::AnsiFieldValidator(std::size_t capacity, QObject *parent)
@@ -29,9 +38,29 @@ AnsiFieldValidator::AnsiFieldValidator(std::size_t capacity, QObject *parent)
 
 QValidator::State AnsiFieldValidator::validate(QString &input, int &) const
 {
+    m_storable.reset();
+    if (FirstAddedUnstorable(input, m_before, TextKind::OneLine)) {
+        // The changed stretch: what input holds in place of before's.
+        qsizetype start = 0;
+        const qsizetype shorter = std::min(input.size(), m_before.size());
+        while (start < shorter && input.at(start) == m_before.at(start))
+            ++start;
+        qsizetype end = 0;
+        while (end < shorter - start &&
+               input.at(input.size() - 1 - end) == m_before.at(m_before.size() - 1 - end))
+            ++end;
+        if (start > 0 && input.at(start - 1).isHighSurrogate())
+            --start;
+        if (end > 0 && input.at(input.size() - end).isLowSurrogate())
+            --end;
+        const qsizetype length = m_before.size() - start - end;
+        m_storable = Storable{m_before, start, length,
+                              KeepStorable(input.mid(start, input.size() - start - end),
+                                           m_before.mid(start, length), TextKind::OneLine)};
+        return Invalid;
+    }
     std::string bytes;
-    if (FirstAddedUnstorable(input, m_before, TextKind::OneLine) || !ToAnsi(input, &bytes) ||
-        bytes.size() > m_capacity)
+    if (!ToAnsi(input, &bytes) || bytes.size() > m_capacity)
         return Invalid;
     return Acceptable;
 }
@@ -40,11 +69,7 @@ void RefuseWithBeep(QLineEdit *edit)
 {
     // The line edit has already put its text back; the rest is the beep and
     // the focus.
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
-        QApplication::beep();
-        edit->update();
-        edit->setFocus(Qt::OtherFocusReason);
-    });
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] { Refuse(edit); });
 }
 
 void SetAnsiField(QLineEdit *edit, std::size_t capacity)
@@ -55,7 +80,30 @@ void SetAnsiField(QLineEdit *edit, std::size_t capacity)
     // Every text the field keeps, also one that Undo brings back, is the
     // "before" of the next change.
     QObject::connect(edit, &QLineEdit::textChanged, validator, &AnsiFieldValidator::setBefore);
-    RefuseWithBeep(edit);
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, validator] {
+        std::optional<AnsiFieldValidator::Storable> storable = validator->takeStorable();
+        if (!storable) {
+            Refuse(edit);
+            return;
+        }
+        // The line edit puts its text back only after this signal; the rest
+        // goes in once it has, as an edit of its own that Undo takes back.
+        QMetaObject::invokeMethod(
+            edit,
+            [edit, storable = std::move(*storable)] {
+                // A text set from outside stays as it was set.
+                if (edit->text() != storable.before)
+                    return;
+                ShowInputNotice(edit, LeftOutMessage(storable.kept.leftOut));
+                if (storable.kept.text.isEmpty()) {
+                    Refuse(edit);
+                    return;
+                }
+                edit->setSelection(int(storable.start), int(storable.length));
+                edit->insert(storable.kept.text);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ShowStoredText(QLineEdit *edit, const QString &text)

@@ -31,6 +31,7 @@
 #include "support/TestPdb.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/InputNotice.h"
 #include "widgets/ListColumns.h"
 #include "widgets/TextFit.h"
 
@@ -1767,9 +1768,9 @@ TEST_F(BrowseRecordTest, CustomizeRenamesWithoutSortingAgain)
     EXPECT_TRUE(doc.modified());
 }
 
-// A file opened for the first time: one whose texts read as a double-byte
-// code page brings a question, and the answer is kept for the file, so the
-// next open asks nothing; Western and Cyrillic files ask nothing.
+// A file opened for the first time: one whose texts read as another code
+// page (double-byte or Cyrillic) brings a question, and the answer is kept
+// for the file, so the next open asks nothing; a Western file asks nothing.
 TEST_F(BrowseRecordTest, AFirstOpenProposesTheCodePageItsTextsReadIn)
 {
     struct Case {
@@ -1784,7 +1785,7 @@ TEST_F(BrowseRecordTest, AFirstOpenProposesTheCodePageItsTextsReadIn)
         {"Chinese", "\xd0\xa1\xcb\xb5", "\xd6\xd0\xce\xc4\xca\xfd", "\xb1\xb1\xbe\xa9",
          CodePage::Gbk, "\xe4\xb8\xad\xe6\x96\x87\xe6\x95\xb0"},
         {"Cyrillic", "\xca\xed\xe8\xe3\xe8", "\xd1\xef\xe8\xf1\xee\xea", "\xcc\xee\xf1\xea\xe2\xe0",
-         std::nullopt, "\xc3\x91\xc3\xaf\xc3\xa8\xc3\xb1\xc3\xae\xc3\xaa"},
+         CodePage::Windows1251, "\xd0\xa1\xd0\xbf\xd0\xb8\xd1\x81\xd0\xbe\xd0\xba"},
         {"Western", "Romane", "Caf\xe9",
          "Gr\xf6\xdf"
          "e",
@@ -2943,6 +2944,39 @@ TEST_F(BrowseRecordTest, ReturnInTheOpenedFilterListChoosesTheFilterOnly)
     EXPECT_EQ(rows().size(), 2);
     EXPECT_TRUE(watch.nested().isEmpty()) << watch.nested().join(u' ').toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The find field takes what the database's code page has, however it
+// comes, searches for that, and says at the field what it left out.
+TEST_F(BrowseRecordTest, TheFindFieldLeavesOutWhatTheCodePageCannotHoldAndSaysSo)
+{
+    const QString file = writePdb({test::Record(1, {"\xcc\xee\xeb\xee\xea\xee", "", ""}),
+                                   test::Record(1, {"\xd5\xeb\xe5\xe1", "", ""})});
+    RememberCodePage(file, CodePage::Windows1251);
+    ASSERT_NE(open(file), nullptr);
+    FindBar *bar = showFindBar();
+    ASSERT_NE(bar, nullptr);
+    auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("Х\U0001F600леб"));
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("Хлеб"); }));
+    EXPECT_EQ(rows().at(selected()), QStringLiteral("Хлеб|"));
+    const QLabel *notice = ShownInputNotice(field);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->text(), QStringLiteral("Left out, as the database cannot store it: "
+                                             "“\U0001F600” U+1F600 (a character Windows-1251 "
+                                             "does not have)"));
+
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key(0x150), QStringLiteral("ő"), Qt::NoModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->text().contains(QStringLiteral("U+0151")); }));
+    EXPECT_EQ(field->text(), QStringLiteral("Хлеб"));
+    EXPECT_TRUE(field->hasFocus());
+    // A click on it takes it away, for what it covers.
+    QTest::mouseClick(ShownInputNotice(field), Qt::LeftButton);
+    EXPECT_EQ(ShownInputNotice(field), nullptr);
+    EXPECT_TRUE(messages.boxes().empty());
 }
 
 // Return and Insert in the find field are the field's own: Return finds

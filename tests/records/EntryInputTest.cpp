@@ -14,10 +14,14 @@
 #include "records/UpRecordForm.h"
 #include "support/RecordFixture.h"
 
+#include "widgets/InputNotice.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,11 +39,11 @@ using test::As;
 using test::ModalDriver;
 
 enum class Control { Field1, Notes, CategoryName, DatabaseName, FieldLabel };
-enum class Way { Typed, Pasted, Committed };
+enum class Way { Typed, Pasted, Committed, Dropped };
 
 const char *const kControlNames[] = {"Field1", "Notes", "CategoryName", "DatabaseName",
                                      "FieldLabel"};
-const char *const kWayNames[] = {"Typed", "Pasted", "Committed"};
+const char *const kWayNames[] = {"Typed", "Pasted", "Committed", "Dropped"};
 
 // A text as a failure message shows it.
 std::string Shown(const QString &text)
@@ -81,14 +85,39 @@ void Paste(QWidget &box, const QString &text)
         qobject_cast<QLineEdit *>(&box)->paste();
 }
 
+// Dragged from another program onto the box, where its cursor is.
+void Drop(QWidget &box, const QString &text)
+{
+    QMimeData mime;
+    mime.setText(text);
+    auto *notes = qobject_cast<NotesEdit *>(&box);
+    QWidget *target = notes ? notes->viewport() : &box;
+    const QRect cursor =
+        notes ? notes->cursorRect() : box.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint at = cursor.center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+}
+
 void Enter(QWidget &box, Way way, const QString &text)
 {
     switch (way) {
-    case Way::Typed:
-        // One key that carries the whole text, as a key without a key code
-        // of its own does.
-        QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, text, Qt::NoModifier);
+    case Way::Typed: {
+        // A key of a keyboard that has the character, or else one key that
+        // carries the whole text, as a key without a key code of its own.
+        const QList<uint> codes = text.toUcs4();
+        const Qt::Key key = codes.size() == 1 && QChar::isLetter(codes[0])
+                                ? Qt::Key(QChar::toUpper(codes[0]))
+                                : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, &box, key, text, Qt::NoModifier);
         break;
+    }
     case Way::Pasted:
         Paste(box, text);
         break;
@@ -98,7 +127,12 @@ void Enter(QWidget &box, Way way, const QString &text)
         QCoreApplication::sendEvent(&box, &commit);
         break;
     }
+    case Way::Dropped:
+        Drop(box, text);
+        break;
     }
+    // A line edit takes the storable part once it has put its text back.
+    QCoreApplication::processEvents();
 }
 
 void PressOkay(QWidget &window)
@@ -199,8 +233,8 @@ struct InputCase {
 
 const InputCase kInputCases[] = {
     {"Nul", QString(QChar(0)), nullptr, nullptr},
-    {"TextAroundNul", QStringLiteral("before") + QChar(0) + QStringLiteral("after"), nullptr,
-     nullptr},
+    {"TextAroundNul", QStringLiteral("before") + QChar(0) + QStringLiteral("after"), "beforeafter",
+     "beforeafter"},
     {"C0Control", QStringLiteral("\u0001"), nullptr, nullptr},
     {"Delete", QStringLiteral("\u007F"), nullptr, nullptr},
     {"C1ControlOfTheCodec", QStringLiteral("\u0081"), nullptr, nullptr},
@@ -270,11 +304,99 @@ TEST_P(EntryInputTest, InADoubleByteCodePageTakesItsCharactersOnly)
     expectStored(cases);
 }
 
+struct LeftOutCase {
+    const char *what;
+    QString input;
+    QString kept; // what goes in between "a" and "b"
+    const char *notice;
+};
+
+const LeftOutCase kLeftOutCases[] = {
+    {"Letter", QStringLiteral("ő"), QString(),
+     "Left out, as the database cannot store it: “ő” U+0151 (a character Windows-1251 does not "
+     "have)"},
+    {"BetweenLetters", QStringLiteral("zőz"), QStringLiteral("zz"),
+     "Left out, as the database cannot store it: “ő” U+0151 (a character Windows-1251 does not "
+     "have)"},
+    {"Emoji", QStringLiteral("я\U0001F600я"), QStringLiteral("яя"),
+     "Left out, as the database cannot store it: “\U0001F600” U+1F600 (a character Windows-1251 "
+     "does not have)"},
+    {"Nul", QStringLiteral("x") + QChar(0) + QStringLiteral("y"), QStringLiteral("xy"),
+     "Left out, as the database cannot store it: U+0000 (a control character)"},
+    {"Several", QStringLiteral("őж\U0001F600ő") + QChar(0), QStringLiteral("ж"),
+     "Left out, as the database cannot store them: “ő” U+0151 (a character Windows-1251 does not "
+     "have), “\U0001F600” U+1F600 (a character Windows-1251 does not have), U+0000 (a control "
+     "character)"},
+};
+
+// In a Cyrillic database, what the code page has goes in, however it comes,
+// and a balloon at the control names what was left out and why.
+TEST_P(EntryInputTest, LeavesOutWhatTheCodePageCannotHoldAndSaysSoAtTheControl)
+{
+    const auto [control, way] = GetParam();
+    SetDatabaseCodePage(CodePage::Windows1251);
+    for (const LeftOutCase &c : kLeftOutCases) {
+        SCOPED_TRACE(c.what);
+        // A key carries one character, or text that begins with a printable one.
+        if (way == Way::Typed && c.input.startsWith(QChar(0)))
+            continue;
+        const QString expected = QStringLiteral("a") + c.kept + QStringLiteral("b");
+        const std::string stored = run(control, "ab", [&](QWidget &box) {
+            QTest::keyClick(&box, Qt::Key_Home);
+            QTest::keyClick(&box, Qt::Key_Right);
+            EXPECT_EQ(ShownInputNotice(&box), nullptr);
+            auto *notes = qobject_cast<NotesEdit *>(&box);
+            Enter(box, way, c.input);
+            EXPECT_EQ(TextOf(box), Shown(expected));
+            EXPECT_TRUE(box.hasFocus());
+            const QLabel *notice = ShownInputNotice(&box);
+            ASSERT_NE(notice, nullptr);
+            EXPECT_EQ(notice->text().toStdString(), c.notice);
+            // Below the control, or in the notes box below the cursor's line.
+            const QPoint below =
+                notes ? notes->viewport()->mapToGlobal(notes->cursorRect().bottomLeft())
+                      : box.mapToGlobal(QPoint(0, box.height() - 1));
+            EXPECT_EQ(notice->frameGeometry().top(), below.y() + 1);
+            EXPECT_GE(notice->frameGeometry().left(), box.mapToGlobal(QPoint(0, 0)).x());
+            EXPECT_LT(notice->frameGeometry().left(), box.mapToGlobal(QPoint(box.width(), 0)).x());
+            // It takes no key: typing goes on in the control.
+            QTest::keyClick(&box, Qt::Key_End);
+            QTest::keyClicks(&box, QStringLiteral("k"));
+            EXPECT_EQ(TextOf(box), Shown(expected + QStringLiteral("k")));
+        });
+        std::string bytes;
+        ASSERT_TRUE(ToAnsi(expected + QStringLiteral("k"), &bytes));
+        EXPECT_EQ(test::Escaped(stored), test::Escaped(bytes));
+        EXPECT_TRUE(messages.boxes().empty());
+    }
+}
+
+// Undo takes back what went in of a paste as one step, and what was there
+// before stays undoable.
+TEST_F(EntryTest, UndoTakesBackTheStorablePartOfAPaste)
+{
+    SetDatabaseCodePage(CodePage::Windows1251);
+    for (const Control control : {Control::Field1, Control::Notes}) {
+        SCOPED_TRACE(kControlNames[int(control)]);
+        const std::string stored = run(control, "ab", [&](QWidget &box) {
+            QTest::keyClick(&box, Qt::Key_End);
+            QTest::keyClicks(&box, QStringLiteral("c"));
+            Enter(box, Way::Pasted, QStringLiteral("zőz"));
+            EXPECT_EQ(TextOf(box), Shown(QStringLiteral("abczz")));
+            QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(TextOf(box), Shown(QStringLiteral("abc")));
+            QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(TextOf(box), Shown(QStringLiteral("ab")));
+        });
+        EXPECT_EQ(stored, "ab");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryControl, EntryInputTest,
     ::testing::Combine(::testing::Values(Control::Field1, Control::Notes, Control::CategoryName,
                                          Control::DatabaseName, Control::FieldLabel),
-                       ::testing::Values(Way::Typed, Way::Pasted, Way::Committed)),
+                       ::testing::Values(Way::Typed, Way::Pasted, Way::Committed, Way::Dropped)),
     [](const ::testing::TestParamInfo<std::tuple<Control, Way>> &info) {
         return std::string(kControlNames[int(std::get<0>(info.param))]) +
                kWayNames[int(std::get<1>(info.param))];

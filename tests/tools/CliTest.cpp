@@ -11,6 +11,8 @@
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
 #include "messages/Warnings.h"
+#include "platform/FileCodePage.h"
+#include "platform/TextCodec.h"
 #include "store/Document.h"
 #include "support/TestSupport.h"
 
@@ -216,6 +218,7 @@ TEST_F(CliTest, InfoListsNameLabelsCategoriesAndCounts)
     EXPECT_EQ(run.out, Utf8("Name: Books\n"
                             "Field 1: Title\n"
                             "Field 2: Author\n"
+                            "Code page: windows-1252 (the default)\n"
                             "Categories:\n"
                             "  Unfiled: 1\n"
                             "  Fiction: 2\n"
@@ -750,6 +753,7 @@ TEST_F(CliTest, ImportTakesTheLabelsFromOptionsAndTheLongestTexts)
     EXPECT_EQ(cli({"info", path("out.pdb")}).out,
               Bytes("Name: " + std::string(32, 'n') +
                     "\nField 1: First label 1234\nField 2: \n"
+                    "Code page: windows-1252 (the default)\n"
                     "Categories:\n  Unfiled: 0\n  " +
                     std::string(16, 'k') + ": 1\nRecords: 1\n"));
     EXPECT_EQ(cli({"export", path("out.pdb")}).out,
@@ -1190,7 +1194,8 @@ TEST_F(CliTest, EncodingReadsTheTextsAndTheJsonNamesItsCodePage)
     EXPECT_EQ(json["codePage"].toString(), "shift_jis");
     EXPECT_EQ(json["records"].toArray()[0].toObject()["field1"].toString(),
               QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"));
-    EXPECT_EQ(QJsonDocument::fromJson(cli({"export", file, "--format", "json"}).out)
+    EXPECT_EQ(QJsonDocument::fromJson(
+                  cli({"export", file, "--format", "json", "--encoding", "windows-1252"}).out)
                   .object()["codePage"]
                   .toString(),
               "windows-1252");
@@ -1205,6 +1210,100 @@ TEST_F(CliTest, EncodingReadsTheTextsAndTheJsonNamesItsCodePage)
     EXPECT_EQ(big5.status, 1);
     EXPECT_TRUE(big5.err.contains("which Big5 cannot hold")) << big5.err.toStdString();
     EXPECT_FALSE(exists("big5.pdb"));
+}
+
+// Without --encoding the program shows a file's texts as the window does:
+// in the code page chosen for it there, else in the one the window would
+// propose, and info says which one and why.
+TEST_F(CliTest, WithoutEncodingTheCodePageIsTheWindowsForThatFile)
+{
+    const TextCodec &cyrillic = TextCodec::Of(CodePage::Windows1251);
+    auto inCyrillic = [&](const char *text) {
+        std::string bytes;
+        EXPECT_TRUE(cyrillic.encode(QString::fromUtf8(text), &bytes)) << text;
+        return bytes;
+    };
+    auto database = [&](const char *name, bool labels, std::vector<TestRecord> records) {
+        AppInfoBlock info = SampleAppInfo();
+        if (labels) {
+            info.setFieldLabel1(inCyrillic("Товар"));
+            info.setFieldLabel2(inCyrillic("Количество"));
+        }
+        info.setCategoryLabel(1, inCyrillic("Еда"));
+        DbHeader header = SampleHeader();
+        SetDatabaseName(header, inCyrillic(name));
+        return Bytes(BuildPdb(header, info, std::move(records)));
+    };
+    const QString shopping = write(
+        "shopping.pdb", database("Покупки", true,
+                                 {Record(1, {inCyrillic("Хлеб"), inCyrillic("две буханки"), ""}),
+                                  Record(1, {inCyrillic("Молоко"), "1", ""})}));
+    // Too few letters to tell: the window proposes nothing for these.
+    const QByteArray briefBytes = database("Да", false, {Record(1, {"x", "y", ""})});
+    const QString brief = write("brief.pdb", briefBytes);
+    const QString unchosen = write("unchosen.pdb", briefBytes);
+    const QString western = write("books.pdb", Bytes(SampleFile()));
+    RememberCodePage(brief, CodePage::Windows1251);
+
+    struct Case {
+        const char *what;
+        QStringList arguments; // after the command and the file
+        QString file;
+        const char *page;     // the info line
+        const char *category; // category 1 as shown
+    };
+    const Case cases[] = {
+        {"Guessed",
+         {},
+         shopping,
+         "Code page: windows-1251 (guessed from its texts; --encoding chooses another)",
+         "Еда"},
+        {"Remembered",
+         {},
+         brief,
+         "Code page: windows-1251 (as chosen for this file in Corvane)",
+         "Еда"},
+        {"RememberedByRelativePath",
+         {},
+         QStringLiteral("brief.pdb"),
+         "Code page: windows-1251 (as chosen for this file in Corvane)",
+         "Еда"},
+        {"OptionOverRemembered",
+         {"--encoding", "windows-1252"},
+         brief,
+         "Code page: windows-1252 (as --encoding names it)",
+         "Åäà"},
+        {"TooShortToGuess", {}, unchosen, "Code page: windows-1252 (the default)", "Åäà"},
+        {"Western", {}, western, "Code page: windows-1252 (the default)", "Fiction"},
+    };
+    // The program as a person runs it, reading the settings file the window
+    // wrote.
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    auto run = [&](const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        process.setProcessEnvironment(environment);
+        process.setProgram(QStringLiteral(CORVANE_CLI_PATH));
+        process.setArguments(arguments);
+        process.setWorkingDirectory(dir());
+        process.start();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString category = QString::fromUtf8(c.category);
+        const QString info = run(QStringList{"info", c.file} + c.arguments);
+        EXPECT_TRUE(info.contains(QString::fromUtf8(c.page) + u'\n')) << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("  ") + category + QStringLiteral(": ")))
+            << info.toStdString();
+        const QString csv = run(QStringList{"export", c.file} + c.arguments);
+        EXPECT_TRUE(csv.contains(u'\n' + category + u',')) << csv.toStdString();
+    }
+    // Nothing was remembered for the file the guess read.
+    EXPECT_FALSE(RememberedCodePage(shopping));
 }
 
 // A small import file that each refusal case breaks in one place. Its
@@ -1234,8 +1333,9 @@ TEST_F(CliTest, ImportOfJsonWithoutCategoryCodesFilesByIndex)
     const CliRun run = cli({"import", json, "-o", path("out.pdb")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     EXPECT_EQ(cli({"info", path("out.pdb")}).out,
-              Utf8("Name: List\nField 1: A\nField 2: B\nCategories:\n  Unfiled: 1\n  Work: 1\n"
-                   "Records: 2\n"));
+              Utf8("Name: List\nField 1: A\nField 2: B\n"
+                   "Code page: windows-1252 (the default)\n"
+                   "Categories:\n  Unfiled: 1\n  Work: 1\nRecords: 2\n"));
 }
 
 // What a save keeps of the header and the AppInfo block comes from the JSON
@@ -1672,8 +1772,11 @@ protected:
         };
         EXPECT_EQ(kept(copy.info), kept(before.info));
 
+        // CSV does not say its code page: the import is told the one the
+        // export chose.
         ASSERT_TRUE(run({"export", source, "-o", path("first.csv")}));
-        ASSERT_TRUE(run({"import", path("first.csv"), "-o", path("csv.pdb")}));
+        ASSERT_TRUE(run({"import", path("first.csv"), "-o", path("csv.pdb"), "--encoding",
+                         first["codePage"].toString()}));
         ListContents csv;
         ASSERT_TRUE(ReadListFile(path("csv.pdb").toStdString(), &csv).loaded);
         EXPECT_EQ(RemoveTrailingBlanks(csv.info.fieldLabel1()),
@@ -1719,7 +1822,10 @@ TEST_F(CliRoundTripTest, EachByteOfAFieldOrNoteComesBackOrIsRefusedByName)
             for (const char *format : {"json", "csv"}) {
                 SCOPED_TRACE(format);
                 const QString exported = path(QStringLiteral("first.") + format);
-                ASSERT_EQ(cli({"export", source, "--format", format, "-o", exported}).status, 0);
+                ASSERT_EQ(cli({"export", source, "--format", format, "-o", exported, "--encoding",
+                               "windows-1252"})
+                              .status,
+                          0);
                 QFile::remove(path("copy.pdb"));
                 const CliRun imported = cli({"import", exported, "-o", path("copy.pdb")});
                 if (!ImportableByte(byte, note)) {
