@@ -2,8 +2,8 @@
 #pragma once
 
 #include "format/Categories.h"
+#include "records/BrowserWorkFile.h"
 #include "records/UpRecord.h"
-#include "records/WorkingFile.h"
 #include "rows/BrowseRows.h"
 #include "rows/RecordSearch.h"
 #include "widgets/DialogLayout.h"
@@ -115,7 +115,7 @@ private:
 
     Document &m_doc;
     ProgramSettings &m_settings;
-    WorkingFile m_workingFile;
+    BrowserWorkFile m_workingFile;
     QWidget *m_content = nullptr;
     QTreeView *m_list = nullptr;
     BrowseRows *m_rows = nullptr;

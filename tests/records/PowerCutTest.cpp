@@ -6,7 +6,7 @@
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
 #include "platform/ProgramEnd.h"
-#include "records/WorkingFile.h"
+#include "records/BrowserWorkFile.h"
 #include "store/Document.h"
 #include "support/TestPdb.h"
 #include "support/TestSupport.h"
@@ -221,7 +221,7 @@ TEST_F(PowerCutTest, TheNextStartRecoversEverySyncedEditOrKeepsTheFileAsideAndSa
                 ScriptedMessages messages; // every question answered by its default, Yes
                 ProgramEndRecorder end;
                 Document doc;
-                WorkingFile working(doc);
+                BrowserWorkFile working(doc);
                 const bool made = working.make();
                 const bool held = made && working.hold();
                 if (held && working.recovered())
