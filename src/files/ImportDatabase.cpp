@@ -26,9 +26,12 @@ bool NewDatabase(Document &doc, const SetupDialog &setupDialog)
     FillNewDatabase(doc);
     // Without a dialog nobody confirmed the new database.
     const bool confirmed = setupDialog ? setupDialog(doc) : false;
-    SetDatabaseName(doc.dbHeader, DatabaseName(doc.dbHeader));
-    doc.appInfoBlock.setFieldLabel1(doc.appInfoBlock.fieldLabel1());
-    doc.appInfoBlock.setFieldLabel2(doc.appInfoBlock.fieldLabel2());
+    DbHeader header = doc.header();
+    AppInfoBlock info = doc.appInfo();
+    SetDatabaseName(header, DatabaseName(header));
+    info.setFieldLabel1(info.fieldLabel1());
+    info.setFieldLabel2(info.fieldLabel2());
+    doc.setImages(header, info);
     return confirmed;
 }
 
@@ -40,12 +43,12 @@ constexpr std::size_t kGuessRecords = 500;
 // One that reads as Windows-1252 stays so and asks nothing.
 void ChooseFirstCodePage(Document &doc, std::vector<std::string> texts)
 {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName));
-    texts.push_back(DatabaseName(doc.dbHeader));
-    texts.push_back(doc.appInfoBlock.fieldLabel1());
-    texts.push_back(doc.appInfoBlock.fieldLabel2());
+    const QString path = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName()));
+    texts.push_back(DatabaseName(doc.header()));
+    texts.push_back(doc.appInfo().fieldLabel1());
+    texts.push_back(doc.appInfo().fieldLabel2());
     for (std::size_t k = 1; k < kCategoryCount; ++k)
-        texts.push_back(doc.appInfoBlock.categoryLabel(k));
+        texts.push_back(doc.appInfo().categoryLabel(k));
     const std::optional<CodePage> guess = GuessCodePage(texts);
     if (!guess)
         return;
@@ -74,11 +77,7 @@ namespace {
 bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog &setupDialog,
                   const AddedRecord &added)
 {
-    doc.dbHeader = DbHeader();
-    doc.appInfoBlock = AppInfoBlock();
-    doc.pdbFileName.clear();
-    doc.pdbFileSize = 0;
-    doc.pdbFileOpen = false;
+    doc.forgetFile();
 
     if (source.newDatabase)
         doc.setCodePage(NewDatabaseCodePage());
@@ -90,7 +89,7 @@ bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog
         return NewDatabase(doc, setupDialog);
 
     if (!source.fileToOpen.empty()) {
-        doc.pdbFileName = source.fileToOpen;
+        doc.setPdbFileName(source.fileToOpen);
     } else {
         FileDialogRequest request;
         request.kind = FileDialogRequest::Open;
@@ -101,11 +100,11 @@ bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog
         QString path;
         if (!AskFileName(request, &path))
             return false;
-        doc.pdbFileName = QFile::encodeName(path).toStdString();
+        doc.setPdbFileName(QFile::encodeName(path).toStdString());
     }
 
     const std::optional<CodePage> remembered =
-        RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName)));
+        RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName())));
     doc.setCodePage(remembered.value_or(CodePage::Windows1252));
     std::vector<std::string> sample;
     std::optional<ImportResult> result;
@@ -121,7 +120,7 @@ bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog
                 added(record);
         });
     }
-    ShowImportNotices(result->notices, doc.pdbFileName);
+    ShowImportNotices(result->notices, doc.pdbFileName());
     if (result->loaded && !remembered)
         ChooseFirstCodePage(doc, std::move(sample));
     return result->loaded;
@@ -138,14 +137,14 @@ bool ImportDatabase(Document &doc, const DatabaseSource &source, const SetupDial
     // them on the disk with it.
     const bool fromFile = !source.newDatabase;
     if (fromFile)
-        doc.work.setDurable(false);
+        doc.work().setDurable(false);
     const bool loaded = LoadDatabase(doc, source, setupDialog, added);
     // From here a crash leaves a store that gives the whole database back. A
     // store that cannot keep it fails the edits too, and says so there.
     if (loaded)
         KeepDocument(doc);
     if (fromFile)
-        doc.work.setDurable(true);
+        doc.work().setDurable(true);
     return loaded;
 }
 

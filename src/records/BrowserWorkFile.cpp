@@ -14,9 +14,9 @@ namespace corvane {
 
 bool BrowserWorkFile::make()
 {
-    m_doc.workFileName = "arbeit.tps";
-    Work &work = m_doc.work;
-    work.setFileName(m_doc.workFileName);
+    m_doc.setWorkFileName("arbeit.tps");
+    Work &work = m_doc.work();
+    work.setFileName(m_doc.workFileName());
     // What a run that never closed left behind is not replaced unasked.
     const LeftStore left = work.probeLeft();
     if (left.state == LeftStore::State::Damaged)
@@ -34,7 +34,7 @@ bool BrowserWorkFile::make()
 // back whole from it is offered as the records of a store taken over.
 bool BrowserWorkFile::makeBesideDamaged()
 {
-    Work &work = m_doc.work;
+    Work &work = m_doc.work();
     std::string keptName;
     if (!work.keepAside(&keptName)) {
         ReportDamagedWorkFileStays(work);
@@ -60,18 +60,18 @@ bool BrowserWorkFile::makeBesideDamaged()
 
 void BrowserWorkFile::showCreateError() const
 {
-    const StoreError &error = m_doc.work.lastError();
+    const StoreError &error = m_doc.work().lastError();
     const bool system = error.number == kErrFileSystem;
     const std::string text = RemoveTrailingBlanks(system ? error.osText : error.text) +
                              "\n\r\n\r(" + std::to_string(system ? error.osNumber : error.number) +
-                             ") " + m_doc.workFileName;
+                             ") " + m_doc.workFileName();
     ShowMessage(QString(), MsgIcon::None, FromAnsi(text));
 }
 
 void BrowserWorkFile::remove(bool report)
 {
-    if (m_doc.workOpenCount == 0 && !m_doc.work.remove() && report && m_made)
-        ReportWorkFileLeft(m_doc.work);
+    if (m_doc.storeHolders() == 0 && !m_doc.work().remove() && report && m_made)
+        ReportWorkFileLeft(m_doc.work());
 }
 
 } // namespace corvane

@@ -47,7 +47,7 @@ bool CategoryStep::carryOut(bool forward, Document &doc, BrowseRecordWindow &bro
     // for an add taken back, which held none); an undone delete shows the
     // records it takes back out of Unfiled.
     const bool deletion = m_change.kind == CategoryChange::Kind::Delete;
-    const bool gone = doc.appInfoBlock.categoryFree(m_change.code - 1u);
+    const bool gone = doc.appInfo().categoryFree(m_change.code - 1u);
     std::uint8_t shown = browser.currentCategory();
     if (shown == m_change.code && gone)
         shown = deletion ? kCategoryUnfiled : kCategoryAll;

@@ -87,7 +87,7 @@ bool RecordHistory::step(bool forward)
     if (done) {
         m_index = forward ? m_index + 1 : m_index - 1;
     } else {
-        const int error = m_doc.work.lastError().number;
+        const int error = m_doc.work().lastError().number;
         if (error == kErrRecordNotFound || error == kErrNotFreed) {
             // Offered again it would fail again, and so would every step
             // that builds on it: a redo on the steps after it, an undo on

@@ -3,6 +3,7 @@
 
 #include "print/PrintOptionsDialog.h"
 #include "rows/BrowseRows.h"
+#include "support/DocumentImages.h"
 #include "support/PdfText.h"
 #include "support/RecordFixture.h"
 
@@ -18,7 +19,7 @@ class PrintRecordsTest : public RecordTest {};
 // filter's name, with no browser window anywhere.
 TEST_F(PrintRecordsTest, PdfHoldsTheRowsHandedToItWithNoWindowShown)
 {
-    SetDatabaseName(doc.dbHeader, "Books");
+    test::SetName(doc, "Books");
     const std::int64_t dune = addRecord(4, "Dune", "Herbert", "desert");
     addRecord(4, "Alps", "Walker", "snow");
     const std::int64_t emma = addRecord(4, "Emma", "Austen");
@@ -47,8 +48,8 @@ TEST_F(PrintRecordsTest, PdfHoldsTheRowsHandedToItWithNoWindowShown)
         BrowseRows shown;
         std::vector<BrowseRow> rows;
         for (const std::int64_t position : c.positions) {
-            ASSERT_TRUE(doc.work.reget(position));
-            const WorkRecord &r = doc.work.buffer();
+            ASSERT_TRUE(doc.work().reget(position));
+            const WorkRecord &r = doc.work().buffer();
             rows.push_back(MakeBrowseRow(r.field1, r.field2, r.catNr, position));
         }
         shown.setRows(std::move(rows));
