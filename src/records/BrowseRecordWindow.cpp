@@ -132,6 +132,7 @@ BrowseRecordWindow::BrowseRecordWindow(Document &doc, ProgramSettings &settings,
     connect(m_sort, &QPushButton::clicked, this, &BrowseRecordWindow::toggleSortOrder);
     connect(m_categories, &QComboBox::currentIndexChanged, this,
             &BrowseRecordWindow::chooseCategory);
+    connect(&m_doc, &Document::categoriesChanged, this, &BrowseRecordWindow::followCategoryNames);
 
     setTabOrder(m_list, m_categories);
 
@@ -226,6 +227,7 @@ void BrowseRecordWindow::showLabels()
 
 void BrowseRecordWindow::buildCategoryChoices()
 {
+    m_choicesBehind = false;
     m_choices = SortedCategories(m_doc.appInfo());
     m_choices.insert(m_choices.begin(), {"All", kCategoryAll});
     m_choices.push_back({"Unfiled", kCategoryUnfiled});
@@ -283,10 +285,21 @@ void BrowseRecordWindow::chooseCategory(int index)
     fillBrowseRows();
 }
 
+// A window of ours on top, such as the category editor, rebuilds the list
+// itself when it ends; the open builds it once its window shows.
+void BrowseRecordWindow::followCategoryNames()
+{
+    if (m_windowOpened && !m_closed && !ModalWindowOpen())
+        buildCategoryChoices();
+    else
+        m_choicesBehind = true;
+}
+
 void BrowseRecordWindow::followCategories(std::uint8_t category)
 {
     KeepDocument(m_doc);
-    buildCategoryChoices();
+    if (m_choicesBehind)
+        buildCategoryChoices();
     selectCategory(category);
     fillBrowseRows();
 }

@@ -94,6 +94,7 @@ protected:
 
 private:
     void buildCategoryChoices();
+    void followCategoryNames();
     void selectFilterRow();
     void selectCategory(std::uint8_t category);
     void chooseCategory(int index);
@@ -134,6 +135,7 @@ private:
     DialogLayout m_layout;
 
     std::vector<NamedCategory> m_choices;
+    bool m_choicesBehind = false; // the document's names changed since the list was built
     int m_sortOrder = 1;
     int m_filterRow = 0;
     std::uint8_t m_currentCategory = 0;

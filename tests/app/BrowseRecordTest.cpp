@@ -731,6 +731,32 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfACategoryEditBringTheLabelAndTheMovedRecor
     }
 }
 
+// The filter's list follows the document's category names, whoever changes
+// them, in their sorted place.
+TEST_F(BrowseRecordTest, TheCategoryListFollowsTheDocumentsNames)
+{
+    struct Case {
+        const char *what;
+        std::uint8_t code;
+        const char *name;
+        QStringList choices;
+    };
+    const Case cases[] = {
+        {"added", 6, "Art", {"All", "Art", "Fiction", "Travel", "Unfiled", "Edit Categories..."}},
+        {"renamed", 2, "Zoo", {"All", "Art", "Travel", "Zoo", "Unfiled", "Edit Categories..."}},
+        {"freed", 6, "", {"All", "Travel", "Zoo", "Unfiled", "Edit Categories..."}},
+    };
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.setCategoryName(c.code, c.name);
+        EXPECT_EQ(choices(), c.choices);
+    }
+    doc.dropChanges();
+    browser()->close();
+    settle();
+}
+
 TEST_F(BrowseRecordTest, TheUndoHistoryEndsWithTheDatabase)
 {
     auto *undo = frame->findChild<QAction *>(QStringLiteral("editUndo"));
