@@ -182,7 +182,6 @@ bool BrowseRecordWindow::start(QMdiArea *area, const DatabaseSource &source)
         return false;
     }
     keepImportedRows(std::move(imported));
-    m_history->begin();
 
     if (area)
         area->addSubWindow(this);
@@ -566,7 +565,6 @@ void BrowseRecordWindow::runCloseSteps()
     if (m_closed || ProgramEnding())
         return;
     m_closed = true;
-    m_history->clear();
     m_workingFile.release();
     if (m_windowOpened) {
         WriteSetting(kListFormatKey, listFormat());

@@ -12,6 +12,10 @@ RecordHistory::RecordHistory(Document &doc, BrowseRecordWindow &browser)
     : QObject(&browser), m_doc(doc), m_browser(browser)
 {
     setObjectName(QStringLiteral("recordHistory"));
+    // The steps are of one opened database: they start as it opens in the
+    // browser's window and go with its close.
+    connect(&doc, &Document::opened, this, &RecordHistory::begin);
+    connect(&doc, &Document::closed, this, &RecordHistory::clear);
 }
 
 RecordHistory::~RecordHistory() = default;
