@@ -10,16 +10,14 @@ namespace corvane::test {
 
 // A test's setup writes the document's images as a file or a person would
 // have left them; the document hands them out read-only.
-template <typename Edit>
-void EditHeader(Document &doc, Edit edit)
+template <typename Edit> void EditHeader(Document &doc, Edit edit)
 {
     DbHeader header = doc.header();
     edit(header);
     doc.setHeader(header);
 }
 
-template <typename Edit>
-void EditAppInfo(Document &doc, Edit edit)
+template <typename Edit> void EditAppInfo(Document &doc, Edit edit)
 {
     AppInfoBlock info = doc.appInfo();
     edit(info);
