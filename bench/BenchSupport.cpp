@@ -22,9 +22,9 @@ std::string BenchText(std::mt19937 &rng, std::size_t maxLength)
 
 void OpenBenchStore(Document &doc, const QTemporaryDir &dir, const QString &fileName)
 {
-    doc.workFileName = QDir(dir.path()).filePath(fileName).toStdString();
-    doc.work.setFileName(doc.workFileName);
-    if (!doc.work.create() || !doc.work.open())
+    doc.setWorkFileName(QDir(dir.path()).filePath(fileName).toStdString());
+    doc.work().setFileName(doc.workFileName());
+    if (!doc.work().create() || !doc.work().open())
         std::abort();
 }
 

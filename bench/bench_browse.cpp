@@ -84,27 +84,27 @@ Work &FilledStore(int records)
     static std::map<int, std::unique_ptr<Document>> stores;
     std::unique_ptr<Document> &doc = stores[records];
     if (doc)
-        return doc->work;
+        return doc->work();
     doc = std::make_unique<Document>();
     OpenBenchStore(*doc, dir, QStringLiteral("browse%1.tps").arg(records));
     FieldTexts texts(static_cast<unsigned>(records));
     std::vector<std::string> seen1;
     std::vector<std::string> seen2;
-    if (!doc->work.beginBatch())
+    if (!doc->work().beginBatch())
         std::abort();
     for (int i = 0; i < records; ++i) {
-        doc->work.clearBuffer();
-        WorkRecord &r = doc->work.buffer();
+        doc->work().clearBuffer();
+        WorkRecord &r = doc->work().buffer();
         r.catNr = texts.category();
         r.field1 = texts.next(seen1);
         r.field2 = texts.next(seen2);
         r.notes = BenchText(texts.rng(), 200);
-        if (!doc->work.add())
+        if (!doc->work().add())
             std::abort();
     }
-    if (!doc->work.endBatch())
+    if (!doc->work().endBatch())
         std::abort();
-    return doc->work;
+    return doc->work();
 }
 
 std::vector<BrowseRow> SortedRows(int records)

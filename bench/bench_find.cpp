@@ -42,7 +42,7 @@ FindStore &TheStore()
         return store;
     store.doc = std::make_unique<Document>();
     OpenBenchStore(*store.doc, dir, QStringLiteral("find.tps"));
-    Work &work = store.doc->work;
+    Work &work = store.doc->work();
     std::mt19937 rng(5);
     std::uniform_int_distribution<std::size_t> noteLength(200, 4000);
     if (!work.beginBatch())
@@ -77,7 +77,7 @@ void BM_FindPassInMemory(benchmark::State &state)
 {
     FindStore &store = TheStore();
     RecordSearch search;
-    if (!search.refresh(store.doc->work))
+    if (!search.refresh(store.doc->work()))
         std::abort();
     for (auto _ : state) {
         const RecordSearch::Needle needle = RecordSearch::Prepare(kAbsent);
@@ -93,7 +93,7 @@ void BM_FindNextInMemory(benchmark::State &state)
 {
     FindStore &store = TheStore();
     RecordSearch search;
-    if (!search.refresh(store.doc->work))
+    if (!search.refresh(store.doc->work()))
         std::abort();
     std::size_t start = 0;
     for (auto _ : state) {
@@ -111,7 +111,7 @@ void BM_FindRowsAndOutsideInMemory(benchmark::State &state)
 {
     FindStore &store = TheStore();
     RecordSearch search;
-    if (!search.refresh(store.doc->work))
+    if (!search.refresh(store.doc->work()))
         std::abort();
     std::vector<BrowseRow> rows;
     for (const std::int64_t position : store.positions)
@@ -133,7 +133,7 @@ void BM_FindRefresh(benchmark::State &state)
     FindStore &store = TheStore();
     for (auto _ : state) {
         RecordSearch search;
-        if (!search.refresh(store.doc->work))
+        if (!search.refresh(store.doc->work()))
             std::abort();
         benchmark::DoNotOptimize(&search);
     }
@@ -143,7 +143,7 @@ void BM_FindRefresh(benchmark::State &state)
 // How each search ran before: a pass over the store converting each text.
 void BM_FindPassOverTheStore(benchmark::State &state)
 {
-    Work &work = TheStore().doc->work;
+    Work &work = TheStore().doc->work();
     for (auto _ : state) {
         int found = 0;
         const bool batch = work.beginBatch();

@@ -35,22 +35,22 @@ QString MakeDatabase(const QTemporaryDir &dir, int records)
     OpenBenchStore(doc, dir);
     FillNewDatabase(doc);
     std::mt19937 rng(7);
-    doc.work.beginBatch();
+    doc.work().beginBatch();
     for (int i = 0; i < records; ++i) {
-        doc.work.clearBuffer();
-        WorkRecord &r = doc.work.buffer();
+        doc.work().clearBuffer();
+        WorkRecord &r = doc.work().buffer();
         r.catNr = static_cast<std::uint8_t>(i % 3 == 0 ? 98 : 2 + i % 15);
         r.field1 = BenchText(rng, 30);
         r.field2 = BenchText(rng, 30);
         r.notes = BenchText(rng, 200);
-        doc.work.add();
+        doc.work().add();
     }
-    doc.work.endBatch();
-    doc.pdbFileName = LocalName(path);
+    doc.work().endBatch();
+    doc.setPdbFileName(LocalName(path));
     if (!SaveListFile(doc, false, {}).written)
         std::abort();
-    doc.work.close();
-    doc.work.remove();
+    doc.work().close();
+    doc.work().remove();
     return path;
 }
 
@@ -70,11 +70,11 @@ void BM_Import(benchmark::State &state)
         state.PauseTiming();
         Document doc;
         OpenBenchStore(doc, BenchDir());
-        doc.pdbFileName = LocalName(path);
+        doc.setPdbFileName(LocalName(path));
         state.ResumeTiming();
         const bool loaded = LoadListFile(doc).loaded;
         state.PauseTiming();
-        doc.work.close();
+        doc.work().close();
         state.ResumeTiming();
         if (!loaded) {
             state.SkipWithError("import failed");
@@ -91,17 +91,17 @@ void BM_Export(benchmark::State &state)
     const QString path = MakeDatabase(BenchDir(), records);
     Document doc;
     OpenBenchStore(doc, BenchDir());
-    doc.pdbFileName = LocalName(path);
+    doc.setPdbFileName(LocalName(path));
     if (!LoadListFile(doc).loaded)
         state.SkipWithError("import failed");
-    doc.pdbFileName = LocalName(BenchDir().filePath(QStringLiteral("out.pdb")));
+    doc.setPdbFileName(LocalName(BenchDir().filePath(QStringLiteral("out.pdb"))));
     for (auto _ : state) {
         if (!SaveListFile(doc, false, {}).written) {
             state.SkipWithError("export failed");
             break;
         }
     }
-    doc.work.close();
+    doc.work().close();
     CountRecords(state, records);
 }
 

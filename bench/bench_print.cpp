@@ -57,7 +57,7 @@ PrintStore &TheStore(int maxNote)
         return store;
     store.doc = std::make_unique<Document>();
     OpenBenchStore(*store.doc, BenchDir(), QStringLiteral("print%1.tps").arg(maxNote));
-    Work &work = store.doc->work;
+    Work &work = store.doc->work();
     std::mt19937 rng(7);
     std::uniform_int_distribution<std::size_t> noteLength(200 * maxNote / 4000, maxNote);
     if (!work.beginBatch())
@@ -90,7 +90,7 @@ PrintJob TheJob(int maxNote)
                  QStringLiteral("Field 1"),
                  QStringLiteral("Field 2"),
                  {}};
-    if (!ReadPrintRecords(store.doc->work, store.rows, &job.records))
+    if (!ReadPrintRecords(store.doc->work(), store.rows, &job.records))
         std::abort();
     return job;
 }
@@ -119,7 +119,7 @@ void BM_PrintReadRecords(benchmark::State &state)
     PrintStore &store = TheStore(int(state.range(0)));
     for (auto _ : state) {
         std::vector<PrintRecord> records;
-        if (!ReadPrintRecords(store.doc->work, store.rows, &records))
+        if (!ReadPrintRecords(store.doc->work(), store.rows, &records))
             std::abort();
         benchmark::DoNotOptimize(records.data());
     }

@@ -75,10 +75,10 @@ void BM_StoreBulkAdd(benchmark::State &state)
         Document doc;
         OpenBenchStore(doc, BenchDir());
         state.ResumeTiming();
-        const bool added = AddAll(doc.work, records, state.range(1) != 0);
+        const bool added = AddAll(doc.work(), records, state.range(1) != 0);
         state.PauseTiming();
-        doc.work.close();
-        fileSize = QFileInfo(QString::fromStdString(doc.workFileName)).size();
+        doc.work().close();
+        fileSize = QFileInfo(QString::fromStdString(doc.workFileName())).size();
         state.ResumeTiming();
         if (!added) {
             state.SkipWithError("add failed");
@@ -94,14 +94,14 @@ void OpenFilledStore(Document &doc, int count)
 {
     const QString fileName = QStringLiteral("filled%1.tps").arg(count);
     if (QFileInfo::exists(QDir(BenchDir().path()).filePath(fileName))) {
-        doc.workFileName = QDir(BenchDir().path()).filePath(fileName).toStdString();
-        doc.work.setFileName(doc.workFileName);
-        if (!doc.work.open())
+        doc.setWorkFileName(QDir(BenchDir().path()).filePath(fileName).toStdString());
+        doc.work().setFileName(doc.workFileName());
+        if (!doc.work().open())
             std::abort();
         return;
     }
     OpenBenchStore(doc, BenchDir(), fileName);
-    if (!AddAll(doc.work, BenchRecords(count)))
+    if (!AddAll(doc.work(), BenchRecords(count)))
         std::abort();
 }
 
@@ -117,16 +117,17 @@ void BM_StoreReadRecords(benchmark::State &state)
     const Work::ReadOrder order = OrderOf(state);
     for (auto _ : state) {
         std::size_t bytes = 0;
-        const bool read = doc.work.readRecords(order, [&bytes](std::int64_t, const WorkRecord &r) {
-            bytes += r.field1.size() + r.field2.size() + r.notes.size();
-        });
+        const bool read =
+            doc.work().readRecords(order, [&bytes](std::int64_t, const WorkRecord &r) {
+                bytes += r.field1.size() + r.field2.size() + r.notes.size();
+            });
         benchmark::DoNotOptimize(bytes);
         if (!read) {
             state.SkipWithError("read failed");
             break;
         }
     }
-    doc.work.close();
+    doc.work().close();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -139,22 +140,22 @@ void BM_StoreNextPass(benchmark::State &state)
     const bool offsetKey = OrderOf(state) == Work::ReadOrder::OffsetKey;
     for (auto _ : state) {
         std::size_t bytes = 0;
-        if (!doc.work.beginBatch() ||
-            !(offsetKey ? doc.work.setOffsetKeyOrder() : doc.work.setStorageOrder())) {
+        if (!doc.work().beginBatch() ||
+            !(offsetKey ? doc.work().setOffsetKeyOrder() : doc.work().setStorageOrder())) {
             state.SkipWithError("order failed");
             break;
         }
-        while (doc.work.next()) {
-            const WorkRecord &r = doc.work.buffer();
+        while (doc.work().next()) {
+            const WorkRecord &r = doc.work().buffer();
             bytes += r.field1.size() + r.field2.size() + r.notes.size();
         }
         benchmark::DoNotOptimize(bytes);
-        if (doc.work.lastError().number != kErrEndOfFile || !doc.work.endBatch()) {
+        if (doc.work().lastError().number != kErrEndOfFile || !doc.work().endBatch()) {
             state.SkipWithError("read failed");
             break;
         }
     }
-    doc.work.close();
+    doc.work().close();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

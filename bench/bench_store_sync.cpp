@@ -92,7 +92,7 @@ QString LargestFile()
     FillNewDatabase(doc);
     std::mt19937 rng(3);
     std::uniform_int_distribution<std::size_t> noteLength(200, 1600);
-    if (!doc.work.beginBatch())
+    if (!doc.work().beginBatch())
         std::abort();
     for (int i = 0; i < kRecords; ++i) {
         WorkRecord r;
@@ -103,28 +103,28 @@ QString LargestFile()
         while (r.notes.size() < length)
             r.notes += BenchText(rng, 60) + ' ';
         r.notes.resize(length);
-        if (!doc.work.queueAdd(r))
+        if (!doc.work().queueAdd(r))
             std::abort();
     }
-    if (!doc.work.endBatch())
+    if (!doc.work().endBatch())
         std::abort();
-    doc.pdbFileName = QFile::encodeName(path).toStdString();
+    doc.setPdbFileName(QFile::encodeName(path).toStdString());
     if (!SaveListFile(doc, false, {}).written)
         std::abort();
-    doc.work.close();
-    doc.work.remove();
+    doc.work().close();
+    doc.work().remove();
     return path;
 }
 
 // The store's part of an open: the import, then the kept document.
 bool Open(Document &doc, const QString &path, const Settings &settings)
 {
-    doc.pdbFileName = QFile::encodeName(path).toStdString();
-    if (settings.unsyncedImport && !doc.work.setDurable(false))
+    doc.setPdbFileName(QFile::encodeName(path).toStdString());
+    if (settings.unsyncedImport && !doc.work().setDurable(false))
         return false;
     if (!LoadListFile(doc).loaded)
         return false;
-    return doc.keepInStore() && doc.work.setDurable(true);
+    return doc.keepInStore() && doc.work().setDurable(true);
 }
 
 void BM_StoreSyncOpen(benchmark::State &state)
@@ -140,9 +140,9 @@ void BM_StoreSyncOpen(benchmark::State &state)
         state.ResumeTiming();
         const bool opened = Open(doc, path, settings);
         state.PauseTiming();
-        doc.work.close();
-        size = QFileInfo(QFile::decodeName(QByteArray::fromStdString(doc.workFileName))).size();
-        doc.work.remove();
+        doc.work().close();
+        size = QFileInfo(QFile::decodeName(QByteArray::fromStdString(doc.workFileName()))).size();
+        doc.work().remove();
         state.ResumeTiming();
         if (!opened) {
             state.SkipWithError("open failed");
@@ -168,23 +168,23 @@ void BM_StoreSyncOkay(benchmark::State &state)
     // The first change after an open that did not wait puts the whole
     // store on the disk.
     const auto start = std::chrono::steady_clock::now();
-    if (!doc.work.reget(pick(rng)) || !doc.work.update())
+    if (!doc.work().reget(pick(rng)) || !doc.work().update())
         std::abort();
     state.counters["firstOkayMs"] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     for (auto _ : state) {
-        if (!doc.work.reget(pick(rng))) {
+        if (!doc.work().reget(pick(rng))) {
             state.SkipWithError("read failed");
             break;
         }
-        doc.work.buffer().field1 = BenchText(rng, 30);
-        if (!doc.work.update()) {
+        doc.work().buffer().field1 = BenchText(rng, 30);
+        if (!doc.work().update()) {
             state.SkipWithError("update failed");
             break;
         }
     }
-    doc.work.close();
-    doc.work.remove();
+    doc.work().close();
+    doc.work().remove();
     Force({});
     state.SetLabel(settings.name);
 }

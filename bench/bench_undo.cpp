@@ -37,7 +37,7 @@ constexpr int kFullStore = 32767;
 bool FillFullStore(Document &doc)
 {
     std::mt19937 rng(7);
-    Work &work = doc.work;
+    Work &work = doc.work();
     if (!work.beginBatch())
         return false;
     for (int i = 0; i < kFullStore; ++i) {
@@ -93,9 +93,9 @@ int main(int argc, char **argv)
 
     // The edits as the record form completes them, on a record in the middle.
     const BrowseRow middle = browser->rows()->at(browser->rows()->size() / 2);
-    if (!doc.work.reget(middle.position))
+    if (!doc.work().reget(middle.position))
         return 1;
-    const WorkRecord before = doc.work.buffer();
+    const WorkRecord before = doc.work().buffer();
 
     struct Kind {
         const char *name;
@@ -107,27 +107,27 @@ int main(int argc, char **argv)
         RecordOutcome outcome;
         outcome.response = kResponseCompleted;
         std::int64_t position = middle.position;
-        if (!doc.work.reget(middle.position))
+        if (!doc.work().reget(middle.position))
             return 1;
         if (kind.request == kRequestInsert) {
-            doc.work.buffer().field1 = "Kafka";
-            doc.work.buffer().notes = "The Trial";
-            if (!doc.work.add())
+            doc.work().buffer().field1 = "Kafka";
+            doc.work().buffer().notes = "The Trial";
+            if (!doc.work().add())
                 return 1;
             position = 0;
         } else if (kind.request == kRequestChange) {
-            doc.work.buffer().field1 = "Kafka";
-            if (!doc.work.update())
+            doc.work().buffer().field1 = "Kafka";
+            if (!doc.work().update())
                 return 1;
         } else {
             // Undo adds it back at a new position, which redo deletes: the
             // middle row is gone for the kinds after this one.
-            if (!doc.work.erase())
+            if (!doc.work().erase())
                 return 1;
         }
-        outcome.position = kind.request == kRequestDelete ? middle.position : doc.work.position();
+        outcome.position = kind.request == kRequestDelete ? middle.position : doc.work().position();
         if (kind.request != kRequestDelete)
-            outcome.record = doc.work.buffer();
+            outcome.record = doc.work().buffer();
         browser->followStep(kind.request, middle.position, outcome);
         history.record(kind.request, position, before, outcome);
 

@@ -50,19 +50,19 @@ std::vector<WorkRecord> Records(Work &work)
 
 bool Load(Document &doc, const QString &path)
 {
-    doc.pdbFileName = QFile::encodeName(path).toStdString();
+    doc.setPdbFileName(QFile::encodeName(path).toStdString());
     // A store in memory: the same store code, without a file per input.
-    doc.workFileName = Work::kInMemoryName;
-    doc.work.setFileName(doc.workFileName);
-    if (!doc.work.create() || !doc.work.open())
+    doc.setWorkFileName(Work::kInMemoryName);
+    doc.work().setFileName(doc.workFileName());
+    if (!doc.work().create() || !doc.work().open())
         std::abort();
     return LoadListFile(doc).loaded;
 }
 
 void Unload(Document &doc)
 {
-    doc.work.close();
-    doc.work.remove();
+    doc.work().close();
+    doc.work().remove();
 }
 
 } // namespace
@@ -90,19 +90,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (loaded != readable)
         std::abort();
     std::int64_t count = 0;
-    if (!loaded || !doc.work.count(&count) || count == 0 || count > 32767) {
+    if (!loaded || !doc.work().count(&count) || count == 0 || count > 32767) {
         Unload(doc);
         return 0;
     }
-    const std::vector<WorkRecord> before = Records(doc.work);
-    if (before != read.records || !(read.header == doc.dbHeader) ||
-        !(read.info == doc.appInfoBlock))
+    const std::vector<WorkRecord> before = Records(doc.work());
+    if (before != read.records || !(read.header == doc.header()) || !(read.info == doc.appInfo()))
         std::abort();
-    doc.pdbFileName = QFile::encodeName(setup.output).toStdString();
+    doc.setPdbFileName(QFile::encodeName(setup.output).toStdString());
     if (!SaveListFile(doc, false, {}).written)
         std::abort();
-    const std::string name = DatabaseName(doc.dbHeader);
-    const AppInfoBlock info = doc.appInfoBlock;
+    const std::string name = DatabaseName(doc.header());
+    const AppInfoBlock info = doc.appInfo();
     Unload(doc);
 
     // The saved file read back, without a second store.

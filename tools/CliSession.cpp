@@ -26,12 +26,12 @@ CliSession::CliSession() : m_doc(std::make_unique<Document>()) {}
 
 CliSession::~CliSession()
 {
-    if (m_doc->work.isOpen())
-        m_doc->work.close();
+    if (m_doc->work().isOpen())
+        m_doc->work().close();
     // Only the private store; the document's default name is the window's
     // working file in the current folder.
     if (m_storeMade)
-        m_doc->work.remove();
+        m_doc->work().remove();
 }
 
 bool CliSession::openStore()
@@ -44,13 +44,13 @@ bool CliSession::openStore()
                        .arg(QString::fromLocal8Bit(std::strerror(m_dir.error()))));
         return false;
     }
-    m_doc->workFileName = m_dir.path() + "/arbeit.tps";
-    Work &work = m_doc->work;
-    work.setFileName(m_doc->workFileName);
+    m_doc->setWorkFileName(m_dir.path() + "/arbeit.tps");
+    Work &work = m_doc->work();
+    work.setFileName(m_doc->workFileName());
     m_storeMade = true;
     if (!work.create() || !work.open()) {
         PrintError(QStringLiteral("Could not create the working file %1.\nError: %2")
-                       .arg(QFile::decodeName(QByteArray::fromStdString(m_doc->workFileName)),
+                       .arg(QFile::decodeName(QByteArray::fromStdString(m_doc->workFileName())),
                             StoreErrorDescription(work.lastError())));
         return false;
     }
@@ -60,9 +60,9 @@ bool CliSession::openStore()
 
 bool CliSession::storeFailed(const char *what)
 {
-    const StoreError error = m_doc->work.lastError();
-    if (m_doc->work.inBatch())
-        m_doc->work.rollback();
+    const StoreError error = m_doc->work().lastError();
+    if (m_doc->work().inBatch())
+        m_doc->work().rollback();
     PrintError(QStringLiteral("Could not %1 the records of the working file.\nError: %2")
                    .arg(QString::fromLatin1(what), StoreErrorDescription(error)));
     return false;
@@ -78,9 +78,9 @@ bool CliSession::read(const QString &path, ListVisitor &visit)
         void start(const DbHeader &header, const AppInfoBlock &info,
                    std::uint32_t fileSize) override
         {
-            m_doc.dbHeader = header;
-            m_doc.appInfoBlock = info;
-            m_doc.pdbFileSize = fileSize;
+            m_doc.setHeader(header);
+            m_doc.setAppInfo(info);
+            m_doc.setPdbFileSize(fileSize);
             m_next.start(header, info, fileSize);
         }
         void record(const WorkRecord &record) override { m_next.record(record); }
@@ -89,9 +89,9 @@ bool CliSession::read(const QString &path, ListVisitor &visit)
         Document &m_doc;
         ListVisitor &m_next;
     } keeping(*m_doc, visit);
-    m_doc->pdbFileName = QFile::encodeName(path).toStdString();
-    const ImportResult result = ReadListFile(m_doc->pdbFileName, keeping);
-    PrintImportNotices(result, m_doc->pdbFileName);
+    m_doc->setPdbFileName(QFile::encodeName(path).toStdString());
+    const ImportResult result = ReadListFile(m_doc->pdbFileName(), keeping);
+    PrintImportNotices(result, m_doc->pdbFileName());
     return result.loaded;
 }
 
@@ -99,9 +99,9 @@ bool CliSession::open(const QString &path)
 {
     if (!openStore())
         return false;
-    m_doc->pdbFileName = QFile::encodeName(path).toStdString();
+    m_doc->setPdbFileName(QFile::encodeName(path).toStdString());
     const ImportResult result = LoadListFile(*m_doc);
-    PrintImportNotices(result, m_doc->pdbFileName);
+    PrintImportNotices(result, m_doc->pdbFileName());
     return result.loaded;
 }
 
@@ -118,7 +118,7 @@ bool CliSession::create(const std::string &name, const std::string &label1,
 
 bool CliSession::addRecords(const std::vector<WorkRecord> &records)
 {
-    Work &work = m_doc->work;
+    Work &work = m_doc->work();
     if (!work.beginBatch())
         return storeFailed("add");
     for (const WorkRecord &record : records) {
@@ -135,11 +135,11 @@ bool CliSession::saveAs(const QString &path)
 {
     const std::string target = QFile::encodeName(path).toStdString();
     const ExportResult result = SaveListFile(*m_doc, true, [&](Document &doc) {
-        doc.pdbFileName = target;
+        doc.setPdbFileName(target);
         return true;
     });
     for (const ExportNotice &notice : result.notices)
-        PrintError(NoticeText(notice, m_doc->pdbFileName));
+        PrintError(NoticeText(notice, m_doc->pdbFileName()));
     if (!result.written)
         PrintError(QStringLiteral("Saving pdb file failed."));
     return result.written;

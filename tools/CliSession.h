@@ -54,7 +54,7 @@ private:
 
 template <typename Visit> bool CliSession::forEachRecord(Visit visit)
 {
-    Work &work = m_doc->work;
+    Work &work = m_doc->work();
     if (!work.beginBatch())
         return storeFailed("read");
     const bool read = work.readRecords(

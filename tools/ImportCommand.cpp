@@ -100,7 +100,10 @@ int RunImport(const QStringList &arguments)
     CliSession session;
     if (!session.create(database.name, database.labels[0], database.labels[1]))
         return kExitFailure;
-    FillImportedImages(database, &session.doc().dbHeader, &session.doc().appInfoBlock);
+    DbHeader header = session.doc().header();
+    AppInfoBlock info = session.doc().appInfo();
+    FillImportedImages(database, &header, &info);
+    session.doc().setImages(header, info);
     if (!session.addRecords(database.records) || !session.saveAs(outPath))
         return kExitFailure;
     return kExitOk;

@@ -50,25 +50,23 @@ int RunInfo(const QStringList &arguments)
     if (!session.read(args.positional[0], counting))
         return kExitFailure;
     const Document &doc = session.doc();
-    const CodePageChoice page = ChooseCodePage(args, args.positional[0], &counting.sample,
-                                               &doc.dbHeader, &doc.appInfoBlock);
+    const CodePageChoice page =
+        ChooseCodePage(args, args.positional[0], &counting.sample, &doc.header(), &doc.appInfo());
     const std::array<long long, 256> &counts = counting.counts;
     const long long total = counting.total;
 
     QStringList lines;
-    lines << QStringLiteral("Name: ") + Text(RemoveTrailingBlanks(DatabaseName(doc.dbHeader)))
-          << QStringLiteral("Field 1: ") +
-                 Text(RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel1()))
-          << QStringLiteral("Field 2: ") +
-                 Text(RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel2()))
+    lines << QStringLiteral("Name: ") + Text(RemoveTrailingBlanks(DatabaseName(doc.header())))
+          << QStringLiteral("Field 1: ") + Text(RemoveTrailingBlanks(doc.appInfo().fieldLabel1()))
+          << QStringLiteral("Field 2: ") + Text(RemoveTrailingBlanks(doc.appInfo().fieldLabel2()))
           << QStringLiteral("Code page: ") + CodePageDescription(page)
           << QStringLiteral("Categories:")
           << QStringLiteral("  Unfiled: %1").arg(counts[kCategoryUnfiled] + counts[kCategoryNone]);
     for (std::size_t k = 1; k < kCategoryCount; ++k) {
         const long long count = counts[k + 1];
-        if (!doc.appInfoBlock.categoryFree(k))
+        if (!doc.appInfo().categoryFree(k))
             lines << QStringLiteral("  %1: %2")
-                         .arg(Text(CategoryName(doc.appInfoBlock, std::uint8_t(k + 1))),
+                         .arg(Text(CategoryName(doc.appInfo(), std::uint8_t(k + 1))),
                               QString::number(count));
         else if (count > 0)
             lines << QStringLiteral("  (category %1, without a name): %2").arg(k).arg(count);

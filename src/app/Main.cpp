@@ -366,13 +366,13 @@ void Main::closeDatabase()
 void Main::save()
 {
     if (ExportDatabase(m_doc, false))
-        AddRecentFile(PathFromBytes(m_doc.pdbFileName));
+        AddRecentFile(PathFromBytes(m_doc.pdbFileName()));
 }
 
 void Main::saveAs()
 {
     if (ExportDatabase(m_doc, true))
-        AddRecentFile(PathFromBytes(m_doc.pdbFileName));
+        AddRecentFile(PathFromBytes(m_doc.pdbFileName()));
 }
 
 void Main::exportText()
@@ -524,7 +524,7 @@ void Main::followOpened()
 {
     setDatabaseOpen(true);
     m_undoMenu->follow();
-    AddRecentFile(PathFromBytes(m_doc.pdbFileName)); // a new database has none yet
+    AddRecentFile(PathFromBytes(m_doc.pdbFileName())); // a new database has none yet
 }
 
 void Main::followClosed()

@@ -37,7 +37,7 @@ void SaveAndInstall(Document &doc, const ProgramSettings &settings)
     if (!ExportDatabase(doc, false))
         return;
     // A tool that cannot be started is not reported; the file stays saved.
-    StartInstallTool(toolPath, PathFromBytes(doc.pdbFileName));
+    StartInstallTool(toolPath, PathFromBytes(doc.pdbFileName()));
 }
 
 } // namespace corvane

@@ -131,7 +131,7 @@ int RunCorvane(int argc, char **argv)
     // for the next start, in a file of its own or else in the working file.
     DeferSignalsToEventLoop([&doc](int) {
         if (doc.modified() && KeepUnsavedWork(doc).isEmpty())
-            KeepOnSignal(doc.workFileName);
+            KeepOnSignal(doc.workFileName());
     });
     instance.setReceiver(
         [&frame](const QString &handed) { return ReceiveHandOver(frame, handed); });

@@ -98,7 +98,7 @@ CatListWindow::CatListWindow(Document &doc, const ProgramSettings &settings, std
 
 void CatListWindow::fillRows()
 {
-    m_rows = SortedCategories(m_doc.appInfoBlock);
+    m_rows = SortedCategories(m_doc.appInfo());
     showRows(0);
 }
 
@@ -134,7 +134,7 @@ void CatListWindow::newCategory()
 {
     std::uint8_t code = 0;
     for (std::uint8_t c = 2; c <= 16 && code == 0; ++c) {
-        if (m_doc.appInfoBlock.categoryFree(c - 1u))
+        if (m_doc.appInfo().categoryFree(c - 1u))
             code = c;
     }
     if (code == 0) {
@@ -148,8 +148,8 @@ void CatListWindow::newCategory()
         return;
     m_doc.setCategoryName(code, *name);
     m_changes.push_back(
-        {CategoryChange::Kind::Add, code, {}, m_doc.appInfoBlock.categoryLabel(code - 1u)});
-    placeRow({m_doc.appInfoBlock.categoryLabel(code - 1u), code});
+        {CategoryChange::Kind::Add, code, {}, m_doc.appInfo().categoryLabel(code - 1u)});
+    placeRow({m_doc.appInfo().categoryLabel(code - 1u), code});
 }
 
 void CatListWindow::renameCategory()
@@ -162,9 +162,9 @@ void CatListWindow::renameCategory()
         return;
     NamedCategory row = m_rows[index];
     m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));
-    const std::string before = m_doc.appInfoBlock.categoryLabel(row.code - 1u);
+    const std::string before = m_doc.appInfo().categoryLabel(row.code - 1u);
     m_doc.setCategoryName(row.code, *name);
-    row.name = m_doc.appInfoBlock.categoryLabel(row.code - 1u);
+    row.name = m_doc.appInfo().categoryLabel(row.code - 1u);
     m_changes.push_back({CategoryChange::Kind::Rename, row.code, before, row.name});
     placeRow(std::move(row));
 }
@@ -184,7 +184,7 @@ void CatListWindow::deleteCategory()
 
     const std::uint8_t code = m_rows[index].code;
     CategoryChange change{
-        CategoryChange::Kind::Delete, code, m_doc.appInfoBlock.categoryLabel(code - 1u), {}};
+        CategoryChange::Kind::Delete, code, m_doc.appInfo().categoryLabel(code - 1u), {}};
     change.moved = m_doc.deleteCategory(code);
 
     m_rows.erase(m_rows.begin() + std::ptrdiff_t(index));

@@ -45,9 +45,9 @@ constexpr std::array<FieldLayout, 3> kFields{{
 DBHSetupDialog::DBHSetupDialog(Document &doc, const ProgramSettings &settings, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_doc(doc), m_stored{RemoveTrailingBlanks(DatabaseName(doc.dbHeader)),
-                           RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel1()),
-                           RemoveTrailingBlanks(doc.appInfoBlock.fieldLabel2())},
+      m_doc(doc), m_stored{RemoveTrailingBlanks(DatabaseName(doc.header())),
+                           RemoveTrailingBlanks(doc.appInfo().fieldLabel1()),
+                           RemoveTrailingBlanks(doc.appInfo().fieldLabel2())},
       m_pageBefore(DatabaseCodePage())
 {
     InitResources();
@@ -166,7 +166,7 @@ void DBHSetupDialog::okay()
     if (page == m_pageBefore || bytes != m_stored)
         m_doc.markLastingChange();
     if (page != m_pageBefore)
-        RememberCodePage(QFile::decodeName(QByteArray::fromStdString(m_doc.pdbFileName)), page);
+        RememberCodePage(QFile::decodeName(QByteArray::fromStdString(m_doc.pdbFileName())), page);
     m_confirmed = true;
     accept();
 }

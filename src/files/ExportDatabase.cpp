@@ -24,14 +24,14 @@ bool AskSaveTarget(Document &doc)
     request.title = QStringLiteral("Save file");
     request.filterName = QStringLiteral("pdb file");
     request.filterPattern = QStringLiteral("*.pdb");
-    request.presetPath = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName));
+    request.presetPath = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName()));
     request.confirmOverwrite = true;
     request.defaultSuffix = QStringLiteral("pdb");
     request.lastFolder = true;
     QString path;
     if (!AskFileName(request, &path))
         return false;
-    doc.pdbFileName = QFile::encodeName(path).toStdString();
+    doc.setPdbFileName(QFile::encodeName(path).toStdString());
     // The new file's texts are in the code page the window shows them in.
     if (doc.codePage() != CodePage::Windows1252 || RememberedCodePage(path))
         RememberCodePage(path, doc.codePage());
@@ -59,13 +59,13 @@ bool ExportDatabase(Document &doc, bool saveAs)
         result.notices.front().message == ExportMessage::FolderNotWritable) {
         busy.reset();
         const MsgButton answer = ShowMessage(QString(), MsgIcon::Question,
-                                             NoticeText(result.notices.front(), doc.pdbFileName) +
+                                             NoticeText(result.notices.front(), doc.pdbFileName()) +
                                                  QLatin1Char('\n') + SaveElsewhereQuestion(),
                                              MsgYes | MsgNo, MsgYes);
         if (answer == MsgYes)
             return ExportDatabase(doc, true);
     } else {
-        ShowExportNotices(result.notices, doc.pdbFileName);
+        ShowExportNotices(result.notices, doc.pdbFileName());
     }
     busy.reset();
     // Also after a cancelled file dialog: nothing was saved.

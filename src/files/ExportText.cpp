@@ -28,7 +28,7 @@ bool ExportText(Document &doc, QWidget *parent)
                                   ? TextFormat::Json
                                   : TextFormat::Csv;
 
-    Work &work = doc.work;
+    Work &work = doc.work();
     std::int64_t count = 0;
     if (!work.count(&count)) {
         ShowMessage(QString(), MsgIcon::Warning,
@@ -54,7 +54,7 @@ bool ExportText(Document &doc, QWidget *parent)
 
     RecordsText text(format,
                      [&file](const char *data, std::size_t size) { file.write(data, size); });
-    text.start(doc.dbHeader, doc.appInfoBlock, doc.pdbFileSize);
+    text.start(doc.header(), doc.appInfo(), doc.pdbFileSize());
     int done = 0;
     bool cancelled = false;
     const bool batch = work.beginBatch();

@@ -26,9 +26,12 @@ bool NewDatabase(Document &doc, const SetupDialog &setupDialog)
     FillNewDatabase(doc);
     // Without a dialog nobody confirmed the new database.
     const bool confirmed = setupDialog ? setupDialog(doc) : false;
-    SetDatabaseName(doc.dbHeader, DatabaseName(doc.dbHeader));
-    doc.appInfoBlock.setFieldLabel1(doc.appInfoBlock.fieldLabel1());
-    doc.appInfoBlock.setFieldLabel2(doc.appInfoBlock.fieldLabel2());
+    DbHeader header = doc.header();
+    AppInfoBlock info = doc.appInfo();
+    SetDatabaseName(header, DatabaseName(header));
+    info.setFieldLabel1(info.fieldLabel1());
+    info.setFieldLabel2(info.fieldLabel2());
+    doc.setImages(header, info);
     return confirmed;
 }
 
@@ -37,8 +40,8 @@ bool NewDatabase(Document &doc, const SetupDialog &setupDialog)
 // One that reads as Windows-1252 stays so and asks nothing.
 void ChooseFirstCodePage(Document &doc, const CodePageSample &sample)
 {
-    const QString path = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName));
-    const std::optional<CodePage> guess = sample.guess(doc.dbHeader, doc.appInfoBlock);
+    const QString path = QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName()));
+    const std::optional<CodePage> guess = sample.guess(doc.header(), doc.appInfo());
     if (!guess)
         return;
     CodePage page = CodePage::Windows1252;
@@ -66,11 +69,7 @@ namespace {
 bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog &setupDialog,
                   const AddedRecord &added)
 {
-    doc.dbHeader = DbHeader();
-    doc.appInfoBlock = AppInfoBlock();
-    doc.pdbFileName.clear();
-    doc.pdbFileSize = 0;
-    doc.pdbFileOpen = false;
+    doc.forgetFile();
 
     if (source.newDatabase)
         doc.setCodePage(NewDatabaseCodePage());
@@ -82,7 +81,7 @@ bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog
         return NewDatabase(doc, setupDialog);
 
     if (!source.fileToOpen.empty()) {
-        doc.pdbFileName = source.fileToOpen;
+        doc.setPdbFileName(source.fileToOpen);
     } else {
         FileDialogRequest request;
         request.kind = FileDialogRequest::Open;
@@ -93,11 +92,11 @@ bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog
         QString path;
         if (!AskFileName(request, &path))
             return false;
-        doc.pdbFileName = QFile::encodeName(path).toStdString();
+        doc.setPdbFileName(QFile::encodeName(path).toStdString());
     }
 
     const std::optional<CodePage> remembered =
-        RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName)));
+        RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName())));
     doc.setCodePage(remembered.value_or(CodePage::Windows1252));
     CodePageSample sample;
     std::optional<ImportResult> result;
@@ -110,7 +109,7 @@ bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog
                 added(record);
         });
     }
-    ShowImportNotices(result->notices, doc.pdbFileName);
+    ShowImportNotices(result->notices, doc.pdbFileName());
     if (result->loaded && !remembered)
         ChooseFirstCodePage(doc, sample);
     return result->loaded;
@@ -127,14 +126,14 @@ bool ImportDatabase(Document &doc, const DatabaseSource &source, const SetupDial
     // them on the disk with it.
     const bool fromFile = !source.newDatabase;
     if (fromFile)
-        doc.work.setDurable(false);
+        doc.work().setDurable(false);
     const bool loaded = LoadDatabase(doc, source, setupDialog, added);
     // From here a crash leaves a store that gives the whole database back. A
     // store that cannot keep it fails the edits too, and says so there.
     if (loaded)
         KeepDocument(doc);
     if (fromFile)
-        doc.work.setDurable(true);
+        doc.work().setDurable(true);
     return loaded;
 }
 

@@ -53,7 +53,10 @@ std::function<bool(Document &)> PrepareCsvImport(QWidget *parent)
     const QPointer<QWidget> owner(parent);
     return [database, owner](Document &doc) {
         doc.setCodePage(database->codePage);
-        FillImportedImages(*database, &doc.dbHeader, &doc.appInfoBlock);
+        DbHeader header = doc.header();
+        AppInfoBlock info = doc.appInfo();
+        FillImportedImages(*database, &header, &info);
+        doc.setImages(header, info);
 
         const int count = int(database->records.size());
         QProgressDialog progress(QStringLiteral("Importing the records..."),
@@ -63,7 +66,7 @@ std::function<bool(Document &)> PrepareCsvImport(QWidget *parent)
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(0);
         progress.setAutoReset(false);
-        Work &work = doc.work;
+        Work &work = doc.work();
         bool added = work.beginBatch();
         for (int i = 0; added && i < count; ++i) {
             added = work.queueAdd(database->records[std::size_t(i)]);

@@ -20,7 +20,7 @@ bool OpenShared(Work &work)
 // The warning on the store's file, and the program's end where its answer means one.
 MsgButton Warn(Document &doc, int code)
 {
-    const MsgButton answer = ShowWarning(doc, code, doc.workFileName);
+    const MsgButton answer = ShowWarning(doc, code, doc.workFileName());
     if (WarningEndsProgram(code, answer))
         EndProgram(0);
     return answer;
@@ -30,8 +30,8 @@ MsgButton Warn(Document &doc, int code)
 
 bool CreateAndOpenWorkFile(Document &doc)
 {
-    Work &work = doc.work;
-    work.setFileName(doc.workFileName);
+    Work &work = doc.work();
+    work.setFileName(doc.workFileName());
     if (!work.create()) {
         Warn(doc, WarnCreateFailed);
         return false;
@@ -45,8 +45,8 @@ bool CreateAndOpenWorkFile(Document &doc)
 
 bool OpenWorkFile(Document &doc)
 {
-    Work &work = doc.work;
-    work.setFileName(doc.workFileName);
+    Work &work = doc.work();
+    work.setFileName(doc.workFileName());
     bool opened = work.open();
     if (!opened && work.lastError().number == kErrLocked) {
         work.sendOption(kRecoverOption);
@@ -75,7 +75,7 @@ bool OpenWorkFile(Document &doc)
         break;
     }
 
-    ShowWarning(doc, WarnFileAccess, doc.workFileName);
+    ShowWarning(doc, WarnFileAccess, doc.workFileName());
     ShowFileAccessHalt();
     EndProgram(0);
     return false;

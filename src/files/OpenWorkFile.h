@@ -6,7 +6,7 @@ namespace corvane {
 class Document;
 
 // True when the store is open; false when the program has been ended.
-// Both use doc.workFileName as the store's file name.
+// Both use doc.workFileName() as the store's file name.
 bool OpenWorkFile(Document &doc);
 bool CreateAndOpenWorkFile(Document &doc);
 

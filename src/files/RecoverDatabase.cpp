@@ -45,34 +45,33 @@ bool KeepDocument(Document &doc)
 
 bool RecoverDatabase(Document &doc)
 {
-    doc.dbHeader = DbHeader();
-    doc.appInfoBlock = AppInfoBlock();
-    doc.pdbFileName.clear();
-    doc.pdbFileSize = 0;
-    doc.pdbFileOpen = false;
+    doc.forgetFile();
     FillNewDatabase(doc);
 
     KeptDocument kept;
-    const bool read = doc.work.readDocument(&kept);
+    const bool read = doc.work().readDocument(&kept);
     if (read) {
-        ListHeader(kept.header, &doc.dbHeader);
+        DbHeader header = doc.header();
+        AppInfoBlock info = doc.appInfo();
+        ListHeader(kept.header, &header);
         if (kept.appInfo.size() == kAppInfoSize)
-            std::memcpy(doc.appInfoBlock.bytes.data(), kept.appInfo.data(), kAppInfoSize);
+            std::memcpy(info.bytes.data(), kept.appInfo.data(), kAppInfoSize);
+        doc.setImages(header, info);
         if (kept.fileName.size() <= kMostFileNameBytes &&
             kept.fileName.find('\0') == std::string::npos)
-            doc.pdbFileName = kept.fileName;
+            doc.setPdbFileName(kept.fileName);
     }
     // The texts' bytes mean nothing without their code page. A store that
     // kept none falls back on what a new open of the file would choose.
     std::optional<CodePage> page =
         read ? CodePageNamed(QString::fromStdString(kept.codePage)) : std::nullopt;
-    if (!page && !doc.pdbFileName.empty())
-        page = RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName)));
+    if (!page && !doc.pdbFileName().empty())
+        page = RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName())));
     doc.setCodePage(page.value_or(CodePage::Windows1252));
     doc.markChanged();
 
     std::int64_t records = 0;
-    return doc.work.count(&records) && records > 0;
+    return doc.work().count(&records) && records > 0;
 }
 
 } // namespace corvane

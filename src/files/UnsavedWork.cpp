@@ -80,7 +80,7 @@ QString FileNameFrom(QString text)
 // database goes by its name. A copy opened again is written over itself.
 QString CopyPath(const Document &doc, const QDir &folder)
 {
-    const QString file = PathFromBytes(doc.pdbFileName);
+    const QString file = PathFromBytes(doc.pdbFileName());
     if (!file.isEmpty()) {
         const QFileInfo info(file);
         if (QDir(info.absolutePath()) == folder)
@@ -95,7 +95,7 @@ QString CopyPath(const Document &doc, const QDir &folder)
         return folder.filePath(
             QStringLiteral("%1 (unsaved %2).pdb").arg(base, QString::fromLatin1(mark)));
     }
-    QString name = FileNameFrom(FromAnsi(RemoveTrailingBlanks(DatabaseName(doc.dbHeader))));
+    QString name = FileNameFrom(FromAnsi(RemoveTrailingBlanks(DatabaseName(doc.header()))));
     if (name.isEmpty())
         name = QStringLiteral("new database");
     return folder.filePath(QStringLiteral("%1 (unsaved).pdb").arg(name));
@@ -171,7 +171,7 @@ QString UnsavedWorkFolder()
 
 QString KeepUnsavedWork(Document &doc)
 {
-    if (!doc.work.isOpen())
+    if (!doc.work().isOpen())
         return QString();
     const QDir folder(UnsavedWorkFolder());
     if (!folder.mkpath(QStringLiteral(".")))
@@ -181,11 +181,12 @@ QString KeepUnsavedWork(Document &doc)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString path = CopyPath(doc, folder);
 
-    const std::string name = std::exchange(doc.pdbFileName, PathToBytes(path));
+    const std::string name = doc.pdbFileName();
+    doc.setPdbFileName(PathToBytes(path));
     // A copy beside the person's file is no save of it.
     const Document::EditState state = doc.editState();
     const ExportResult result = SaveListFile(doc, false, {});
-    doc.pdbFileName = name;
+    doc.setPdbFileName(name);
     doc.restoreEditState(state);
     if (!result.written)
         return QString();

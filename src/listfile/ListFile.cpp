@@ -336,7 +336,7 @@ private:
 
 bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
 {
-    Work &work = m_doc.work;
+    Work &work = m_doc.work();
     if (!work.count(&m_count))
         return storeFailed(work.lastError());
     if (m_count == 0)
@@ -344,18 +344,18 @@ bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
     if (m_count > kMostRecords)
         return fail(ExportMessage::TooManyRecords);
 
-    if (saveAs || m_doc.pdbFileName.empty()) {
+    if (saveAs || m_doc.pdbFileName().empty()) {
         if (!chooseTarget || !chooseTarget(m_doc))
             return false;
     }
 
-    if (!m_file.create(m_doc.pdbFileName))
+    if (!m_file.create(m_doc.pdbFileName()))
         return fail(m_file.notRegular()          ? ExportMessage::NotAFile
                     : m_file.folderNotWritable() ? ExportMessage::FolderNotWritable
                                                  : ExportMessage::Open);
 
     const auto n = std::uint32_t(m_count);
-    DbHeader &header = m_doc.dbHeader;
+    DbHeader header = m_doc.header();
     header.attributes = 8;
     header.creationDate = header.modificationDate = header.lastBackupDate = TodayDateStamp();
     header.recordCount = std::int16_t(n);
@@ -364,6 +364,7 @@ bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
     // that a source file carried would point at record data.
     header.sortInfoOffset = 0;
     header.nextRecordListId = 0;
+    m_doc.setHeader(header);
     const auto headerBytes = EncodeHeader(header);
     if (!m_file.write(headerBytes.data(), headerBytes.size()))
         return fail(ExportMessage::Header);
@@ -380,9 +381,10 @@ bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
     if (!m_file.write(gap, sizeof gap))
         return fail(ExportMessage::Gap);
 
-    AppInfoBlock &info = m_doc.appInfoBlock;
+    AppInfoBlock info = m_doc.appInfo();
     info.bytes[AppInfoBlock::kByte277] = 0xFF;
     info.bytes[AppInfoBlock::kByte275] = 0x80;
+    m_doc.setAppInfo(info);
     if (!m_file.write(info.bytes.data(), info.bytes.size()))
         return fail(ExportMessage::Info);
     const std::array<std::uint8_t, kAppInfoRestSize> rest{};
@@ -414,7 +416,7 @@ bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
 // than were counted would make the file inconsistent.
 bool ListWriter::readRecords()
 {
-    Work &work = m_doc.work;
+    Work &work = m_doc.work();
     if (!work.beginBatch())
         return storeFailed(work.lastError());
     m_pieces.reserve(std::size_t(m_count));
@@ -464,13 +466,13 @@ QString NoticeText(const ExportNotice &notice, const std::string &fileName)
 
 void FillNewDatabase(Document &doc)
 {
-    DbHeader &header = doc.dbHeader;
+    DbHeader header = doc.header();
     SetDatabaseName(header, "New database");
     header.attributes = 8;
     std::memcpy(header.type.data(), "DATA", 4);
     std::memcpy(header.creator.data(), "LSdb", 4);
 
-    AppInfoBlock &info = doc.appInfoBlock;
+    AppInfoBlock info = doc.appInfo();
     info.bytes.fill(0);
     info.bytes[AppInfoBlock::kFlagsOffset] = 0x00;
     info.bytes[AppInfoBlock::kFlagsOffset + 1] = 0x0E;
@@ -482,14 +484,19 @@ void FillNewDatabase(Document &doc)
     info.bytes[AppInfoBlock::kByte275] = 0x80;
     info.setFieldLabel1("Field 1");
     info.setFieldLabel2("Field 2");
+    doc.setImages(header, info);
 }
 
 ImportResult LoadListFile(Document &doc, const AddedRecord &added)
 {
-    StoreSink sink(doc.work, added);
-    doc.pdbFileOpen = false;
-    ImportResult result =
-        Read(doc.pdbFileName, sink, &doc.dbHeader, &doc.appInfoBlock, &doc.pdbFileSize);
+    StoreSink sink(doc.work(), added);
+    doc.setPdbFileOpen(false);
+    DbHeader header = doc.header();
+    AppInfoBlock info = doc.appInfo();
+    std::uint32_t fileSize = doc.pdbFileSize();
+    ImportResult result = Read(doc.pdbFileName(), sink, &header, &info, &fileSize);
+    doc.setImages(header, info);
+    doc.setPdbFileSize(fileSize);
     return result;
 }
 
@@ -526,7 +533,7 @@ ExportResult SaveListFile(Document &doc, bool saveAs, const SaveTarget &chooseTa
             written = false;
         }
     }
-    doc.pdbFileOpen = false;
+    doc.setPdbFileOpen(false);
     result.written = written;
     if (written)
         doc.markSaved();

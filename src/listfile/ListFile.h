@@ -61,7 +61,7 @@ struct ListContents {
 // The images of a new database before the user names it.
 void FillNewDatabase(Document &doc);
 
-// Reads the List file doc.pdbFileName into the document's images and its
+// Reads the List file doc.pdbFileName() into the document's images and its
 // working store, which must be open and empty, in one pass over the file;
 // added sees each record as it goes into the store.
 using AddedRecord = std::function<void(const WorkRecord &)>;
@@ -70,11 +70,11 @@ ImportResult LoadListFile(Document &doc, const AddedRecord &added = {});
 ImportResult ReadListFile(const std::string &fileName, ListVisitor &visitor);
 ImportResult ReadListFile(const std::string &fileName, ListContents *contents);
 
-// Chooses the target of a save into doc.pdbFileName; false gives up without
+// Chooses the target of a save into doc.pdbFileName(); false gives up without
 // a message.
 using SaveTarget = std::function<bool(Document &)>;
 
-// Writes the document and its store as a List file: to doc.pdbFileName, or
+// Writes the document and its store as a List file: to doc.pdbFileName(), or
 // where chooseTarget says when saveAs is set or the document has no name.
 // The file is complete or the previous one stays as it was. Clears Modified
 // on success.

@@ -95,7 +95,7 @@ std::string Describe(const StoreError &error)
 
 const StoreError &ReportedError(const Document &doc, const StoreError &saved)
 {
-    return saved.number != 0 ? saved : doc.work.lastError();
+    return saved.number != 0 ? saved : doc.work().lastError();
 }
 
 // One pass, so a subject or error text holding "{E}" is not expanded again.
@@ -181,7 +181,7 @@ void ShowRecordWriteWarning(Document &doc, int code, RecordWrite outcome)
     case RecordWrite::Done:
         return;
     case RecordWrite::Failed:
-        ShowWarning(doc, code, code == WarnInsertFailed ? doc.workFileName : kWorkLabel, saved);
+        ShowWarning(doc, code, code == WarnInsertFailed ? doc.workFileName() : kWorkLabel, saved);
         return;
     case RecordWrite::ChangedElsewhere:
     case RecordWrite::ChangedElsewhereUnread:

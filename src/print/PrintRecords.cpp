@@ -30,11 +30,11 @@ namespace {
 
 bool ReadJob(const BrowseRows &shown, Document &doc, PrintJob *job)
 {
-    job->name = FromAnsi(DatabaseName(doc.dbHeader));
+    job->name = FromAnsi(DatabaseName(doc.header()));
     job->category = FromAnsi(shown.filterName());
-    job->label1 = FromAnsi(doc.appInfoBlock.fieldLabel1());
-    job->label2 = FromAnsi(doc.appInfoBlock.fieldLabel2());
-    if (ReadPrintRecords(doc.work, shown.rows(), &job->records))
+    job->label1 = FromAnsi(doc.appInfo().fieldLabel1());
+    job->label2 = FromAnsi(doc.appInfo().fieldLabel2());
+    if (ReadPrintRecords(doc.work(), shown.rows(), &job->records))
         return true;
     ShowMessage(QString(), MsgIcon::Warning,
                 QStringLiteral("Could not read the records from the working file."), MsgOk, MsgOk);

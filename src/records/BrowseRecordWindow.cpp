@@ -132,6 +132,7 @@ BrowseRecordWindow::BrowseRecordWindow(Document &doc, ProgramSettings &settings,
     connect(m_sort, &QPushButton::clicked, this, &BrowseRecordWindow::toggleSortOrder);
     connect(m_categories, &QComboBox::currentIndexChanged, this,
             &BrowseRecordWindow::chooseCategory);
+    connect(&m_doc, &Document::categoriesChanged, this, &BrowseRecordWindow::followCategoryNames);
 
     setTabOrder(m_list, m_categories);
 
@@ -181,7 +182,6 @@ bool BrowseRecordWindow::start(QMdiArea *area, const DatabaseSource &source)
         return false;
     }
     keepImportedRows(std::move(imported));
-    m_history->begin();
 
     if (area)
         area->addSubWindow(this);
@@ -213,20 +213,21 @@ void BrowseRecordWindow::keepImportedRows(std::vector<BrowseRow> rows)
     // and the count agree with the rows shows they were all given that way.
     std::int64_t count = 0;
     const auto last = std::int64_t(rows.size());
-    if (last > 0 && m_doc.work.position() == last && m_doc.work.count(&count) && count == last)
-        m_sorted.keep(m_doc.work, std::move(rows));
+    if (last > 0 && m_doc.work().position() == last && m_doc.work().count(&count) && count == last)
+        m_sorted.keep(m_doc.work(), std::move(rows));
 }
 
 void BrowseRecordWindow::showLabels()
 {
-    m_rows->setHeaders(FromAnsi(m_doc.appInfoBlock.fieldLabel1()),
-                       FromAnsi(m_doc.appInfoBlock.fieldLabel2()));
-    setWindowTitle(FromAnsi(DatabaseName(m_doc.dbHeader)));
+    m_rows->setHeaders(FromAnsi(m_doc.appInfo().fieldLabel1()),
+                       FromAnsi(m_doc.appInfo().fieldLabel2()));
+    setWindowTitle(FromAnsi(DatabaseName(m_doc.header())));
 }
 
 void BrowseRecordWindow::buildCategoryChoices()
 {
-    m_choices = SortedCategories(m_doc.appInfoBlock);
+    m_choicesBehind = false;
+    m_choices = SortedCategories(m_doc.appInfo());
     m_choices.insert(m_choices.begin(), {"All", kCategoryAll});
     m_choices.push_back({"Unfiled", kCategoryUnfiled});
     m_choices.push_back({"Edit Categories...", kCategoryEditEntry});
@@ -283,10 +284,21 @@ void BrowseRecordWindow::chooseCategory(int index)
     fillBrowseRows();
 }
 
+// A window of ours on top, such as the category editor, rebuilds the list
+// itself when it ends; the open builds it once its window shows.
+void BrowseRecordWindow::followCategoryNames()
+{
+    if (m_windowOpened && !m_closed && !ModalWindowOpen())
+        buildCategoryChoices();
+    else
+        m_choicesBehind = true;
+}
+
 void BrowseRecordWindow::followCategories(std::uint8_t category)
 {
     KeepDocument(m_doc);
-    buildCategoryChoices();
+    if (m_choicesBehind)
+        buildCategoryChoices();
     selectCategory(category);
     fillBrowseRows();
 }
@@ -311,10 +323,10 @@ void BrowseRecordWindow::fillBrowseRows()
     // The first fill reads its rows alone, so that the open pays for no copy,
     // unless the import gave them; from then on, and until the store changes,
     // a change of filter reads and sorts nothing.
-    if (m_filled || m_sorted.holds(m_doc.work)) {
-        m_sorted.rowsOf(m_doc.work, m_currentCategory, &rows);
+    if (m_filled || m_sorted.holds(m_doc.work())) {
+        m_sorted.rowsOf(m_doc.work(), m_currentCategory, &rows);
     } else {
-        ReadBrowseRows(m_doc.work, m_currentCategory, &rows);
+        ReadBrowseRows(m_doc.work(), m_currentCategory, &rows);
         SortBrowseRows(rows, kSortByField1);
         m_filled = true;
     }
@@ -340,8 +352,8 @@ void BrowseRecordWindow::applySortOrder()
 
 void BrowseRecordWindow::showSortOrder()
 {
-    const std::string label = m_sortOrder == kSortByField1 ? m_doc.appInfoBlock.fieldLabel1()
-                                                           : m_doc.appInfoBlock.fieldLabel2();
+    const std::string label = m_sortOrder == kSortByField1 ? m_doc.appInfo().fieldLabel1()
+                                                           : m_doc.appInfo().fieldLabel2();
     m_sort->setText(QStringLiteral("&Sort by: ") + EscapeMnemonic(FromAnsi(label)));
     keepTextsWhole();
 }
@@ -370,7 +382,7 @@ void BrowseRecordWindow::showFindBar()
         m_findBar = new FindBar(this);
     // The texts are read as the window opens, so that the first key typed
     // in it does not wait for them; a failure shows at the first search.
-    m_search.refresh(m_doc.work);
+    m_search.refresh(m_doc.work());
     m_findBar->start();
 }
 
@@ -381,7 +393,7 @@ BrowseRecordWindow::FindOutcome BrowseRecordWindow::findRecord(const QString &te
         return {};
     // The texts stay in memory between searches, until the store changes,
     // so that a search as the user types costs no pass over the store.
-    if (!m_search.refresh(m_doc.work))
+    if (!m_search.refresh(m_doc.work()))
         return {FindResult::StoreFailed};
     const RecordSearch::Needle needle = RecordSearch::Prepare(text);
     const int current = selectedRow();
@@ -427,7 +439,7 @@ int BrowseRecordWindow::selectedRow() const
 void BrowseRecordWindow::newRecord()
 {
     std::int64_t records = 0;
-    m_doc.work.count(&records);
+    m_doc.work().count(&records);
     if (records >= kRecordLimit) {
         ShowMessage(QString(), MsgIcon::None,
                     QStringLiteral("Sorry, but your List contains already 2000 records."));
@@ -442,11 +454,11 @@ void BrowseRecordWindow::runRecordForm(int request)
 {
     const int row = request == kRequestInsert ? -1 : selectedRow();
     if (request == kRequestInsert)
-        m_doc.work.clearBuffer();
-    else if (row < 0 || !m_doc.work.reget(m_rows->at(row).position))
+        m_doc.work().clearBuffer();
+    else if (row < 0 || !m_doc.work().reget(m_rows->at(row).position))
         return;
     const std::int64_t position = row < 0 ? 0 : m_rows->at(row).position;
-    const WorkRecord before = m_doc.work.buffer();
+    const WorkRecord before = m_doc.work().buffer();
     const QPointer<BrowseRecordWindow> alive(this);
     const RecordOutcome outcome = UpRecord(m_doc, m_settings, request, m_currentCategory, this);
     if (!alive)
@@ -476,7 +488,7 @@ void BrowseRecordWindow::applyOutcome(int request, int row, const RecordOutcome 
         const WorkRecord &record = outcome.record;
         const bool deleted = request == kRequestDelete;
         // A step of the history may delete a record that no row shows.
-        m_search.follow(m_doc.work,
+        m_search.follow(m_doc.work(),
                         deleted && row >= 0 ? m_rows->at(row).position : outcome.position,
                         deleted ? nullptr : &record);
         if (row >= 0)
@@ -553,7 +565,6 @@ void BrowseRecordWindow::runCloseSteps()
     if (m_closed || ProgramEnding())
         return;
     m_closed = true;
-    m_history->clear();
     m_workingFile.release();
     if (m_windowOpened) {
         WriteSetting(kListFormatKey, listFormat());

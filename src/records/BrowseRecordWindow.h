@@ -2,8 +2,8 @@
 #pragma once
 
 #include "format/Categories.h"
+#include "records/BrowserWorkFile.h"
 #include "records/UpRecord.h"
-#include "records/WorkingFile.h"
 #include "rows/BrowseRows.h"
 #include "rows/RecordSearch.h"
 #include "widgets/DialogLayout.h"
@@ -94,6 +94,7 @@ protected:
 
 private:
     void buildCategoryChoices();
+    void followCategoryNames();
     void selectFilterRow();
     void selectCategory(std::uint8_t category);
     void chooseCategory(int index);
@@ -115,7 +116,7 @@ private:
 
     Document &m_doc;
     ProgramSettings &m_settings;
-    WorkingFile m_workingFile;
+    BrowserWorkFile m_workingFile;
     QWidget *m_content = nullptr;
     QTreeView *m_list = nullptr;
     BrowseRows *m_rows = nullptr;
@@ -134,6 +135,7 @@ private:
     DialogLayout m_layout;
 
     std::vector<NamedCategory> m_choices;
+    bool m_choicesBehind = false; // the document's names changed since the list was built
     int m_sortOrder = 1;
     int m_filterRow = 0;
     std::uint8_t m_currentCategory = 0;

@@ -38,6 +38,8 @@ CategoryStep::CategoryStep(CategoryChange change)
 
 bool CategoryStep::carryOut(bool forward, Document &doc, BrowseRecordWindow &browser)
 {
+    // Read first: the browser's list follows the names as they change.
+    std::uint8_t shown = browser.currentCategory();
     if (!m_change.moved.empty() &&
         !MoveRecords(doc, m_change.moved, forward ? kCategoryUnfiled : m_change.code))
         return false;
@@ -47,8 +49,7 @@ bool CategoryStep::carryOut(bool forward, Document &doc, BrowseRecordWindow &bro
     // for an add taken back, which held none); an undone delete shows the
     // records it takes back out of Unfiled.
     const bool deletion = m_change.kind == CategoryChange::Kind::Delete;
-    const bool gone = doc.appInfoBlock.categoryFree(m_change.code - 1u);
-    std::uint8_t shown = browser.currentCategory();
+    const bool gone = doc.appInfo().categoryFree(m_change.code - 1u);
     if (shown == m_change.code && gone)
         shown = deletion ? kCategoryUnfiled : kCategoryAll;
     else if (deletion && !forward && shown == kCategoryUnfiled && !m_change.moved.empty())

@@ -12,6 +12,10 @@ RecordHistory::RecordHistory(Document &doc, BrowseRecordWindow &browser)
     : QObject(&browser), m_doc(doc), m_browser(browser)
 {
     setObjectName(QStringLiteral("recordHistory"));
+    // The steps are of one opened database: they start as it opens in the
+    // browser's window and go with its close.
+    connect(&doc, &Document::opened, this, &RecordHistory::begin);
+    connect(&doc, &Document::closed, this, &RecordHistory::clear);
 }
 
 RecordHistory::~RecordHistory() = default;
@@ -87,7 +91,7 @@ bool RecordHistory::step(bool forward)
     if (done) {
         m_index = forward ? m_index + 1 : m_index - 1;
     } else {
-        const int error = m_doc.work.lastError().number;
+        const int error = m_doc.work().lastError().number;
         if (error == kErrRecordNotFound || error == kErrNotFreed) {
             // Offered again it would fail again, and so would every step
             // that builds on it: a redo on the steps after it, an undo on

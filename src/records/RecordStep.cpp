@@ -33,7 +33,7 @@ bool RecordStep::carryOut(bool forward, Document &doc, BrowseRecordWindow &brows
     int request = m_request;
     if (!forward && request != kRequestChange)
         request = request == kRequestInsert ? kRequestDelete : kRequestInsert;
-    Work &work = doc.work;
+    Work &work = doc.work();
     RecordOutcome outcome;
     outcome.response = kResponseCompleted;
     switch (request) {
@@ -41,7 +41,7 @@ bool RecordStep::carryOut(bool forward, Document &doc, BrowseRecordWindow &brows
         // Back at its own position, so that the steps naming it find it.
         work.buffer() = forward ? m_after : m_before;
         if (!work.restore(m_position)) {
-            ShowWarning(doc, WarnInsertFailed, doc.workFileName);
+            ShowWarning(doc, WarnInsertFailed, doc.workFileName());
             return false;
         }
         break;

@@ -11,9 +11,9 @@ bool StoreHold::take()
 {
     if (m_held)
         return true;
-    if (m_doc.workOpenCount == 0 && !OpenWorkFile(m_doc))
+    if (m_doc.storeHolders() == 0 && !OpenWorkFile(m_doc))
         return false;
-    ++m_doc.workOpenCount;
+    m_doc.addStoreHolder();
     m_held = true;
     return true;
 }
@@ -23,8 +23,8 @@ void StoreHold::release()
     if (!m_held)
         return;
     m_held = false;
-    if (--m_doc.workOpenCount == 0)
-        m_doc.work.close();
+    if (m_doc.dropStoreHolder())
+        m_doc.work().close();
 }
 
 } // namespace corvane

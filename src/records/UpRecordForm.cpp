@@ -73,7 +73,7 @@ UpRecordForm::UpRecordForm(Document &doc, const ProgramSettings &settings, int r
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_doc(doc),
       m_request(request)
 {
-    Work &work = doc.work;
+    Work &work = doc.work();
     m_saved = work.buffer();
     if (m_request == kRequestInsert) {
         work.buffer().catNr = newCategory;
@@ -131,8 +131,8 @@ UpRecordForm::UpRecordForm(Document &doc, const ProgramSettings &settings, int r
             box->setEnabled(false);
     }
 
-    m_field1Label->setText(LabelText(doc.appInfoBlock.fieldLabel1()));
-    m_field2Label->setText(LabelText(doc.appInfoBlock.fieldLabel2()));
+    m_field1Label->setText(LabelText(doc.appInfo().fieldLabel1()));
+    m_field2Label->setText(LabelText(doc.appInfo().fieldLabel2()));
     m_field1->setAccessibleName(FieldName(m_field1Label, "Field 1"));
     m_field2->setAccessibleName(FieldName(m_field2Label, "Field 2"));
     buildCategoryChoices();
@@ -166,7 +166,7 @@ UpRecordForm::UpRecordForm(Document &doc, const ProgramSettings &settings, int r
 
 void UpRecordForm::buildCategoryChoices()
 {
-    m_choices = SortedCategories(m_doc.appInfoBlock);
+    m_choices = SortedCategories(m_doc.appInfo());
     m_choices.push_back({"Unfiled", kCategoryUnfiled});
     m_category->clear();
     for (const NamedCategory &choice : m_choices)
@@ -176,7 +176,7 @@ void UpRecordForm::buildCategoryChoices()
 
 void UpRecordForm::showRecord()
 {
-    const WorkRecord &record = m_doc.work.buffer();
+    const WorkRecord &record = m_doc.work().buffer();
     int selected = -1;
     for (std::size_t i = 0; i < m_choices.size() && selected < 0; ++i) {
         if (m_choices[i].code == record.catNr)
@@ -199,7 +199,7 @@ void UpRecordForm::okay()
         !ConfirmStorable(m_notes, TextKind::Note, m_notes->text(), m_notes->storedText(),
                          QStringLiteral("Notes")))
         return;
-    WorkRecord &record = m_doc.work.buffer();
+    WorkRecord &record = m_doc.work().buffer();
     std::string field1;
     std::string field2;
     std::string display;
@@ -248,7 +248,7 @@ void UpRecordForm::changeRecord()
     // An unaltered record completes without a write.
     writeWithRetry(
         [this] {
-            return m_doc.work.buffer() == m_saved ? RecordWrite::Done : m_doc.changeRecord();
+            return m_doc.work().buffer() == m_saved ? RecordWrite::Done : m_doc.changeRecord();
         },
         WarnUpdateFailed, WarnRetryUpdate);
 }
@@ -278,7 +278,7 @@ void UpRecordForm::writeWithRetry(const std::function<RecordWrite()> &write, int
             stayOpen();
             return;
         }
-        const MsgButton answer = ShowWarning(m_doc, retryWarning, m_doc.workFileName);
+        const MsgButton answer = ShowWarning(m_doc, retryWarning, m_doc.workFileName());
         if (answer == MsgYes)
             continue;
         if (answer == MsgNo)
@@ -294,8 +294,8 @@ void UpRecordForm::complete()
 {
     m_outcome.response = kResponseCompleted;
     if (m_request != kRequestDelete) {
-        m_outcome.position = m_doc.work.position();
-        m_outcome.record = m_doc.work.buffer();
+        m_outcome.position = m_doc.work().position();
+        m_outcome.record = m_doc.work().buffer();
     }
     accept();
 }

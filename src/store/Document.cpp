@@ -15,6 +15,21 @@ Document::Document(QObject *parent) : QObject(parent) {}
 
 Document::~Document() = default;
 
+void Document::setImages(const DbHeader &header, const AppInfoBlock &info)
+{
+    m_header = header;
+    m_appInfo = info;
+}
+
+void Document::forgetFile()
+{
+    m_header = DbHeader();
+    m_appInfo = AppInfoBlock();
+    m_pdbFileName.clear();
+    m_pdbFileSize = 0;
+    m_pdbFileOpen = false;
+}
+
 void Document::setModified(bool modified)
 {
     if (m_modified == modified)
@@ -46,19 +61,19 @@ void Document::restoreEditState(const EditState &state)
 
 StoreError Document::rollBack()
 {
-    StoreError error = work.lastError();
+    StoreError error = m_work.lastError();
     if (error.text.size() > kSavedTextWidth)
         error.text.resize(kSavedTextWidth);
     if (error.osText.size() > kSavedTextWidth)
         error.osText.resize(kSavedTextWidth);
-    work.rollback();
+    m_work.rollback();
     return error;
 }
 
 RecordWrite Document::addRecord()
 {
     m_writeFailure = {};
-    if (!work.add())
+    if (!m_work.add())
         return RecordWrite::Failed;
     emit recordsChanged();
     return RecordWrite::Done;
@@ -66,9 +81,9 @@ RecordWrite Document::addRecord()
 
 RecordWrite Document::changeRecord()
 {
-    const std::int64_t position = work.position();
+    const std::int64_t position = m_work.position();
     m_writeFailure = {};
-    if (work.update()) {
+    if (m_work.update()) {
         emit recordsChanged();
         return RecordWrite::Done;
     }
@@ -76,15 +91,15 @@ RecordWrite Document::changeRecord()
     if (m_writeFailure.number != kErrChangedElsewhere)
         return RecordWrite::Failed;
     // The re-read takes the version now stored, which the next change is checked against.
-    return work.reget(position) ? RecordWrite::ChangedElsewhere
-                                : RecordWrite::ChangedElsewhereUnread;
+    return m_work.reget(position) ? RecordWrite::ChangedElsewhere
+                                  : RecordWrite::ChangedElsewhereUnread;
 }
 
 RecordWrite Document::deleteRecord()
 {
-    const KeyPosition key = work.keyPosition();
+    const KeyPosition key = m_work.keyPosition();
     m_writeFailure = {};
-    if (!work.reget(key) || !work.erase()) {
+    if (!m_work.reget(key) || !m_work.erase()) {
         m_writeFailure = rollBack();
         return RecordWrite::Failed;
     }
@@ -94,26 +109,26 @@ RecordWrite Document::deleteRecord()
 
 void Document::setCategoryName(std::uint8_t code, const std::string &name)
 {
-    appInfoBlock.setCategoryLabel(code - 1u, name);
+    m_appInfo.setCategoryLabel(code - 1u, name);
     emit categoriesChanged();
 }
 
 std::vector<std::int64_t> Document::deleteCategory(std::uint8_t code)
 {
     std::vector<std::int64_t> moved;
-    const bool batch = work.beginBatch();
-    if (work.setStorageOrder()) {
-        while (work.next()) {
-            if (work.buffer().catNr == code) {
-                work.buffer().catNr = kCategoryUnfiled;
-                if (work.update())
-                    moved.push_back(work.position());
+    const bool batch = m_work.beginBatch();
+    if (m_work.setStorageOrder()) {
+        while (m_work.next()) {
+            if (m_work.buffer().catNr == code) {
+                m_work.buffer().catNr = kCategoryUnfiled;
+                if (m_work.update())
+                    moved.push_back(m_work.position());
             }
         }
     }
     if (batch)
-        work.endBatch();
-    appInfoBlock.setCategoryLabel(code - 1u, std::string());
+        m_work.endBatch();
+    m_appInfo.setCategoryLabel(code - 1u, std::string());
     if (!moved.empty())
         emit recordsChanged();
     emit categoriesChanged();
@@ -122,15 +137,15 @@ std::vector<std::int64_t> Document::deleteCategory(std::uint8_t code)
 
 bool Document::moveRecords(const std::vector<std::int64_t> &positions, std::uint8_t code)
 {
-    bool written = work.beginBatch();
+    bool written = m_work.beginBatch();
     for (std::size_t i = 0; i < positions.size() && written; ++i) {
-        written = work.reget(positions[i]);
+        written = m_work.reget(positions[i]);
         if (written) {
-            work.buffer().catNr = code;
-            written = work.update();
+            m_work.buffer().catNr = code;
+            written = m_work.update();
         }
     }
-    if (written && work.endBatch()) {
+    if (written && m_work.endBatch()) {
         emit recordsChanged();
         return true;
     }
@@ -140,21 +155,21 @@ bool Document::moveRecords(const std::vector<std::int64_t> &positions, std::uint
 void Document::setNameAndLabels(const std::string &name, const std::string &label1,
                                 const std::string &label2)
 {
-    SetDatabaseName(dbHeader, name);
-    appInfoBlock.setFieldLabel1(label1);
-    appInfoBlock.setFieldLabel2(label2);
+    SetDatabaseName(m_header, name);
+    m_appInfo.setFieldLabel1(label1);
+    m_appInfo.setFieldLabel2(label2);
 }
 
 bool Document::keepInStore()
 {
-    const auto header = EncodeHeader(dbHeader);
+    const auto header = EncodeHeader(m_header);
     KeptDocument kept;
     kept.header.assign(reinterpret_cast<const char *>(header.data()), header.size());
-    kept.appInfo.assign(reinterpret_cast<const char *>(appInfoBlock.bytes.data()),
-                        appInfoBlock.bytes.size());
-    kept.fileName = pdbFileName;
+    kept.appInfo.assign(reinterpret_cast<const char *>(m_appInfo.bytes.data()),
+                        m_appInfo.bytes.size());
+    kept.fileName = m_pdbFileName;
     kept.codePage = CodePageName(codePage()).toStdString();
-    return work.keepDocument(kept);
+    return m_work.keepDocument(kept);
 }
 
 CodePage Document::codePage() const

@@ -28,15 +28,35 @@ public:
     explicit Document(QObject *parent = nullptr);
     ~Document() override;
 
-    DbHeader dbHeader;
-    AppInfoBlock appInfoBlock;
-    std::string pdbFileName; // up to 254 bytes
-    std::uint32_t pdbFileSize = 0;
-    bool pdbFileOpen = false;
-    std::int32_t workOpenCount = 0; // holders of the open store; the last closes it
-    std::string workFileName = "arbeit.tps";
+    // The database's header and AppInfo block as the file holds them.
+    const DbHeader &header() const { return m_header; }
+    const AppInfoBlock &appInfo() const { return m_appInfo; }
+    // Both images at once: as read from a file, or made for a new database.
+    void setImages(const DbHeader &header, const AppInfoBlock &info);
+    void setHeader(const DbHeader &header) { m_header = header; }
+    void setAppInfo(const AppInfoBlock &info) { m_appInfo = info; }
 
-    Work work;
+    // The List file of the database (up to 254 bytes), its size as read,
+    // and whether it is still open for reading.
+    const std::string &pdbFileName() const { return m_pdbFileName; }
+    std::uint32_t pdbFileSize() const { return m_pdbFileSize; }
+    bool pdbFileOpen() const { return m_pdbFileOpen; }
+    void setPdbFileName(const std::string &name) { m_pdbFileName = name; }
+    void setPdbFileSize(std::uint32_t size) { m_pdbFileSize = size; }
+    void setPdbFileOpen(bool open) { m_pdbFileOpen = open; }
+    // No file and no images: the start of a database not yet read.
+    void forgetFile();
+
+    // The working store, and its file's name.
+    Work &work() { return m_work; }
+    const Work &work() const { return m_work; }
+    const std::string &workFileName() const { return m_workFileName; }
+    void setWorkFileName(const std::string &name) { m_workFileName = name; }
+    // Holders of the open store; the last to let go closes it.
+    std::int32_t storeHolders() const { return m_storeHolders; }
+    void addStoreHolder() { ++m_storeHolders; }
+    // True when that was the last holder.
+    bool dropStoreHolder() { return --m_storeHolders == 0; }
 
     bool modified() const { return m_modified; }
     const EditMarks &marks() const { return m_marks; }
@@ -114,6 +134,15 @@ signals:
 
 private:
     void setModified(bool modified);
+
+    DbHeader m_header;
+    AppInfoBlock m_appInfo;
+    std::string m_pdbFileName;
+    std::uint32_t m_pdbFileSize = 0;
+    bool m_pdbFileOpen = false;
+    std::int32_t m_storeHolders = 0;
+    std::string m_workFileName = "arbeit.tps";
+    Work m_work;
 
     bool m_modified = false;
     EditMarks m_marks;

@@ -4,7 +4,7 @@
 #include "store/RecordColumns.h"
 #include "store/Step.h"
 #include "store/StoreErrors.h"
-#include "store/WorkFile.h"
+#include "store/WorkDiskFile.h"
 #include "store/WorkLayout.h"
 #include "store/WorkStatements.h"
 
@@ -30,7 +30,7 @@ std::string GroupInsertSql()
 
 } // namespace
 
-InsertQueue::InsertQueue(WorkFile &file, StoreErrors &errors, WorkStatements &statements,
+InsertQueue::InsertQueue(WorkDiskFile &file, StoreErrors &errors, WorkStatements &statements,
                          CurrentRecord &current)
     : m_file(file), m_errors(errors), m_statements(statements), m_current(current)
 {

@@ -12,14 +12,14 @@ struct sqlite3_stmt;
 namespace corvane {
 
 class StoreErrors;
-class WorkFile;
+class WorkDiskFile;
 class WorkStatements;
 
 // New records inserted in groups of many to a statement; inside a batch on
 // an empty store the keys are dropped at the first and built once, at the end.
 class InsertQueue {
 public:
-    InsertQueue(WorkFile &file, StoreErrors &errors, WorkStatements &statements,
+    InsertQueue(WorkDiskFile &file, StoreErrors &errors, WorkStatements &statements,
                 CurrentRecord &current);
     ~InsertQueue();
     InsertQueue(const InsertQueue &) = delete;
@@ -45,7 +45,7 @@ private:
     bool dropKeysIfEmpty();
     bool insert();
 
-    WorkFile &m_file;
+    WorkDiskFile &m_file;
     StoreErrors &m_errors;
     WorkStatements &m_statements;
     CurrentRecord &m_current;

@@ -5,7 +5,7 @@
 #include "store/StoreCopy.h"
 #include "store/StoreLock.h"
 #include "store/Work.h"
-#include "store/WorkFile.h"
+#include "store/WorkDiskFile.h"
 #include "store/WorkLayout.h"
 
 #include <sqlite3.h>
@@ -33,7 +33,7 @@ bool LooksLikeStore(const unsigned char (&head)[100])
 LeftStore LeftStoreProbe::probe() const
 {
     LeftStore left;
-    if (m_fileName == WorkFile::kInMemoryName)
+    if (m_fileName == WorkDiskFile::kInMemoryName)
         return left;
     const int fd = ::open(m_fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -84,7 +84,7 @@ LeftStoreProbe::Examined LeftStoreProbe::examineReadOnly(std::int64_t *records) 
     LayoutCheck check;
     if (rc == SQLITE_OK) {
         sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, WorkFile::kOperationBusyMs);
+        sqlite3_busy_timeout(db, WorkDiskFile::kOperationBusyMs);
         check = WorkLayout(db).beginAndCheck();
         rc = check.rc;
     }

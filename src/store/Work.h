@@ -6,7 +6,7 @@
 #include "store/StoreError.h"
 #include "store/StoreErrors.h"
 #include "store/WorkBatch.h"
-#include "store/WorkFile.h"
+#include "store/WorkDiskFile.h"
 #include "store/WorkRecord.h"
 #include "store/WorkStatements.h"
 
@@ -64,7 +64,7 @@ public:
 
     // kInMemoryName keeps the store in memory only, empty at each open and
     // gone at its close: for runs that need no file (the fuzzers).
-    static constexpr const char *kInMemoryName = WorkFile::kInMemoryName;
+    static constexpr const char *kInMemoryName = WorkDiskFile::kInMemoryName;
     void setFileName(const std::string &fileName) { m_fileName = fileName; }
     bool inMemory() const { return m_fileName == kInMemoryName; }
     const std::string &fileName() const { return m_fileName; }
@@ -182,7 +182,7 @@ private:
     // Each part is made with references to those declared above it.
     std::string m_fileName = "arbeit.tps";
     StoreErrors m_errors{m_fileName};
-    WorkFile m_file{m_fileName, m_errors};
+    WorkDiskFile m_file{m_fileName, m_errors};
     WorkStatements m_statements{m_file, m_errors};
     CurrentRecord m_current;
     WorkBatch m_batch{m_file, m_errors, m_statements, m_current};

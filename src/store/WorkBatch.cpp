@@ -3,14 +3,14 @@
 
 #include "store/Step.h"
 #include "store/StoreErrors.h"
-#include "store/WorkFile.h"
+#include "store/WorkDiskFile.h"
 #include "store/WorkStatements.h"
 
 #include <sqlite3.h>
 
 namespace corvane {
 
-WorkBatch::WorkBatch(WorkFile &file, StoreErrors &errors, WorkStatements &statements,
+WorkBatch::WorkBatch(WorkDiskFile &file, StoreErrors &errors, WorkStatements &statements,
                      CurrentRecord &current)
     : m_file(file), m_errors(errors), m_statements(statements), m_current(current)
 {

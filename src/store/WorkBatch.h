@@ -7,7 +7,7 @@
 namespace corvane {
 
 class StoreErrors;
-class WorkFile;
+class WorkDiskFile;
 class WorkStatements;
 
 // A batch is one transaction, with a savepoint at its start that a rollback
@@ -15,7 +15,7 @@ class WorkStatements;
 // was is put back with whatever the batch drops.
 class WorkBatch {
 public:
-    WorkBatch(WorkFile &file, StoreErrors &errors, WorkStatements &statements,
+    WorkBatch(WorkDiskFile &file, StoreErrors &errors, WorkStatements &statements,
               CurrentRecord &current);
     WorkBatch(const WorkBatch &) = delete;
     WorkBatch &operator=(const WorkBatch &) = delete;
@@ -31,7 +31,7 @@ private:
     void lost(StoreError error);
     void restoreCurrent();
 
-    WorkFile &m_file;
+    WorkDiskFile &m_file;
     StoreErrors &m_errors;
     WorkStatements &m_statements;
     CurrentRecord &m_current;

@@ -2,7 +2,7 @@
 #include "store/WorkStatements.h"
 
 #include "store/StoreErrors.h"
-#include "store/WorkFile.h"
+#include "store/WorkDiskFile.h"
 
 #include <sqlite3.h>
 

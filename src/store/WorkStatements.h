@@ -8,7 +8,7 @@ struct sqlite3_stmt;
 namespace corvane {
 
 class StoreErrors;
-class WorkFile;
+class WorkDiskFile;
 
 // The statements of the open store, each prepared at its first use and kept
 // until the store closes.
@@ -36,7 +36,7 @@ public:
         CountOfStatements
     };
 
-    WorkStatements(WorkFile &file, StoreErrors &errors) : m_file(file), m_errors(errors) {}
+    WorkStatements(WorkDiskFile &file, StoreErrors &errors) : m_file(file), m_errors(errors) {}
     ~WorkStatements() { finalize(); }
     WorkStatements(const WorkStatements &) = delete;
     WorkStatements &operator=(const WorkStatements &) = delete;
@@ -47,7 +47,7 @@ public:
     void finalize(); // before the connection closes
 
 private:
-    WorkFile &m_file;
+    WorkDiskFile &m_file;
     StoreErrors &m_errors;
     std::array<sqlite3_stmt *, CountOfStatements> m_stmts{};
 };

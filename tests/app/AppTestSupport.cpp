@@ -17,19 +17,19 @@ namespace corvane::test {
 void AppTest::SetUp()
 {
     TempDirTest::SetUp();
-    doc.work.setFileName(doc.workFileName);
-    ASSERT_TRUE(doc.work.create()) << doc.work.lastError().text;
-    ASSERT_TRUE(doc.work.open()) << doc.work.lastError().text;
-    doc.work.clearBuffer();
-    doc.work.buffer().catNr = 98;
-    doc.work.buffer().field1 = "Milk";
-    doc.work.buffer().field2 = "2 bottles";
-    ASSERT_TRUE(doc.work.add()) << doc.work.lastError().text;
+    doc.work().setFileName(doc.workFileName());
+    ASSERT_TRUE(doc.work().create()) << doc.work().lastError().text;
+    ASSERT_TRUE(doc.work().open()) << doc.work().lastError().text;
+    doc.work().clearBuffer();
+    doc.work().buffer().catNr = 98;
+    doc.work().buffer().field1 = "Milk";
+    doc.work().buffer().field2 = "2 bottles";
+    ASSERT_TRUE(doc.work().add()) << doc.work().lastError().text;
 }
 
 void AppTest::TearDown()
 {
-    doc.work.close();
+    doc.work().close();
     TempDirTest::TearDown();
 }
 

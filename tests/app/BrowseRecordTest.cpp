@@ -410,7 +410,7 @@ TEST_F(BrowseRecordTest, NewRecordGoesToItsSortedPlaceOnlyWhenItMatchesTheFilter
     EXPECT_EQ(rows(),
               QStringList({"Dune|Anderson", "Dune|Anderson", "Dune|Herbert", "Emma|Austen"}));
     EXPECT_EQ(selected(), 1);
-    EXPECT_EQ(browser()->rows()->at(1).position, doc.work.position());
+    EXPECT_EQ(browser()->rows()->at(1).position, doc.work().position());
 
     // Filed under another category: stored, not shown, selection kept.
     selectRow(3);
@@ -438,7 +438,7 @@ TEST_F(BrowseRecordTest, NewRecordGoesToItsSortedPlaceOnlyWhenItMatchesTheFilter
         press(Qt::Key_Insert);
     }
     EXPECT_EQ(rows().at(selected()), "Cello|");
-    EXPECT_EQ(doc.work.buffer().catNr, kCategoryNone);
+    EXPECT_EQ(doc.work().buffer().catNr, kCategoryNone);
 
     // Cancel changes nothing.
     const QStringList before = rows();
@@ -608,7 +608,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
         EXPECT_EQ(redo->text(), "&Redo\tCtrl+Y");
 
         const QStringList rowsBefore = rows();
-        const QStringList storedBefore = StoredRecords(doc.work);
+        const QStringList storedBefore = StoredRecords(doc.work());
         if (*c.row != '\0')
             selectRow(int(rowsBefore.indexOf(QString::fromLatin1(c.row))));
         {
@@ -616,7 +616,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
             button(c.button)->click();
         }
         const QStringList rowsAfter = rows();
-        const QStringList storedAfter = StoredRecords(doc.work);
+        const QStringList storedAfter = StoredRecords(doc.work());
         ASSERT_NE(storedAfter, storedBefore);
         EXPECT_TRUE(undo->isEnabled());
         EXPECT_EQ(undo->text(), QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step));
@@ -625,7 +625,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
         // A step the store refuses shows the edit's warning and stays.
         const std::size_t boxes = messages.boxes().size();
         {
-            test::RawDb other(doc.workFileName);
+            test::RawDb other(doc.workFileName());
             other.refuse(c.undoWrite);
             list()->setFocus();
             press(Qt::Key_Z, Qt::ControlModifier);
@@ -633,7 +633,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
         }
         ASSERT_EQ(messages.boxes().size(), boxes + 1);
         EXPECT_EQ(messages.boxes()[boxes].caption, QString::fromLatin1(c.undoWarning));
-        EXPECT_EQ(StoredRecords(doc.work), storedAfter);
+        EXPECT_EQ(StoredRecords(doc.work()), storedAfter);
         EXPECT_EQ(rows(), rowsAfter);
         EXPECT_TRUE(undo->isEnabled());
         EXPECT_EQ(undo->text(), QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step));
@@ -642,7 +642,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
             SCOPED_TRACE(key.toString().toStdString());
             list()->setFocus();
             QTest::keySequence(list(), key);
-            EXPECT_EQ(StoredRecords(doc.work), forward ? storedAfter : storedBefore);
+            EXPECT_EQ(StoredRecords(doc.work()), forward ? storedAfter : storedBefore);
             EXPECT_EQ(rows(), forward ? rowsAfter : rowsBefore);
             // Undone, the document is the file as opened again.
             EXPECT_EQ(doc.modified(), forward);
@@ -654,7 +654,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfARecordEditFollowTheStoreTheRowsAndModifie
         }
         // Every shown row reads back from the store by its position.
         for (const BrowseRow &row : browser()->rows()->rows())
-            EXPECT_TRUE(doc.work.reget(row.position));
+            EXPECT_TRUE(doc.work().reget(row.position));
         filter(QStringLiteral("All"));
         EXPECT_EQ(rows().size(), storedAfter.size());
 
@@ -700,7 +700,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfACategoryEditBringTheLabelAndTheMovedRecor
             filter(QStringLiteral("Unfiled"));
             return choices().join(u',') + u'/' + rows().join(u',');
         };
-        const QStringList storedBefore = StoredRecords(doc.work);
+        const QStringList storedBefore = StoredRecords(doc.work());
         const QString shownBefore = shown();
         {
             ModalDriver editor(As<CatListWindow>([&](CatListWindow &w) {
@@ -714,7 +714,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfACategoryEditBringTheLabelAndTheMovedRecor
             }));
             filter(QStringLiteral("Edit Categories..."));
         }
-        const QStringList storedAfter = StoredRecords(doc.work);
+        const QStringList storedAfter = StoredRecords(doc.work());
         const QString shownAfter = shown();
         ASSERT_NE(shownAfter, shownBefore);
         EXPECT_EQ(undo->text(), QStringLiteral("&Undo %1\tCtrl+Z").arg(c.step));
@@ -722,7 +722,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfACategoryEditBringTheLabelAndTheMovedRecor
             SCOPED_TRACE(forward);
             list()->setFocus();
             press(forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
-            EXPECT_EQ(StoredRecords(doc.work), forward ? storedAfter : storedBefore);
+            EXPECT_EQ(StoredRecords(doc.work()), forward ? storedAfter : storedBefore);
             EXPECT_EQ(shown(), forward ? shownAfter : shownBefore);
             EXPECT_EQ(doc.modified(), forward);
         }
@@ -730,6 +730,32 @@ TEST_F(BrowseRecordTest, UndoAndRedoOfACategoryEditBringTheLabelAndTheMovedRecor
         browser()->close();
         settle();
     }
+}
+
+// The filter's list follows the document's category names, whoever changes
+// them, in their sorted place.
+TEST_F(BrowseRecordTest, TheCategoryListFollowsTheDocumentsNames)
+{
+    struct Case {
+        const char *what;
+        std::uint8_t code;
+        const char *name;
+        QStringList choices;
+    };
+    const Case cases[] = {
+        {"added", 6, "Art", {"All", "Art", "Fiction", "Travel", "Unfiled", "Edit Categories..."}},
+        {"renamed", 2, "Zoo", {"All", "Art", "Travel", "Zoo", "Unfiled", "Edit Categories..."}},
+        {"freed", 6, "", {"All", "Travel", "Zoo", "Unfiled", "Edit Categories..."}},
+    };
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        doc.setCategoryName(c.code, c.name);
+        EXPECT_EQ(choices(), c.choices);
+    }
+    doc.dropChanges();
+    browser()->close();
+    settle();
 }
 
 TEST_F(BrowseRecordTest, TheUndoHistoryEndsWithTheDatabase)
@@ -750,11 +776,11 @@ TEST_F(BrowseRecordTest, TheUndoHistoryEndsWithTheDatabase)
     EXPECT_EQ(undo->text(), "&Undo\tCtrl+Z");
 
     ASSERT_NE(open(path("list.pdb")), nullptr);
-    const QStringList stored = StoredRecords(doc.work);
+    const QStringList stored = StoredRecords(doc.work());
     EXPECT_FALSE(undo->isEnabled());
     list()->setFocus();
     press(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(StoredRecords(doc.work), stored);
+    EXPECT_EQ(StoredRecords(doc.work()), stored);
     EXPECT_FALSE(doc.modified());
 }
 
@@ -766,7 +792,7 @@ TEST_F(BrowseRecordTest, UndoAndRedoAcrossACategoryDeleteFindItsRecordAndKeepThe
     info.setCategoryLabel(3, "Food");
     ASSERT_NE(open(writePdb(SampleRecords(), info)), nullptr);
     auto *redo = frame->findChild<QAction *>(QStringLiteral("editRedo"));
-    const QStringList opened = StoredRecords(doc.work);
+    const QStringList opened = StoredRecords(doc.work());
     {
         const auto form = onForm([&](UpRecordForm &f) {
             in<QComboBox>(f, "categoryBox")->setCurrentText(QStringLiteral("Food"));
@@ -776,9 +802,9 @@ TEST_F(BrowseRecordTest, UndoAndRedoAcrossACategoryDeleteFindItsRecordAndKeepThe
         list()->setFocus();
         press(Qt::Key_Insert);
     }
-    const QStringList added = StoredRecords(doc.work);
+    const QStringList added = StoredRecords(doc.work());
     deleteCategory(QStringLiteral("Food"), Qt::Key_Escape);
-    const QStringList moved = StoredRecords(doc.work);
+    const QStringList moved = StoredRecords(doc.work());
     ASSERT_NE(moved, added);
     EXPECT_EQ(categories()->currentText(), "Unfiled");
     const QStringList unfiledRows = rows();
@@ -804,12 +830,12 @@ TEST_F(BrowseRecordTest, UndoAndRedoAcrossACategoryDeleteFindItsRecordAndKeepThe
         list()->setFocus();
         press(s.forward ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(messages.texts().size(), boxes) << messages.texts().back().toStdString();
-        EXPECT_EQ(StoredRecords(doc.work), *s.stored);
+        EXPECT_EQ(StoredRecords(doc.work()), *s.stored);
         EXPECT_EQ(categories()->currentText(), QString::fromLatin1(s.filter));
         EXPECT_EQ(rows(), s.rows);
         EXPECT_EQ(choices().contains(QStringLiteral("Food")), s.categoryFood);
         for (const BrowseRow &row : browser()->rows()->rows())
-            EXPECT_TRUE(doc.work.reget(row.position));
+            EXPECT_TRUE(doc.work().reget(row.position));
     }
     EXPECT_FALSE(redo->isEnabled());
     messages.answer(MsgNo);
@@ -863,13 +889,13 @@ TEST_F(BrowseRecordTest, AStepWhoseRecordIsGoneIsNoLongerOffered)
         ASSERT_TRUE((c.forward ? redo : undo)->isEnabled());
         const QStringList shown = rows();
         {
-            test::RawDb other(doc.workFileName);
+            test::RawDb other(doc.workFileName());
             ASSERT_EQ(other.exec("DELETE FROM work WHERE CAST(field1 AS TEXT) = '" +
                                  std::string(c.gone) + "'"),
                       SQLITE_OK)
                 << other.message();
         }
-        const QStringList stored = StoredRecords(doc.work);
+        const QStringList stored = StoredRecords(doc.work());
         const std::size_t boxes = messages.boxes().size();
         for (int attempt = 0; attempt < 2; ++attempt) {
             list()->setFocus();
@@ -880,8 +906,8 @@ TEST_F(BrowseRecordTest, AStepWhoseRecordIsGoneIsNoLongerOffered)
         EXPECT_FALSE(undo->isEnabled());
         EXPECT_FALSE(redo->isEnabled());
         EXPECT_EQ(rows(), shown);
-        EXPECT_FALSE(doc.work.inBatch());
-        EXPECT_EQ(StoredRecords(doc.work), stored);
+        EXPECT_FALSE(doc.work().inBatch());
+        EXPECT_EQ(StoredRecords(doc.work()), stored);
         if (doc.modified())
             messages.answer(MsgNo);
         browser()->close();
@@ -975,11 +1001,11 @@ WalkState ReadWalkState(Document &doc)
 {
     WalkState state;
     EXPECT_TRUE(
-        doc.work.readRecords(Work::ReadOrder::Storage, [&](std::int64_t at, const WorkRecord &r) {
+        doc.work().readRecords(Work::ReadOrder::Storage, [&](std::int64_t at, const WorkRecord &r) {
             state.records[at] = {r.catNr, r.field1, r.field2, r.notes};
         }));
     for (std::size_t k = 0; k < kCategoryCount; ++k)
-        state.labels[k] = doc.appInfoBlock.categoryLabel(k);
+        state.labels[k] = doc.appInfo().categoryLabel(k);
     return state;
 }
 
@@ -1319,7 +1345,7 @@ TEST_F(BrowseRecordTest, CtrlZInTheFormsFieldsUndoesTheTypingNotARecord)
         button("newButton")->click();
     }
     ASSERT_TRUE(undo->isEnabled());
-    const QStringList stored = StoredRecords(doc.work);
+    const QStringList stored = StoredRecords(doc.work());
     const QStringList shown = rows();
     {
         const auto form = onForm([&](UpRecordForm &f) {
@@ -1338,7 +1364,7 @@ TEST_F(BrowseRecordTest, CtrlZInTheFormsFieldsUndoesTheTypingNotARecord)
         selectRow(0);
         button("editButton")->click();
     }
-    EXPECT_EQ(StoredRecords(doc.work), stored);
+    EXPECT_EQ(StoredRecords(doc.work()), stored);
     EXPECT_EQ(rows(), shown);
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_EQ(undo->text(), "&Undo Add Record\tCtrl+Z");
@@ -1890,7 +1916,7 @@ TEST_F(BrowseRecordTest, ClosingAsksOnlyAfterAChangeAndCleansUp)
         EXPECT_EQ(messages.boxes().size(), changed ? 1u : 0u);
         EXPECT_FALSE(doc.modified());
         EXPECT_FALSE(frame->browserRunning());
-        EXPECT_EQ(doc.workOpenCount, 0);
+        EXPECT_EQ(doc.storeHolders(), 0);
         EXPECT_FALSE(QFile::exists(path("arbeit.tps")));
         EXPECT_TRUE(frame->findChild<QAction *>(QStringLiteral("fileNew"))->isEnabled());
         EXPECT_FALSE(frame->findChild<QAction *>(QStringLiteral("fileSave"))->isEnabled());
@@ -2106,7 +2132,7 @@ TEST_F(BrowseRecordTest, FilesFromOutsideOpenAsOpenWouldAndReplaceAnOpenOne)
                          QUrl::fromLocalFile(path("plain"))}));
     ASSERT_NE(browser(), nullptr);
     EXPECT_EQ(browser()->windowTitle(), "Books");
-    EXPECT_EQ(doc.pdbFileName, QFile::encodeName(path("plain")).toStdString());
+    EXPECT_EQ(doc.pdbFileName(), QFile::encodeName(path("plain")).toStdString());
     browser()->close();
     settle();
     WriteFile(path("notes.txt"), "no database");
@@ -2180,7 +2206,7 @@ TEST_F(BrowseRecordTest, SaveAsAddsPdbToANameWithoutSuffix)
         SCOPED_TRACE(typed);
         dialogs.choose(path(QString::fromLatin1(typed)));
         Trigger("fileSaveAs");
-        EXPECT_EQ(doc.pdbFileName,
+        EXPECT_EQ(doc.pdbFileName(),
                   QFile::encodeName(path(QString::fromLatin1(written))).toStdString());
         EXPECT_TRUE(QFile::exists(path(QString::fromLatin1(written))));
         if (std::string_view(typed) != written) {
@@ -2265,7 +2291,7 @@ TEST_F(BrowseRecordTest, RecentFilesAreTheLastSixOpenedOrSavedNewestFirst)
     ASSERT_NE(menu->findChild<QAction *>(QStringLiteral("recentFile2")), nullptr);
     menu->findChild<QAction *>(QStringLiteral("recentFile2"))->trigger();
     ASSERT_NE(settle(), nullptr);
-    EXPECT_EQ(doc.pdbFileName, QFile::encodeName(opened[3]).toStdString());
+    EXPECT_EQ(doc.pdbFileName(), QFile::encodeName(opened[3]).toStdString());
     browser()->close();
     settle();
 
@@ -2636,9 +2662,9 @@ TEST_F(BrowseRecordTest, ImportCsvStartsANewDatabaseOrSaysWhereTheFileIsWrong)
     EXPECT_EQ(choices(), QStringList({"All", "Poetry", "Unfiled", "Edit Categories..."}));
     EXPECT_EQ(rows(), QStringList({"Alastor|Shelley", "Emma|Austen", "Odes|Keats"}));
     EXPECT_TRUE(doc.modified());
-    ASSERT_TRUE(doc.work.setStorageOrder());
-    ASSERT_TRUE(doc.work.next());
-    EXPECT_EQ(doc.work.buffer().notes, "one\ntwo");
+    ASSERT_TRUE(doc.work().setStorageOrder());
+    ASSERT_TRUE(doc.work().next());
+    EXPECT_EQ(doc.work().buffer().notes, "one\ntwo");
     doc.dropChanges();
     browser()->close();
     settle();
@@ -2873,7 +2899,7 @@ TEST_F(BrowseRecordTest, AFailedSaveAtCloseKeepsTheDatabaseOpen)
         EXPECT_TRUE(QFile::exists(path("arbeit.tps")));
         EXPECT_EQ(rows(), QStringList{QStringLiteral("milk|")});
         std::int64_t count = 0;
-        ASSERT_TRUE(doc.work.count(&count));
+        ASSERT_TRUE(doc.work().count(&count));
         EXPECT_EQ(count, 1);
 
         // The person can then say No.
@@ -3044,7 +3070,7 @@ TEST_F(BrowseRecordTest, UnsavedWorkIsKeptOnceADatabaseWhereTheDesktopKeepsState
         EXPECT_TRUE(frame->commitSessionData(false));
         EXPECT_TRUE(messages.boxes().empty());
         EXPECT_TRUE(doc.modified());
-        EXPECT_EQ(PathFromBytes(doc.pdbFileName), source);
+        EXPECT_EQ(PathFromBytes(doc.pdbFileName()), source);
         const QString written = ReadSetting(kUnsavedWorkKey);
         ASSERT_FALSE(written.isEmpty());
         if (!kept.isEmpty()) {
@@ -3077,7 +3103,7 @@ TEST_F(BrowseRecordTest, UnsavedWorkIsKeptOnceADatabaseWhereTheDesktopKeepsState
     ASSERT_NE(settle(), nullptr);
     ASSERT_EQ(messages.boxes().size(), 2u);
     EXPECT_NE(messages.boxes()[1].caption, messages.boxes()[0].caption) << "no save question";
-    EXPECT_EQ(PathFromBytes(doc.pdbFileName), kept);
+    EXPECT_EQ(PathFromBytes(doc.pdbFileName()), kept);
     EXPECT_FALSE(doc.modified());
     EXPECT_EQ(rows().size(), int(SampleRecords().size()) + 2);
 
@@ -3231,7 +3257,7 @@ TEST_F(BrowseRecordTest, AChangeThatACrashLeftComesBack)
     EXPECT_TRUE(messages.boxes()[0].text.contains(QString::number(SampleRecords().size() + 1)))
         << messages.boxes()[0].text.toStdString();
     EXPECT_TRUE(doc.modified());
-    EXPECT_EQ(PathFromBytes(doc.pdbFileName), file);
+    EXPECT_EQ(PathFromBytes(doc.pdbFileName()), file);
     EXPECT_EQ(window->windowTitle().toStdString(), DatabaseName(test::SampleHeader()));
     EXPECT_TRUE(rows().contains(QStringLiteral("Walden|Thoreau")));
     EXPECT_EQ(rows().size(), int(SampleRecords().size()) + 1);
@@ -3249,21 +3275,23 @@ TEST_F(BrowseRecordTest, ADamagedWorkingFileIsKeptAsideAndItsWholeRecordsOffered
     QStringList left;
     {
         Document run;
-        ASSERT_TRUE(run.work.create());
-        ASSERT_TRUE(run.work.open());
+        ASSERT_TRUE(run.work().create());
+        ASSERT_TRUE(run.work().open());
         FillNewDatabase(run);
-        SetDatabaseName(run.dbHeader, "Left behind");
+        DbHeader header = run.header();
+        SetDatabaseName(header, "Left behind");
+        run.setHeader(header);
         for (int i = 0; i < kLeft; ++i) {
-            run.work.clearBuffer();
-            run.work.buffer().catNr = kCategoryUnfiled;
-            run.work.buffer().field1 = "Name " + std::to_string(i);
-            run.work.buffer().field2 = "Number " + std::to_string(i);
-            run.work.buffer().notes = std::string(300, 'n');
-            ASSERT_TRUE(run.work.add());
+            run.work().clearBuffer();
+            run.work().buffer().catNr = kCategoryUnfiled;
+            run.work().buffer().field1 = "Name " + std::to_string(i);
+            run.work().buffer().field2 = "Number " + std::to_string(i);
+            run.work().buffer().notes = std::string(300, 'n');
+            ASSERT_TRUE(run.work().add());
             left << QStringLiteral("Name %1|Number %1").arg(i);
         }
         ASSERT_TRUE(KeepDocument(run));
-        ASSERT_TRUE(run.work.close());
+        ASSERT_TRUE(run.work().close());
     }
     {
         QFile file(path("arbeit.tps"));
@@ -3325,7 +3353,7 @@ TEST_P(KeyRaceTest, KeysFasterThanAWindowActivatesDoNothingBelowIt)
     ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
     const QPointer<BrowseRecordWindow> window = browser();
     std::int64_t before = 0;
-    ASSERT_TRUE(doc.work.count(&before));
+    ASSERT_TRUE(doc.work().count(&before));
     selectRow(0);
 
     bool ran = false;
@@ -3380,7 +3408,7 @@ TEST_P(KeyRaceTest, KeysFasterThanAWindowActivatesDoNothingBelowIt)
               test::BuildPdb(test::SampleHeader(), test::SampleAppInfo(), SampleRecords()))
         << "the file was saved";
     std::int64_t after = 0;
-    ASSERT_TRUE(doc.work.count(&after));
+    ASSERT_TRUE(doc.work().count(&after));
     EXPECT_EQ(after, before);
     EXPECT_EQ(rows().size(), int(before));
     EXPECT_EQ(window->sortOrder(), 1);
@@ -3583,7 +3611,7 @@ TEST_P(KeySequenceTest, KeysAloneStillCloseTheProgramAfterIt)
     player.tryToClose(6);
     bool storeHeld = true;
     player.check([&] {
-        if (window && window->isVisible() && !doc.work.isOpen())
+        if (window && window->isVisible() && !doc.work().isOpen())
             storeHeld = false;
     });
     EXPECT_TRUE(player.play(20000)) << "a window the input opened is still up";

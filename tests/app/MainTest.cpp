@@ -436,7 +436,7 @@ TEST_F(FrameTest, SaveWritesToTheFileAndSaveAsAsksForAName)
 {
     notify(&Document::tellOpened);
     const QString first = path(QStringLiteral("first.pdb"));
-    doc.pdbFileName = QFile::encodeName(first).toStdString();
+    doc.setPdbFileName(QFile::encodeName(first).toStdString());
     doc.markChanged();
     activate();
     QTest::keyClick(frame.get(), Qt::Key_S, Qt::ControlModifier);
@@ -450,7 +450,7 @@ TEST_F(FrameTest, SaveWritesToTheFileAndSaveAsAsksForAName)
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].presetPath, first);
     EXPECT_TRUE(QFile::exists(second));
-    EXPECT_EQ(doc.pdbFileName, QFile::encodeName(second).toStdString());
+    EXPECT_EQ(doc.pdbFileName(), QFile::encodeName(second).toStdString());
     EXPECT_TRUE(messages.boxes().empty());
 }
 

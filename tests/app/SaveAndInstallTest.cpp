@@ -20,7 +20,7 @@ protected:
     {
         settings.installToolPath = QFile::encodeName(tool).toStdString();
     }
-    void saveTo(const QString &file) { doc.pdbFileName = QFile::encodeName(file).toStdString(); }
+    void saveTo(const QString &file) { doc.setPdbFileName(QFile::encodeName(file).toStdString()); }
 
     ProgramSettings settings;
 };

@@ -150,15 +150,15 @@ TEST_F(StartUpTest, AStoreHaltEndsWithStatusZeroAndKeepsTheWorkingFile)
 {
     {
         Document left;
-        left.work.setFileName("arbeit.tps");
-        ASSERT_TRUE(left.work.create());
-        ASSERT_TRUE(left.work.open());
+        left.work().setFileName("arbeit.tps");
+        ASSERT_TRUE(left.work().create());
+        ASSERT_TRUE(left.work().open());
         for (const char *title : {"Walden", "Emma", "Kim"}) {
-            left.work.clearBuffer();
-            left.work.buffer().field1 = title;
-            ASSERT_TRUE(left.work.add());
+            left.work().clearBuffer();
+            left.work().buffer().field1 = title;
+            ASSERT_TRUE(left.work().add());
         }
-        ASSERT_TRUE(left.work.close());
+        ASSERT_TRUE(left.work().close());
     }
     sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open("arbeit.tps", &db), SQLITE_OK);

@@ -6,6 +6,7 @@
 #include "categories/EditCatDialog.h"
 #include "format/PdbFormat.h"
 #include "platform/Profile.h"
+#include "support/DocumentImages.h"
 #include "support/RecordFixture.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
@@ -31,7 +32,7 @@ using test::ModalDriver;
 
 std::string LabelBytes(const Document &doc, std::size_t k)
 {
-    const auto *start = doc.appInfoBlock.bytes.data() + AppInfoBlock::kLabelsOffset + 16 * k;
+    const auto *start = doc.appInfo().bytes.data() + AppInfoBlock::kLabelsOffset + 16 * k;
     return std::string(reinterpret_cast<const char *>(start), kCategoryLabelWidth);
 }
 
@@ -97,9 +98,9 @@ protected:
 
 TEST_F(CatListTest, ListsTheNamedCategoriesSortedAndReturnsTheGivenResult)
 {
-    doc.appInfoBlock.setCategoryLabel(6, "banana");
-    doc.appInfoBlock.setCategoryLabel(7, "Zoo");
-    doc.appInfoBlock.setCategoryLabel(8, "Home");
+    test::EditAppInfo(doc, [&](AppInfoBlock &info) { info.setCategoryLabel(6, "banana"); });
+    test::EditAppInfo(doc, [&](AppInfoBlock &info) { info.setCategoryLabel(7, "Zoo"); });
+    test::EditAppInfo(doc, [&](AppInfoBlock &info) { info.setCategoryLabel(8, "Home"); });
     const std::uint8_t result = run(7, [&](CatListWindow &window) {
         EXPECT_EQ(window.windowTitle(), "Edit categories");
         // Capitals before small letters; two categories may share a name.
@@ -146,7 +147,9 @@ TEST_F(CatListTest, NewTakesTheLowestFreeCodeAndStoresTheNameNulFilled)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        doc.appInfoBlock.setCategoryLabel(3, std::string()); // code 4 free again
+        test::EditAppInfo(doc, [&](AppInfoBlock &info) {
+            info.setCategoryLabel(3, std::string());
+        }); // code 4 free again
         doc.dropChanges();
         run(0, [&](CatListWindow &window) {
             QString offered = QStringLiteral("not asked");
@@ -180,14 +183,15 @@ TEST_F(CatListTest, NewAfterADeleteReusesTheFreedCode)
     EXPECT_EQ(LabelBytes(doc, 2), Padded("Garden"));
     // The record moved to Unfiled and does not follow the new category.
     select(home);
-    EXPECT_EQ(doc.work.buffer().catNr, kCategoryUnfiled);
+    EXPECT_EQ(doc.work().buffer().catNr, kCategoryUnfiled);
 }
 
 TEST_F(CatListTest, AllFifteenInUseRefusesNew)
 {
     for (std::size_t k = 1; k <= 15; ++k)
-        doc.appInfoBlock.setCategoryLabel(k, "C" + std::to_string(k));
-    const AppInfoBlock before = doc.appInfoBlock;
+        test::EditAppInfo(
+            doc, [&](AppInfoBlock &info) { info.setCategoryLabel(k, "C" + std::to_string(k)); });
+    const AppInfoBlock before = doc.appInfo();
     run(0, [&](CatListWindow &window) {
         click(window, "newButton");
         EXPECT_EQ(list(window)->topLevelItemCount(), 15);
@@ -198,7 +202,7 @@ TEST_F(CatListTest, AllFifteenInUseRefusesNew)
     EXPECT_EQ(messages.boxes()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(messages.boxes()[0].text,
               "All categories are used.\r\nPlease delete a category before adding another.");
-    EXPECT_EQ(doc.appInfoBlock, before);
+    EXPECT_EQ(doc.appInfo(), before);
     EXPECT_FALSE(doc.modified());
 }
 
@@ -227,13 +231,13 @@ TEST_F(CatListTest, RenameKeepsTheCodeAndMovesTheEntryToItsPlace)
     EXPECT_EQ(LabelBytes(doc, 1), Padded("Art"));
     EXPECT_EQ(LabelBytes(doc, 4), Padded("Novels"));
     select(record);
-    EXPECT_EQ(doc.work.buffer().catNr, 2);
+    EXPECT_EQ(doc.work().buffer().catNr, 2);
 }
 
 TEST_F(CatListTest, CancelOrNoChangesNothing)
 {
     const std::int64_t record = addRecord(3, "at home");
-    const AppInfoBlock before = doc.appInfoBlock;
+    const AppInfoBlock before = doc.appInfo();
     const std::uint8_t result = run(5, [&](CatListWindow &window) {
         {
             const auto name = answerName(QStringLiteral("Ignored"), false);
@@ -250,14 +254,14 @@ TEST_F(CatListTest, CancelOrNoChangesNothing)
         click(window, "okButton");
     });
     EXPECT_EQ(result, 5);
-    EXPECT_EQ(doc.appInfoBlock, before);
+    EXPECT_EQ(doc.appInfo(), before);
     EXPECT_FALSE(doc.modified());
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].caption, "Question");
     EXPECT_EQ(messages.boxes()[0].defaultButton, MsgNo);
     EXPECT_EQ(messages.boxes()[0].buttons, MsgYes | MsgNo);
     select(record);
-    EXPECT_EQ(doc.work.buffer().catNr, 3);
+    EXPECT_EQ(doc.work().buffer().catNr, 3);
 }
 
 TEST_F(CatListTest, OkWithTheSameNameSetsModifiedButAnEmptyNameIsRefused)
@@ -282,7 +286,7 @@ TEST_F(CatListTest, OkWithTheSameNameSetsModifiedButAnEmptyNameIsRefused)
         EXPECT_EQ(list(window)->topLevelItemCount(), 3);
         click(window, "okButton");
     });
-    EXPECT_TRUE(doc.appInfoBlock.categoryFree(3));
+    EXPECT_TRUE(doc.appInfo().categoryFree(3));
 }
 
 TEST_F(CatListTest, DeleteMovesTheCategorysRecordsToUnfiledAndReturns98)
@@ -302,19 +306,19 @@ TEST_F(CatListTest, DeleteMovesTheCategorysRecordsToUnfiledAndReturns98)
     EXPECT_EQ(result, kCategoryUnfiled);
     EXPECT_TRUE(doc.modified());
     EXPECT_EQ(LabelBytes(doc, 2), Padded(""));
-    EXPECT_FALSE(doc.work.inBatch());
+    EXPECT_FALSE(doc.work().inBatch());
     for (const auto &[position, catNr] :
          {std::pair{home1, kCategoryUnfiled}, std::pair{work, std::uint8_t(2)},
           std::pair{home2, kCategoryUnfiled}, std::pair{none, kCategoryNone}}) {
         select(position);
-        EXPECT_EQ(doc.work.buffer().catNr, catNr) << position;
+        EXPECT_EQ(doc.work().buffer().catNr, catNr) << position;
     }
 }
 
 TEST_F(CatListTest, FailedMovesAreIgnoredAndTheLabelIsFreedAllTheSame)
 {
     const std::int64_t home = addRecord(3, "home");
-    test::RawDb other(doc.workFileName);
+    test::RawDb other(doc.workFileName());
     other.refuse("UPDATE");
     const std::uint8_t result = run(0, [&](CatListWindow &window) {
         choose(window, QStringLiteral("Home"));
@@ -324,16 +328,17 @@ TEST_F(CatListTest, FailedMovesAreIgnoredAndTheLabelIsFreedAllTheSame)
     });
     other.allow("UPDATE");
     EXPECT_EQ(result, kCategoryUnfiled);
-    EXPECT_TRUE(doc.appInfoBlock.categoryFree(2));
+    EXPECT_TRUE(doc.appInfo().categoryFree(2));
     EXPECT_EQ(messages.boxes().size(), 1u); // the question only
     select(home);
-    EXPECT_EQ(doc.work.buffer().catNr, 3);
+    EXPECT_EQ(doc.work().buffer().catNr, 3);
 }
 
 TEST_F(CatListTest, WithoutASelectionRenameAndDeleteAsk)
 {
     for (std::size_t k : {1u, 2u, 4u})
-        doc.appInfoBlock.setCategoryLabel(k, std::string());
+        test::EditAppInfo(doc,
+                          [&](AppInfoBlock &info) { info.setCategoryLabel(k, std::string()); });
     run(0, [&](CatListWindow &window) {
         EXPECT_EQ(list(window)->topLevelItemCount(), 0);
         click(window, "renameButton");

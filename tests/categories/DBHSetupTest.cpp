@@ -7,6 +7,7 @@
 #include "platform/FileCodePage.h"
 #include "platform/ProgramSettings.h"
 #include "store/Document.h"
+#include "support/DocumentImages.h"
 #include "support/ModalWindow.h"
 #include "support/TestSupport.h"
 #include "widgets/DesktopFont.h"
@@ -50,18 +51,18 @@ void PutRaw(std::uint8_t *field, std::size_t width, const std::string &raw)
 
 std::string NameBytes(const Document &doc)
 {
-    return std::string(doc.dbHeader.name.data(), kNameWidth);
+    return std::string(doc.header().name.data(), kNameWidth);
 }
 
 std::string Label1Bytes(const Document &doc)
 {
-    const auto *start = doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel1Offset;
+    const auto *start = doc.appInfo().bytes.data() + AppInfoBlock::kFieldLabel1Offset;
     return std::string(reinterpret_cast<const char *>(start), kFieldLabelWidth);
 }
 
 std::string Label2Bytes(const Document &doc)
 {
-    const auto *start = doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel2Offset;
+    const auto *start = doc.appInfo().bytes.data() + AppInfoBlock::kFieldLabel2Offset;
     return std::string(reinterpret_cast<const char *>(start), kFieldLabelWidth);
 }
 
@@ -77,17 +78,21 @@ protected:
 
     void setRawName(const std::string &raw)
     {
-        PutRaw(reinterpret_cast<std::uint8_t *>(m_doc.dbHeader.name.data()), kNameWidth, raw);
+        test::EditHeader(m_doc, [&](DbHeader &header) {
+            PutRaw(reinterpret_cast<std::uint8_t *>(header.name.data()), kNameWidth, raw);
+        });
     }
     void setRawLabel1(const std::string &raw)
     {
-        PutRaw(m_doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel1Offset, kFieldLabelWidth,
-               raw);
+        test::EditAppInfo(m_doc, [&](AppInfoBlock &info) {
+            PutRaw(info.bytes.data() + AppInfoBlock::kFieldLabel1Offset, kFieldLabelWidth, raw);
+        });
     }
     void setRawLabel2(const std::string &raw)
     {
-        PutRaw(m_doc.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel2Offset, kFieldLabelWidth,
-               raw);
+        test::EditAppInfo(m_doc, [&](AppInfoBlock &info) {
+            PutRaw(info.bytes.data() + AppInfoBlock::kFieldLabel2Offset, kFieldLabelWidth, raw);
+        });
     }
 
     // Runs the dialog modally and drives it, once it is up and active, with
@@ -286,8 +291,8 @@ TEST_P(DBHSetupFinishTest, StoresOnlyWhenConfirmed)
 {
     const bool confirms = GetParam() == Finish::OkayButton || GetParam() == Finish::Return ||
                           GetParam() == Finish::KeypadEnter;
-    const DbHeader headerBefore = m_doc.dbHeader;
-    const AppInfoBlock appInfoBefore = m_doc.appInfoBlock;
+    const DbHeader headerBefore = m_doc.header();
+    const AppInfoBlock appInfoBefore = m_doc.appInfo();
 
     const bool result = run([&](QDialog &dialog) {
         QLineEdit *name = edit(dialog, "nameEdit");
@@ -311,12 +316,12 @@ TEST_P(DBHSetupFinishTest, StoresOnlyWhenConfirmed)
         EXPECT_EQ(Label1Bytes(m_doc), "Dish" + Nuls(12));
         EXPECT_EQ(Label2Bytes(m_doc), "Cook" + Nuls(12));
         // Nothing else of the images is touched.
-        DbHeader header = m_doc.dbHeader;
+        DbHeader header = m_doc.header();
         header.name = headerBefore.name;
         EXPECT_EQ(header, headerBefore);
     } else {
-        EXPECT_EQ(m_doc.dbHeader, headerBefore);
-        EXPECT_EQ(m_doc.appInfoBlock, appInfoBefore);
+        EXPECT_EQ(m_doc.header(), headerBefore);
+        EXPECT_EQ(m_doc.appInfo(), appInfoBefore);
     }
 }
 
@@ -428,7 +433,7 @@ TEST_F(DBHSetupTest, RejectsTypingBeyondTheCapacityAndKeepsTheFocus)
 TEST_F(DBHSetupTest, ACodePageShowsTheSameBytesAnewAndIsRemembered)
 {
     setRawName("\x93\xfa\x96\x7b"); // 日本 in Shift-JIS
-    m_doc.pdbFileName = QFile::encodeName(path("jp.pdb")).toStdString();
+    m_doc.setPdbFileName(QFile::encodeName(path("jp.pdb")).toStdString());
     const auto choose = [](QDialog &dialog, CodePage page) {
         auto *box = dialog.findChild<QComboBox *>(QStringLiteral("codePageBox"));
         ASSERT_NE(box, nullptr);

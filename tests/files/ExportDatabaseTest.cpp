@@ -26,7 +26,7 @@ protected:
 
     bool saveTo(const QString &file)
     {
-        doc.pdbFileName = QFile::encodeName(file).toStdString();
+        doc.setPdbFileName(QFile::encodeName(file).toStdString());
         return ExportDatabase(doc, false);
     }
 
@@ -51,7 +51,7 @@ protected:
 
     std::string expectedAppInfo() const
     {
-        std::string info(doc.appInfoBlock.bytes.begin(), doc.appInfoBlock.bytes.end());
+        std::string info(doc.appInfo().bytes.begin(), doc.appInfo().bytes.end());
         info[275] = char(0x80);
         info[277] = char(0xFF);
         return info;
@@ -73,7 +73,7 @@ TEST_F(ExportTest, OneEmptyRecordGivesTheSmallestFile)
     ASSERT_TRUE(saveTo(path("solo.pdb")));
     EXPECT_TRUE(messages.boxes().empty());
     EXPECT_FALSE(doc.modified());
-    EXPECT_FALSE(doc.pdbFileOpen);
+    EXPECT_FALSE(doc.pdbFileOpen());
 
     PdbImage image;
     image.name = "Solo";
@@ -88,8 +88,8 @@ TEST_F(ExportTest, OneEmptyRecordGivesTheSmallestFile)
     ASSERT_EQ(bytes.size(), 603u);
     EXPECT_EQ(Get32(bytes, 78), 600u);
     EXPECT_EQ(bytes, image.bytes());
-    EXPECT_EQ(doc.dbHeader.recordCount, 1);
-    EXPECT_EQ(doc.dbHeader.appInfoOffset, 88u);
+    EXPECT_EQ(doc.header().recordCount, 1);
+    EXPECT_EQ(doc.header().appInfoOffset, 88u);
 }
 
 TEST_F(ExportTest, DataOffsetsFollowTheTextLengths)
@@ -151,8 +151,8 @@ TEST_F(ExportTest, TheHeaderIsTheWritersWhateverTheImageHeld)
     image.records[1].attributes = 0x02;
     image.appInfo = expectedAppInfo();
     EXPECT_EQ(bytes, image.bytes());
-    EXPECT_EQ(doc.dbHeader.creationDate, today);
-    EXPECT_EQ(doc.dbHeader.lastBackupDate, today);
+    EXPECT_EQ(doc.header().creationDate, today);
+    EXPECT_EQ(doc.header().lastBackupDate, today);
 
     // Saving again gives the same bytes on the same day.
     ASSERT_TRUE(ExportDatabase(doc, false));
@@ -174,7 +174,7 @@ TEST_F(ExportTest, ANewDatabaseAsksForTheName)
     EXPECT_EQ(request.filterPattern, "*.pdb");
     EXPECT_EQ(request.presetPath, QString());
     EXPECT_TRUE(request.confirmOverwrite);
-    EXPECT_EQ(doc.pdbFileName, QFile::encodeName(path("chosen.pdb")).toStdString());
+    EXPECT_EQ(doc.pdbFileName(), QFile::encodeName(path("chosen.pdb")).toStdString());
     EXPECT_EQ(ReadBytes(path("chosen.pdb")).size(), 592u + 8 + 5);
     EXPECT_FALSE(doc.modified());
 }
@@ -205,14 +205,14 @@ TEST_F(ExportTest, SaveAsPresetsTheNameAndCancellingChangesNothing)
     addRecord(98, "x", "", "");
     const QString file = path(QString::fromUtf8("Liste ä.pdb"));
     WriteBytes(file, "previous");
-    doc.pdbFileName = QFile::encodeName(file).toStdString();
+    doc.setPdbFileName(QFile::encodeName(file).toStdString());
     dialogs.cancel();
     EXPECT_FALSE(ExportDatabase(doc, true));
     ASSERT_EQ(dialogs.requests().size(), 1u);
     EXPECT_EQ(dialogs.requests()[0].presetPath, file);
     expectFailure(messages, QString());
     EXPECT_TRUE(doc.modified());
-    EXPECT_EQ(doc.pdbFileName, QFile::encodeName(file).toStdString());
+    EXPECT_EQ(doc.pdbFileName(), QFile::encodeName(file).toStdString());
     EXPECT_EQ(ReadBytes(file), "previous");
 }
 
@@ -271,7 +271,7 @@ TEST_F(ExportTest, EachFailureGivesItsMessageAndKeepsThePreviousFile)
         EXPECT_EQ(boxes.boxes()[1].text, "Saving pdb file failed.");
         EXPECT_EQ(boxes.boxes()[1].icon, MsgIcon::Warning);
         EXPECT_TRUE(doc.modified());
-        EXPECT_FALSE(doc.pdbFileOpen);
+        EXPECT_FALSE(doc.pdbFileOpen());
         EXPECT_EQ(ReadBytes(file), previous);
         EXPECT_EQ(OtherFiles(dir(), {"target.pdb", "arbeit.tps"}), QStringList());
     }
@@ -306,7 +306,7 @@ TEST_F(ExportTest, AFailureInTheMiddleLeavesThePreviousSave)
 TEST_F(ExportTest, AFailingStoreIsReported)
 {
     addRecord(98, "x", "", "");
-    ASSERT_TRUE(doc.work.close());
+    ASSERT_TRUE(doc.work().close());
     EXPECT_FALSE(saveTo(path("list.pdb")));
     expectFailure(messages,
                   "Could not read the records from the working file.\nError: File Not Open (37)");
@@ -383,7 +383,7 @@ TEST_F(ExportTest, SaveInAFolderThatTakesNoNewFileOffersSaveAs)
             EXPECT_EQ(boxes.boxes().size(), 1u);
             ASSERT_EQ(chooser.requests().size(), 1u);
             EXPECT_EQ(chooser.requests().front().presetPath, file);
-            EXPECT_EQ(doc.pdbFileName, QFile::encodeName(path("elsewhere.pdb")).toStdString());
+            EXPECT_EQ(doc.pdbFileName(), QFile::encodeName(path("elsewhere.pdb")).toStdString());
             EXPECT_EQ(ReadBytes(path("elsewhere.pdb")).size(), 592u + 8 + 5);
             EXPECT_FALSE(doc.modified());
         } else {
@@ -401,10 +401,10 @@ TEST_F(ExportTest, SaveInAFolderThatTakesNoNewFileOffersSaveAs)
 
 TEST_F(ExportTest, MoreRecordsThanTheCountCanHoldAreRefused)
 {
-    ASSERT_TRUE(doc.work.beginBatch());
+    ASSERT_TRUE(doc.work().beginBatch());
     for (int i = 0; i < 32768; ++i)
         addRecord(98, "r", "", "");
-    ASSERT_TRUE(doc.work.endBatch());
+    ASSERT_TRUE(doc.work().endBatch());
     EXPECT_FALSE(saveTo(path("big.pdb")));
     expectFailure(messages,
                   "This database holds more than 32767 records and cannot be saved as a pdb file.");
@@ -423,13 +423,13 @@ TEST_F(ExportTest, RecordsAreWrittenInStorageOrder)
     ASSERT_TRUE(importFile(WriteBytes(path("order.pdb"), image.bytes())));
     addRecord(0, "D", "", "");
     addRecord(5, "0 sorts first", "", "");
-    ASSERT_TRUE(doc.work.setStorageOrder());
-    ASSERT_TRUE(doc.work.next());
-    ASSERT_TRUE(doc.work.next());
-    doc.work.buffer().field1 = "B changed to a longer text";
-    ASSERT_TRUE(doc.work.update());
-    ASSERT_TRUE(doc.work.next());
-    ASSERT_TRUE(doc.work.erase()); // C
+    ASSERT_TRUE(doc.work().setStorageOrder());
+    ASSERT_TRUE(doc.work().next());
+    ASSERT_TRUE(doc.work().next());
+    doc.work().buffer().field1 = "B changed to a longer text";
+    ASSERT_TRUE(doc.work().update());
+    ASSERT_TRUE(doc.work().next());
+    ASSERT_TRUE(doc.work().erase()); // C
     ASSERT_TRUE(ExportDatabase(doc, false));
 
     resetStore();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/DocumentImages.h"
 #include "support/PdbTestSupport.h"
 
 #include "files/ImportDatabase.h"
@@ -49,8 +50,8 @@ TEST_F(ImportTest, CancellingTheOpenDialogEndsWithoutAMessage)
     EXPECT_EQ(request.filterName, "pdb file");
     EXPECT_EQ(request.filterPattern, "*.pdb");
     EXPECT_EQ(request.presetPath, QString());
-    EXPECT_TRUE(doc.pdbFileName.empty());
-    EXPECT_FALSE(doc.pdbFileOpen);
+    EXPECT_TRUE(doc.pdbFileName().empty());
+    EXPECT_FALSE(doc.pdbFileOpen());
 }
 
 TEST_F(ImportTest, RefusedFilesGiveTheirMessage)
@@ -104,7 +105,7 @@ TEST_F(ImportTest, RefusedFilesGiveTheirMessage)
         EXPECT_EQ(boxes.boxes()[0].caption, QString());
         EXPECT_EQ(boxes.boxes()[0].icon, MsgIcon::None);
         EXPECT_EQ(boxes.boxes()[0].buttons, int(MsgOk));
-        EXPECT_FALSE(doc.pdbFileOpen);
+        EXPECT_FALSE(doc.pdbFileOpen());
     }
 }
 
@@ -115,7 +116,7 @@ TEST_F(ImportTest, FilesThatCannotBeOpened)
     EXPECT_EQ(onlyMessage(), QString("Could not open database file.\n%1\nError code %2")
                                  .arg(path("folder.pdb"))
                                  .arg(EISDIR));
-    EXPECT_FALSE(doc.pdbFileOpen);
+    EXPECT_FALSE(doc.pdbFileOpen());
 
     ScriptedMessages again;
     EXPECT_FALSE(importFile(path("vanished.pdb")));
@@ -183,7 +184,7 @@ TEST_F(ImportTest, FailuresOfTheSystemGiveTheirMessage)
         EXPECT_FALSE(ImportDatabase(doc, false, {}));
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, QString(c.text).replace("%1", file));
-        EXPECT_FALSE(doc.pdbFileOpen);
+        EXPECT_FALSE(doc.pdbFileOpen());
     }
 }
 
@@ -193,7 +194,7 @@ TEST_F(ImportTest, ACloseFailureIsReportedAndTheDatabaseStaysLoaded)
     PdbFile::setFault({Op::Close, 1, EIO, -1});
     EXPECT_TRUE(importFile(file));
     EXPECT_EQ(onlyMessage(), "Could not close file.\nError code 5");
-    EXPECT_FALSE(doc.pdbFileOpen);
+    EXPECT_FALSE(doc.pdbFileOpen());
     ASSERT_EQ(records().size(), 1u);
     EXPECT_EQ(records()[0].field1, "Milk");
 }
@@ -201,11 +202,11 @@ TEST_F(ImportTest, ACloseFailureIsReportedAndTheDatabaseStaysLoaded)
 TEST_F(ImportTest, AFailingStoreIsReported)
 {
     const QString file = WriteBytes(path("one.pdb"), OneRecord().bytes());
-    ASSERT_TRUE(doc.work.close());
+    ASSERT_TRUE(doc.work().close());
     EXPECT_FALSE(importFile(file));
     EXPECT_EQ(onlyMessage(),
               "Could not store the records in the working file.\nError: File Not Open (37)");
-    EXPECT_FALSE(doc.pdbFileOpen);
+    EXPECT_FALSE(doc.pdbFileOpen());
 }
 
 TEST_F(ImportTest, LoadsTheHeaderAppInfoAndRecords)
@@ -225,23 +226,23 @@ TEST_F(ImportTest, LoadsTheHeaderAppInfoAndRecords)
     const QString file = WriteBytes(path("groceries.pdb"), image.bytes());
     EXPECT_TRUE(importFile(file));
     EXPECT_TRUE(messages.boxes().empty());
-    EXPECT_FALSE(doc.pdbFileOpen);
+    EXPECT_FALSE(doc.pdbFileOpen());
     EXPECT_FALSE(doc.modified());
-    EXPECT_EQ(doc.pdbFileName, QFile::encodeName(file).toStdString());
-    EXPECT_EQ(doc.pdbFileSize, image.bytes().size());
+    EXPECT_EQ(doc.pdbFileName(), QFile::encodeName(file).toStdString());
+    EXPECT_EQ(doc.pdbFileSize(), image.bytes().size());
 
-    EXPECT_EQ(DatabaseName(doc.dbHeader), "Groceries");
-    EXPECT_EQ(doc.dbHeader.attributes, 8);
-    EXPECT_EQ(doc.dbHeader.version, 3);
-    EXPECT_EQ(doc.dbHeader.modificationNumber, 0x01020304u);
-    EXPECT_EQ(doc.dbHeader.creationDate, 0xB0000000u);
-    EXPECT_EQ(doc.dbHeader.appInfoOffset, 80u + 8 * 6);
-    EXPECT_EQ(doc.dbHeader.uniqueIdSeed, 0x00123456u);
-    EXPECT_EQ(doc.dbHeader.recordCount, 6);
-    EXPECT_EQ(std::string(doc.appInfoBlock.bytes.begin(), doc.appInfoBlock.bytes.end()),
+    EXPECT_EQ(DatabaseName(doc.header()), "Groceries");
+    EXPECT_EQ(doc.header().attributes, 8);
+    EXPECT_EQ(doc.header().version, 3);
+    EXPECT_EQ(doc.header().modificationNumber, 0x01020304u);
+    EXPECT_EQ(doc.header().creationDate, 0xB0000000u);
+    EXPECT_EQ(doc.header().appInfoOffset, 80u + 8 * 6);
+    EXPECT_EQ(doc.header().uniqueIdSeed, 0x00123456u);
+    EXPECT_EQ(doc.header().recordCount, 6);
+    EXPECT_EQ(std::string(doc.appInfo().bytes.begin(), doc.appInfo().bytes.end()),
               PdbImage::DefaultAppInfo());
-    EXPECT_EQ(doc.appInfoBlock.fieldLabel1(), "Name");
-    EXPECT_EQ(doc.appInfoBlock.categoryLabel(15), "Last one");
+    EXPECT_EQ(doc.appInfo().fieldLabel1(), "Name");
+    EXPECT_EQ(doc.appInfo().categoryLabel(15), "Last one");
 
     const std::vector<WorkRecord> got = records();
     ASSERT_EQ(got.size(), 6u);
@@ -269,7 +270,7 @@ TEST_F(ImportTest, AnEmptyDatabaseOf388BytesLoads)
     EXPECT_TRUE(importFile(WriteBytes(path("empty.pdb"), bytes)));
     EXPECT_TRUE(messages.boxes().empty());
     EXPECT_EQ(recordCount(), 0);
-    EXPECT_EQ(doc.appInfoBlock.categoryLabel(0), "Unfiled");
+    EXPECT_EQ(doc.appInfo().categoryLabel(0), "Unfiled");
 }
 
 TEST_F(ImportTest, TextsAreCutAndBytesAfterTheLastRecordBelongToIt)
@@ -369,36 +370,38 @@ TEST_F(ImportTest, MalformedRecordsAndAppInfo)
     EXPECT_EQ(got[2].field1, std::string(120, 'n'));
     EXPECT_EQ(got[3].notes, std::string(4096, 'z'));
     const std::string tail = bytes.substr(bytes.size() - 100);
-    EXPECT_EQ(std::string(doc.appInfoBlock.bytes.begin(), doc.appInfoBlock.bytes.begin() + 100),
-              tail);
-    EXPECT_EQ(std::string(doc.appInfoBlock.bytes.begin() + 100, doc.appInfoBlock.bytes.end()),
+    EXPECT_EQ(std::string(doc.appInfo().bytes.begin(), doc.appInfo().bytes.begin() + 100), tail);
+    EXPECT_EQ(std::string(doc.appInfo().bytes.begin() + 100, doc.appInfo().bytes.end()),
               std::string(210, '\0'));
 
     resetStore();
     image.appInfoOffset = 0xFFFFFF00u;
     EXPECT_TRUE(importFile(WriteBytes(path("bad.pdb"), image.bytes())));
-    EXPECT_EQ(doc.appInfoBlock, AppInfoBlock());
+    EXPECT_EQ(doc.appInfo(), AppInfoBlock());
     EXPECT_EQ(records().size(), 4u);
 }
 
 TEST_F(ImportTest, NewDatabaseGetsTheDefaultsBeforeTheSetupDialog)
 {
-    doc.pdbFileName = "left over";
+    doc.setPdbFileName("left over");
     Document seen;
     const bool result = ImportDatabase(doc, true, [&](Document &d) {
-        seen.dbHeader = d.dbHeader;
-        seen.appInfoBlock = d.appInfoBlock;
-        d.dbHeader.name.fill('\0');
-        std::memcpy(d.dbHeader.name.data(), "My list   ", 10);
-        std::memcpy(d.appInfoBlock.bytes.data() + AppInfoBlock::kFieldLabel1Offset, "Item  \0\0",
-                    8);
+        seen.setHeader(d.header());
+        seen.setAppInfo(d.appInfo());
+        test::EditHeader(d, [](DbHeader &header) {
+            header.name.fill('\0');
+            std::memcpy(header.name.data(), "My list   ", 10);
+        });
+        test::EditAppInfo(d, [](AppInfoBlock &info) {
+            std::memcpy(info.bytes.data() + AppInfoBlock::kFieldLabel1Offset, "Item  \0\0", 8);
+        });
         d.markChanged();
         return true;
     });
     EXPECT_TRUE(result);
     EXPECT_TRUE(messages.boxes().empty());
     EXPECT_TRUE(dialogs.requests().empty());
-    EXPECT_TRUE(doc.pdbFileName.empty());
+    EXPECT_TRUE(doc.pdbFileName().empty());
     EXPECT_TRUE(doc.modified());
     EXPECT_EQ(recordCount(), 0);
 
@@ -407,7 +410,7 @@ TEST_F(ImportTest, NewDatabaseGetsTheDefaultsBeforeTheSetupDialog)
     header.attributes = 8;
     std::memcpy(header.type.data(), "DATA", 4);
     std::memcpy(header.creator.data(), "LSdb", 4);
-    EXPECT_EQ(seen.dbHeader, header);
+    EXPECT_EQ(seen.header(), header);
 
     std::string info(310, '\0');
     info[1] = 0x0E;
@@ -417,11 +420,11 @@ TEST_F(ImportTest, NewDatabaseGetsTheDefaultsBeforeTheSetupDialog)
     info[275] = char(0x80);
     std::memcpy(info.data() + 278, "Field 1", 7);
     std::memcpy(info.data() + 294, "Field 2", 7);
-    EXPECT_EQ(std::string(seen.appInfoBlock.bytes.begin(), seen.appInfoBlock.bytes.end()), info);
+    EXPECT_EQ(std::string(seen.appInfo().bytes.begin(), seen.appInfo().bytes.end()), info);
 
-    EXPECT_EQ(std::string(doc.dbHeader.name.data(), 32),
+    EXPECT_EQ(std::string(doc.header().name.data(), 32),
               std::string("My list") + std::string(25, '\0'));
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(doc.appInfoBlock.bytes.data()) + 278, 16),
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(doc.appInfo().bytes.data()) + 278, 16),
               std::string("Item") + std::string(12, '\0'));
 }
 
@@ -446,7 +449,7 @@ TEST_F(ImportTest, AnUnconfirmedNewDatabaseIsNotLoaded)
             EXPECT_FALSE(ImportDatabase(doc, true, c.dialog));
             EXPECT_EQ(doc.modified(), modified);
             EXPECT_TRUE(messages.boxes().empty());
-            EXPECT_EQ(DatabaseName(doc.dbHeader), "New database");
+            EXPECT_EQ(DatabaseName(doc.header()), "New database");
         }
     }
 }
@@ -458,15 +461,15 @@ TEST_F(ImportTest, EachRunStartsFromClearedImages)
     PdbImage image;
     image.type = "TEXT";
     EXPECT_FALSE(importFile(WriteBytes(path("text.pdb"), image.bytes())));
-    EXPECT_EQ(doc.dbHeader, DbHeader());
-    EXPECT_EQ(doc.appInfoBlock, AppInfoBlock());
+    EXPECT_EQ(doc.header(), DbHeader());
+    EXPECT_EQ(doc.appInfo(), AppInfoBlock());
 }
 
 TEST_F(ImportTest, FileNamesAreKeptAsLocalBytes)
 {
     const QString file = path(QString::fromUtf8("Einkäufe.pdb"));
     EXPECT_TRUE(importFile(WriteBytes(file, OneRecord().bytes())));
-    EXPECT_EQ(doc.pdbFileName, QFile::encodeName(file).toStdString());
+    EXPECT_EQ(doc.pdbFileName(), QFile::encodeName(file).toStdString());
 
     ScriptedMessages boxes;
     resetStore();

@@ -8,6 +8,7 @@
 #include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
+#include "support/DocumentImages.h"
 
 #include <QCursor>
 #include <QFile>
@@ -49,7 +50,7 @@ std::string Labels(const AppInfoBlock &info)
 TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
 {
     ASSERT_TRUE(newDatabase("Shelf"));
-    AppInfoBlock &info = doc.appInfoBlock;
+    AppInfoBlock info = doc.appInfo();
     info.setFieldLabel1("Title");
     info.setFieldLabel2("Author");
     info.setCategoryLabel(1, "Books");
@@ -57,6 +58,7 @@ TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
     info.setCategoryLabel(3, "Unfiled");
     info.setCategoryLabel(5, "No records");
     info.setCategoryLabel(15, "Last");
+    doc.setAppInfo(info);
     addRecord(kCategoryNone, "No category", "", "");
     addRecord(kCategoryUnfiled, "Unfiled", "", "");
     addRecord(16, "Slot 15", "\x80", "two\nlines");
@@ -71,14 +73,16 @@ TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
     info.bytes[AppInfoBlock::kLastUniqueIdOffset] = 41;
     for (std::size_t k = 0; k < kCategoryCount; ++k)
         info.bytes[AppInfoBlock::kUniqueIdsOffset + k] = std::uint8_t(100 + k);
-    DbHeader &header = doc.dbHeader;
+    doc.setAppInfo(info);
+    DbHeader header = doc.header();
     header.version = 4;
     header.modificationNumber = 123456;
     header.uniqueIdSeed = 0xABCDEF;
     header.sortInfoOffset = 9000;
     header.nextRecordListId = 3;
+    doc.setHeader(header);
     const DbHeader headerBefore = header;
-    const std::string name(doc.dbHeader.name.data(), kNameWidth);
+    const std::string name(doc.header().name.data(), kNameWidth);
     const std::string labels = Labels(info);
     const std::vector<WorkRecord> before = records();
 
@@ -88,19 +92,19 @@ TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
     ASSERT_TRUE(importText(path("shelf.json")));
 
     EXPECT_TRUE(messages.boxes().empty());
-    EXPECT_EQ(std::string(doc.dbHeader.name.data(), kNameWidth), name);
-    EXPECT_EQ(Labels(doc.appInfoBlock), labels);
-    EXPECT_EQ(doc.dbHeader.version, headerBefore.version);
-    EXPECT_EQ(doc.dbHeader.modificationNumber, headerBefore.modificationNumber);
-    EXPECT_EQ(doc.dbHeader.uniqueIdSeed, headerBefore.uniqueIdSeed);
-    EXPECT_EQ(doc.dbHeader.sortInfoOffset, headerBefore.sortInfoOffset);
-    EXPECT_EQ(doc.dbHeader.nextRecordListId, headerBefore.nextRecordListId);
+    EXPECT_EQ(std::string(doc.header().name.data(), kNameWidth), name);
+    EXPECT_EQ(Labels(doc.appInfo()), labels);
+    EXPECT_EQ(doc.header().version, headerBefore.version);
+    EXPECT_EQ(doc.header().modificationNumber, headerBefore.modificationNumber);
+    EXPECT_EQ(doc.header().uniqueIdSeed, headerBefore.uniqueIdSeed);
+    EXPECT_EQ(doc.header().sortInfoOffset, headerBefore.sortInfoOffset);
+    EXPECT_EQ(doc.header().nextRecordListId, headerBefore.nextRecordListId);
     // All of the AppInfo block but what a save sets comes back.
     AppInfoBlock expected = info;
-    expected.bytes[AppInfoBlock::kByte275] = doc.appInfoBlock.bytes[AppInfoBlock::kByte275];
-    expected.bytes[AppInfoBlock::kByte275 + 1] = doc.appInfoBlock.bytes[AppInfoBlock::kByte275 + 1];
-    expected.bytes[AppInfoBlock::kByte277] = doc.appInfoBlock.bytes[AppInfoBlock::kByte277];
-    EXPECT_EQ(doc.appInfoBlock, expected);
+    expected.bytes[AppInfoBlock::kByte275] = doc.appInfo().bytes[AppInfoBlock::kByte275];
+    expected.bytes[AppInfoBlock::kByte275 + 1] = doc.appInfo().bytes[AppInfoBlock::kByte275 + 1];
+    expected.bytes[AppInfoBlock::kByte277] = doc.appInfo().bytes[AppInfoBlock::kByte277];
+    EXPECT_EQ(doc.appInfo(), expected);
     const std::vector<WorkRecord> after = records();
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
@@ -113,14 +117,14 @@ TEST_F(ImportTextTest, JsonExportImportsBackAsTheSameDatabase)
     EXPECT_TRUE(doc.modified());
 
     // A save carries them into the file.
-    doc.pdbFileName = QFile::encodeName(path("shelf.pdb")).toStdString();
+    doc.setPdbFileName(QFile::encodeName(path("shelf.pdb")).toStdString());
     ASSERT_TRUE(ExportDatabase(doc, false));
     ListContents saved;
-    ASSERT_TRUE(ReadListFile(doc.pdbFileName, &saved).loaded);
+    ASSERT_TRUE(ReadListFile(doc.pdbFileName(), &saved).loaded);
     EXPECT_EQ(saved.header.version, headerBefore.version);
     EXPECT_EQ(saved.header.modificationNumber, headerBefore.modificationNumber);
     EXPECT_EQ(saved.header.uniqueIdSeed, headerBefore.uniqueIdSeed);
-    EXPECT_EQ(saved.info, doc.appInfoBlock);
+    EXPECT_EQ(saved.info, doc.appInfo());
 
     // The dialog offers both kinds of file, together and one by one.
     ASSERT_EQ(dialogs.requests().size(), 2u);
@@ -137,7 +141,8 @@ TEST_F(ImportTextTest, TheImportTakesTheCodePageTheJsonNames)
 {
     ASSERT_TRUE(newDatabase("Shelf"));
     SetDatabaseCodePage(CodePage::Big5);
-    doc.appInfoBlock.setFieldLabel1("\xa6\x57\xa6\x72"); // 名字
+    test::EditAppInfo(doc,
+                      [&](AppInfoBlock &info) { info.setFieldLabel1("\xa6\x57\xa6\x72"); }); // 名字
     addRecord(kCategoryUnfiled, "\xa4\xa4\xa4\xe5", "\xa5\x78\xa5\x5f", "\xa5\x5c");
     const std::vector<WorkRecord> before = records();
     dialogs.choose(path("big5.json"));
@@ -148,7 +153,7 @@ TEST_F(ImportTextTest, TheImportTakesTheCodePageTheJsonNames)
     SetDatabaseCodePage(CodePage::Windows1252);
     ASSERT_TRUE(importText(path("big5.json")));
     EXPECT_EQ(DatabaseCodePage(), CodePage::Big5);
-    EXPECT_EQ(doc.appInfoBlock.fieldLabel1(), "\xa6\x57\xa6\x72");
+    EXPECT_EQ(doc.appInfo().fieldLabel1(), "\xa6\x57\xa6\x72");
     ASSERT_EQ(records().size(), 1u);
     EXPECT_EQ(records()[0].field1, before[0].field1);
     EXPECT_EQ(records()[0].notes, before[0].notes);

@@ -81,25 +81,25 @@ protected:
     void makeStore(int records)
     {
         Document other;
-        other.work.setFileName("arbeit.tps");
-        ASSERT_TRUE(other.work.create());
-        ASSERT_TRUE(other.work.open());
+        other.work().setFileName("arbeit.tps");
+        ASSERT_TRUE(other.work().create());
+        ASSERT_TRUE(other.work().open());
         for (int i = 0; i < records; ++i) {
-            other.work.clearBuffer();
-            other.work.buffer().offset = 100 - i;
-            other.work.buffer().field1 = "record " + std::to_string(i);
-            ASSERT_TRUE(other.work.add());
+            other.work().clearBuffer();
+            other.work().buffer().offset = 100 - i;
+            other.work().buffer().field1 = "record " + std::to_string(i);
+            ASSERT_TRUE(other.work().add());
         }
-        ASSERT_TRUE(other.work.close());
+        ASSERT_TRUE(other.work().close());
     }
 
     std::vector<std::string> offsetOrder()
     {
         std::vector<std::string> fields;
-        EXPECT_TRUE(m_doc.work.setOffsetKeyOrder());
-        while (m_doc.work.next())
-            fields.push_back(m_doc.work.buffer().field1);
-        EXPECT_EQ(m_doc.work.lastError().number, kErrEndOfFile);
+        EXPECT_TRUE(m_doc.work().setOffsetKeyOrder());
+        while (m_doc.work().next())
+            fields.push_back(m_doc.work().buffer().field1);
+        EXPECT_EQ(m_doc.work().lastError().number, kErrEndOfFile);
         return fields;
     }
 
@@ -128,10 +128,10 @@ TEST_F(OpenWorkFileTest, MissingFileIsCreatedSilently)
     EXPECT_TRUE(m_messages.boxes().empty());
     EXPECT_FALSE(m_ends.ended());
     EXPECT_TRUE(QFile::exists("arbeit.tps"));
-    EXPECT_TRUE(m_doc.work.isOpen());
-    m_doc.work.clearBuffer();
-    m_doc.work.buffer().field1 = "first";
-    EXPECT_TRUE(m_doc.work.add());
+    EXPECT_TRUE(m_doc.work().isOpen());
+    m_doc.work().clearBuffer();
+    m_doc.work().buffer().field1 = "first";
+    EXPECT_TRUE(m_doc.work().add());
 }
 
 TEST_F(OpenWorkFileTest, AlreadyOpenCountsAsSuccess)
@@ -189,7 +189,7 @@ TEST_F(OpenWorkFileTest, ForeignFileEndsWithInvalidFileAndIsLeftAlone)
         EXPECT_EQ(messages.boxes()[1].icon, MsgIcon::Stop);
         EXPECT_EQ(messages.boxes()[1].text, QStringLiteral("Invalid File!"));
         EXPECT_EQ(ends.statuses(), std::vector<int>{0});
-        doc.work.close();
+        doc.work().close();
         QFile after("arbeit.tps");
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll(), bytes);
@@ -225,7 +225,7 @@ TEST_F(DamagedKeysTest, YesOrEscapeRebuildsAndOpensWithoutFurtherBox)
 {
     for (MsgButton answer : {MsgYes, MsgCancel}) {
         SCOPED_TRACE(answer);
-        m_doc.work.close();
+        m_doc.work().close();
         makeDamagedStore();
         ScriptedMessages messages;
         messages.answer(answer);
@@ -238,7 +238,7 @@ TEST_F(DamagedKeysTest, YesOrEscapeRebuildsAndOpensWithoutFurtherBox)
         EXPECT_EQ(offsetOrder(), (std::vector<std::string>{"record 2", "record 1", "record 0"}));
 
         // The keys are whole again: the next open asks nothing.
-        m_doc.work.close();
+        m_doc.work().close();
         EXPECT_TRUE(OpenWorkFile(m_doc));
         EXPECT_EQ(messages.boxes().size(), 1u);
     }
@@ -269,16 +269,16 @@ TEST_F(DamagedKeysTest, RebuildThatFailsEndsWithErrorRebuildingKey)
 {
     // Records spread over many pages, a third of them overwritten: the open
     // sees damage, and rebuilding the keys cannot read the records.
-    ASSERT_TRUE(m_doc.work.create());
-    ASSERT_TRUE(m_doc.work.open());
-    ASSERT_TRUE(m_doc.work.beginBatch());
+    ASSERT_TRUE(m_doc.work().create());
+    ASSERT_TRUE(m_doc.work().open());
+    ASSERT_TRUE(m_doc.work().beginBatch());
     for (int i = 0; i < 200; ++i) {
-        m_doc.work.clearBuffer();
-        m_doc.work.buffer().notes = std::string(1000, 'n');
-        ASSERT_TRUE(m_doc.work.add());
+        m_doc.work().clearBuffer();
+        m_doc.work().buffer().notes = std::string(1000, 'n');
+        ASSERT_TRUE(m_doc.work().add());
     }
-    ASSERT_TRUE(m_doc.work.endBatch());
-    ASSERT_TRUE(m_doc.work.close());
+    ASSERT_TRUE(m_doc.work().endBatch());
+    ASSERT_TRUE(m_doc.work().close());
     const qint64 size = QFile("arbeit.tps").size();
     Overwrite(size / 3, QByteArray(static_cast<int>(size / 3), '\xff'));
     m_messages.answer(MsgYes);
@@ -297,7 +297,7 @@ TEST_F(DamagedKeysTest, RebuildThatFailsEndsWithErrorRebuildingKey)
                                      ")) repairing key for arbeit.tps.  Press OK to "
                                      "end this application."));
     expectHalt(2, "Error Rebuilding Key!");
-    EXPECT_FALSE(m_doc.work.isOpen());
+    EXPECT_FALSE(m_doc.work().isOpen());
 }
 
 TEST_F(DamagedKeysTest, RebuildThatLeavesTheFileDamagedEndsWithDiskError)
@@ -308,16 +308,16 @@ TEST_F(DamagedKeysTest, RebuildThatLeavesTheFileDamagedEndsWithDiskError)
     makeStore(60);
     {
         Document other;
-        ASSERT_TRUE(other.work.open());
-        ASSERT_TRUE(other.work.setStorageOrder());
-        for (int i = 0; i < 50 && other.work.next(); ++i) {
-            other.work.buffer().notes = std::string(3000, 'n');
-            ASSERT_TRUE(other.work.update());
+        ASSERT_TRUE(other.work().open());
+        ASSERT_TRUE(other.work().setStorageOrder());
+        for (int i = 0; i < 50 && other.work().next(); ++i) {
+            other.work().buffer().notes = std::string(3000, 'n');
+            ASSERT_TRUE(other.work().update());
         }
-        ASSERT_TRUE(other.work.setStorageOrder());
-        for (int i = 0; i < 50 && other.work.next(); ++i)
-            ASSERT_TRUE(other.work.erase());
-        ASSERT_TRUE(other.work.close());
+        ASSERT_TRUE(other.work().setStorageOrder());
+        for (int i = 0; i < 50 && other.work().next(); ++i)
+            ASSERT_TRUE(other.work().erase());
+        ASSERT_TRUE(other.work().close());
     }
     {
         OtherConnection other("arbeit.tps");
@@ -335,7 +335,7 @@ TEST_F(DamagedKeysTest, RebuildThatLeavesTheFileDamagedEndsWithDiskError)
     EXPECT_EQ(box.text, QStringLiteral("File (arbeit.tps) could not be opened.  Error: Key File "
                                        "Must Be Rebuilt (46)."));
     expectHalt(2, "Disk Error");
-    EXPECT_FALSE(m_doc.work.isOpen());
+    EXPECT_FALSE(m_doc.work().isOpen());
 }
 
 class LockTest : public OpenWorkFileTest {
@@ -411,11 +411,11 @@ TEST_F(OpenWorkFileTest, CreateAndOpenReplacesALeftOverFileSilently)
 
     EXPECT_TRUE(m_messages.boxes().empty());
     EXPECT_FALSE(m_ends.ended());
-    EXPECT_TRUE(m_doc.work.isOpen());
+    EXPECT_TRUE(m_doc.work().isOpen());
     EXPECT_TRUE(offsetOrder().empty());
-    m_doc.work.clearBuffer();
-    m_doc.work.buffer().field1 = "first";
-    EXPECT_TRUE(m_doc.work.add());
+    m_doc.work().clearBuffer();
+    m_doc.work().buffer().field1 = "first";
+    EXPECT_TRUE(m_doc.work().add());
 }
 
 // A store taken over from a run that ended without removing it opens as a
@@ -442,7 +442,7 @@ TEST_F(OpenWorkFileTest, AStoreTakenOverOpensWithItsRecordsAfterTheUsualChecks)
         }
         ScriptedMessages messages;
         Document doc;
-        ASSERT_TRUE(doc.work.adopt()) << doc.work.lastError().text;
+        ASSERT_TRUE(doc.work().adopt()) << doc.work().lastError().text;
 
         EXPECT_TRUE(OpenWorkFile(doc));
 
@@ -452,18 +452,18 @@ TEST_F(OpenWorkFileTest, AStoreTakenOverOpensWithItsRecordsAfterTheUsualChecks)
         EXPECT_EQ(captions, c.captions);
         EXPECT_FALSE(m_ends.ended());
         std::vector<std::string> fields;
-        ASSERT_TRUE(doc.work.setOffsetKeyOrder());
-        while (doc.work.next())
-            fields.push_back(doc.work.buffer().field1);
+        ASSERT_TRUE(doc.work().setOffsetKeyOrder());
+        while (doc.work().next())
+            fields.push_back(doc.work().buffer().field1);
         EXPECT_EQ(fields, (std::vector<std::string>{"record 2", "record 1", "record 0"}));
-        doc.work.close();
-        doc.work.remove();
+        doc.work().close();
+        doc.work().remove();
     }
 }
 
 TEST_F(OpenWorkFileTest, CreateFailureShowsTheOsErrorAndEnds)
 {
-    m_doc.workFileName = "nosuchdir/arbeit.tps";
+    m_doc.setWorkFileName("nosuchdir/arbeit.tps");
 
     EXPECT_FALSE(OpenWorkFile(m_doc));
 

@@ -7,6 +7,7 @@
 #include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileCodePage.h"
+#include "support/DocumentImages.h"
 #include "support/RawDb.h"
 
 #include <QFile>
@@ -42,11 +43,11 @@ protected:
     // A run on a new working file, the stores of the runs before gone.
     void startRun()
     {
-        m_next.work.close();
-        m_next.work.remove();
+        m_next.work().close();
+        m_next.work().remove();
         m_run = std::make_unique<Document>();
-        ASSERT_TRUE(m_run->work.create()) << m_run->work.lastError().text;
-        ASSERT_TRUE(m_run->work.open()) << m_run->work.lastError().text;
+        ASSERT_TRUE(m_run->work().create()) << m_run->work().lastError().text;
+        ASSERT_TRUE(m_run->work().open()) << m_run->work().lastError().text;
     }
 
     bool importFile(const QString &file)
@@ -61,8 +62,8 @@ protected:
     bool recover()
     {
         crash();
-        EXPECT_TRUE(m_next.work.adopt()) << m_next.work.lastError().text;
-        EXPECT_TRUE(m_next.work.open()) << m_next.work.lastError().text;
+        EXPECT_TRUE(m_next.work().adopt()) << m_next.work().lastError().text;
+        EXPECT_TRUE(m_next.work().open()) << m_next.work().lastError().text;
         return RecoverDatabase(m_next);
     }
 
@@ -75,17 +76,17 @@ protected:
     {
         Document doc;
         FillNewDatabase(doc);
-        return {doc.dbHeader, doc.appInfoBlock};
+        return {doc.header(), doc.appInfo()};
     }
 
     void expectNewDatabaseDefaults()
     {
         const Images defaults = NewDatabaseDefaults();
-        EXPECT_EQ(DatabaseName(m_next.dbHeader), "New database");
-        EXPECT_EQ(m_next.appInfoBlock.fieldLabel1(), "Field 1");
-        EXPECT_EQ(m_next.appInfoBlock.fieldLabel2(), "Field 2");
-        EXPECT_EQ(m_next.dbHeader, defaults.header);
-        EXPECT_EQ(m_next.appInfoBlock, defaults.info);
+        EXPECT_EQ(DatabaseName(m_next.header()), "New database");
+        EXPECT_EQ(m_next.appInfo().fieldLabel1(), "Field 1");
+        EXPECT_EQ(m_next.appInfo().fieldLabel2(), "Field 2");
+        EXPECT_EQ(m_next.header(), defaults.header);
+        EXPECT_EQ(m_next.appInfo(), defaults.info);
     }
 
     ScriptedMessages messages;
@@ -99,18 +100,18 @@ TEST_F(RecoverTest, AnOpenedFileComesBackAsTheImportLoadedItAndModified)
     const QString file = WriteBytes(path("list.pdb"), TwoRecords().bytes());
     ASSERT_TRUE(importFile(file));
     ASSERT_FALSE(m_run->modified());
-    const DbHeader header = m_run->dbHeader;
-    const AppInfoBlock info = m_run->appInfoBlock;
-    const std::string fileName = m_run->pdbFileName;
+    const DbHeader header = m_run->header();
+    const AppInfoBlock info = m_run->appInfo();
+    const std::string fileName = m_run->pdbFileName();
 
     EXPECT_TRUE(recover());
 
-    EXPECT_EQ(m_next.dbHeader, header);
-    EXPECT_EQ(DatabaseName(m_next.dbHeader), "Test list");
-    EXPECT_EQ(m_next.appInfoBlock, info);
-    EXPECT_EQ(m_next.appInfoBlock.categoryLabel(15), "Last one");
-    EXPECT_EQ(m_next.pdbFileName, fileName);
-    EXPECT_EQ(m_next.pdbFileName, QFile::encodeName(file).toStdString());
+    EXPECT_EQ(m_next.header(), header);
+    EXPECT_EQ(DatabaseName(m_next.header()), "Test list");
+    EXPECT_EQ(m_next.appInfo(), info);
+    EXPECT_EQ(m_next.appInfo().categoryLabel(15), "Last one");
+    EXPECT_EQ(m_next.pdbFileName(), fileName);
+    EXPECT_EQ(m_next.pdbFileName(), QFile::encodeName(file).toStdString());
     EXPECT_TRUE(m_next.modified());
     EXPECT_TRUE(messages.boxes().empty());
 }
@@ -119,23 +120,23 @@ TEST_F(RecoverTest, AnOpenedFileComesBackAsTheImportLoadedItAndModified)
 TEST_F(RecoverTest, KeptChangesOfNameLabelsAndCategoriesComeBack)
 {
     ASSERT_TRUE(importFile(WriteBytes(path("list.pdb"), TwoRecords().bytes())));
-    SetDatabaseName(m_run->dbHeader, "Friends");
-    m_run->appInfoBlock.setFieldLabel1("Who");
-    m_run->appInfoBlock.setFieldLabel2("Number");
-    m_run->appInfoBlock.setCategoryLabel(2, "Family");
-    m_run->appInfoBlock.setCategoryLabel(3, "Club");
-    m_run->pdbFileName = "/elsewhere/friends.pdb";
-    ASSERT_TRUE(KeepDocument(*m_run)) << m_run->work.lastError().text;
+    test::SetName(*m_run, "Friends");
+    test::EditAppInfo(*m_run, [&](AppInfoBlock &info) { info.setFieldLabel1("Who"); });
+    test::EditAppInfo(*m_run, [&](AppInfoBlock &info) { info.setFieldLabel2("Number"); });
+    test::EditAppInfo(*m_run, [&](AppInfoBlock &info) { info.setCategoryLabel(2, "Family"); });
+    test::EditAppInfo(*m_run, [&](AppInfoBlock &info) { info.setCategoryLabel(3, "Club"); });
+    m_run->setPdbFileName("/elsewhere/friends.pdb");
+    ASSERT_TRUE(KeepDocument(*m_run)) << m_run->work().lastError().text;
 
     EXPECT_TRUE(recover());
 
-    EXPECT_EQ(DatabaseName(m_next.dbHeader), "Friends");
-    EXPECT_EQ(m_next.appInfoBlock.fieldLabel1(), "Who");
-    EXPECT_EQ(m_next.appInfoBlock.fieldLabel2(), "Number");
-    EXPECT_EQ(m_next.appInfoBlock.categoryLabel(1), "Business");
-    EXPECT_EQ(m_next.appInfoBlock.categoryLabel(2), "Family");
-    EXPECT_EQ(m_next.appInfoBlock.categoryLabel(3), "Club");
-    EXPECT_EQ(m_next.pdbFileName, "/elsewhere/friends.pdb");
+    EXPECT_EQ(DatabaseName(m_next.header()), "Friends");
+    EXPECT_EQ(m_next.appInfo().fieldLabel1(), "Who");
+    EXPECT_EQ(m_next.appInfo().fieldLabel2(), "Number");
+    EXPECT_EQ(m_next.appInfo().categoryLabel(1), "Business");
+    EXPECT_EQ(m_next.appInfo().categoryLabel(2), "Family");
+    EXPECT_EQ(m_next.appInfo().categoryLabel(3), "Club");
+    EXPECT_EQ(m_next.pdbFileName(), "/elsewhere/friends.pdb");
     EXPECT_TRUE(m_next.modified());
 }
 
@@ -145,32 +146,32 @@ TEST_F(RecoverTest, ASaveUnderAnotherNameKeepsThatName)
     ASSERT_TRUE(importFile(WriteBytes(path("list.pdb"), TwoRecords().bytes())));
     dialogs.choose(path("copy.pdb"));
     ASSERT_TRUE(ExportDatabase(*m_run, true));
-    const DbHeader saved = m_run->dbHeader;
-    const AppInfoBlock info = m_run->appInfoBlock;
+    const DbHeader saved = m_run->header();
+    const AppInfoBlock info = m_run->appInfo();
 
     EXPECT_TRUE(recover());
 
-    EXPECT_EQ(m_next.pdbFileName, QFile::encodeName(path("copy.pdb")).toStdString());
-    EXPECT_EQ(m_next.dbHeader, saved);
-    EXPECT_EQ(m_next.appInfoBlock, info);
+    EXPECT_EQ(m_next.pdbFileName(), QFile::encodeName(path("copy.pdb")).toStdString());
+    EXPECT_EQ(m_next.header(), saved);
+    EXPECT_EQ(m_next.appInfo(), info);
 }
 
 // A new database, named and left before it got a record.
 TEST_F(RecoverTest, ANamedNewDatabaseComesBackButHasNoRecords)
 {
     ASSERT_TRUE(ImportDatabase(*m_run, true, [](Document &doc) {
-        SetDatabaseName(doc.dbHeader, "Groceries");
-        doc.appInfoBlock.setFieldLabel1("Item");
+        test::SetName(doc, "Groceries");
+        test::EditAppInfo(doc, [&](AppInfoBlock &info) { info.setFieldLabel1("Item"); });
         doc.markChanged();
         return true;
     }));
 
     EXPECT_FALSE(recover());
 
-    EXPECT_EQ(DatabaseName(m_next.dbHeader), "Groceries");
-    EXPECT_EQ(m_next.appInfoBlock.fieldLabel1(), "Item");
-    EXPECT_EQ(m_next.appInfoBlock.fieldLabel2(), "Field 2");
-    EXPECT_TRUE(m_next.pdbFileName.empty());
+    EXPECT_EQ(DatabaseName(m_next.header()), "Groceries");
+    EXPECT_EQ(m_next.appInfo().fieldLabel1(), "Item");
+    EXPECT_EQ(m_next.appInfo().fieldLabel2(), "Field 2");
+    EXPECT_TRUE(m_next.pdbFileName().empty());
     EXPECT_TRUE(m_next.modified());
 }
 
@@ -187,25 +188,25 @@ TEST_F(RecoverTest, AStoreWithoutAKeptDocumentGivesTheDefaultsOfANewDatabase)
         SCOPED_TRACE(c.name);
         startRun();
         for (int i = 0; i < c.records; ++i) {
-            m_run->work.clearBuffer();
-            m_run->work.buffer().field1 = "record " + std::to_string(i);
-            ASSERT_TRUE(m_run->work.add());
+            m_run->work().clearBuffer();
+            m_run->work().buffer().field1 = "record " + std::to_string(i);
+            ASSERT_TRUE(m_run->work().add());
         }
-        ASSERT_TRUE(m_run->work.close());
+        ASSERT_TRUE(m_run->work().close());
         if (c.layoutBefore) {
             RawDb other("arbeit.tps");
             ASSERT_EQ(other.exec("DROP TABLE document"), SQLITE_OK) << other.message();
         }
         // Left from the document before, which must not show through.
-        SetDatabaseName(m_next.dbHeader, "Stale");
-        m_next.appInfoBlock.setCategoryLabel(4, "Stale");
-        m_next.pdbFileName = "stale.pdb";
+        test::SetName(m_next, "Stale");
+        test::EditAppInfo(m_next, [&](AppInfoBlock &info) { info.setCategoryLabel(4, "Stale"); });
+        m_next.setPdbFileName("stale.pdb");
         m_next.dropChanges();
 
         EXPECT_EQ(recover(), c.records > 0);
 
         expectNewDatabaseDefaults();
-        EXPECT_TRUE(m_next.pdbFileName.empty());
+        EXPECT_TRUE(m_next.pdbFileName().empty());
         EXPECT_TRUE(m_next.modified());
     }
 }
@@ -216,11 +217,11 @@ TEST_F(RecoverTest, AKeptPartThatIsNotValidGivesWayToTheDefault)
 {
     Document named;
     FillNewDatabase(named);
-    SetDatabaseName(named.dbHeader, "Kept name");
-    named.appInfoBlock.setFieldLabel1("Kept label");
-    const auto headerBytes = EncodeHeader(named.dbHeader);
+    test::SetName(named, "Kept name");
+    test::EditAppInfo(named, [&](AppInfoBlock &info) { info.setFieldLabel1("Kept label"); });
+    const auto headerBytes = EncodeHeader(named.header());
     const std::string header(reinterpret_cast<const char *>(headerBytes.data()), kHeaderSize);
-    const std::string info(reinterpret_cast<const char *>(named.appInfoBlock.bytes.data()),
+    const std::string info(reinterpret_cast<const char *>(named.appInfo().bytes.data()),
                            kAppInfoSize);
     std::string otherType = header;
     std::memcpy(otherType.data() + 60, "appl", 4);
@@ -255,16 +256,16 @@ TEST_F(RecoverTest, AKeptPartThatIsNotValidGivesWayToTheDefault)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         startRun();
-        m_run->work.clearBuffer();
-        ASSERT_TRUE(m_run->work.add());
-        ASSERT_TRUE(m_run->work.keepDocument(c.kept)) << m_run->work.lastError().text;
+        m_run->work().clearBuffer();
+        ASSERT_TRUE(m_run->work().add());
+        ASSERT_TRUE(m_run->work().keepDocument(c.kept)) << m_run->work().lastError().text;
 
         EXPECT_TRUE(recover());
 
         const Images defaults = NewDatabaseDefaults();
-        EXPECT_EQ(m_next.dbHeader, c.headerKept ? named.dbHeader : defaults.header);
-        EXPECT_EQ(m_next.appInfoBlock, c.infoKept ? named.appInfoBlock : defaults.info);
-        EXPECT_EQ(m_next.pdbFileName, c.fileNameKept ? c.kept.fileName : std::string());
+        EXPECT_EQ(m_next.header(), c.headerKept ? named.header() : defaults.header);
+        EXPECT_EQ(m_next.appInfo(), c.infoKept ? named.appInfo() : defaults.info);
+        EXPECT_EQ(m_next.pdbFileName(), c.fileNameKept ? c.kept.fileName : std::string());
         EXPECT_TRUE(m_next.modified());
     }
 }
@@ -322,13 +323,13 @@ TEST_F(RecoverTest, TheCodePageComesBackWithTheDocument)
         ASSERT_EQ(DatabaseCodePage(), c.chosen);
         if (c.customized) {
             SetDatabaseCodePage(*c.customized);
-            ASSERT_TRUE(KeepDocument(*m_run)) << m_run->work.lastError().text;
+            ASSERT_TRUE(KeepDocument(*m_run)) << m_run->work().lastError().text;
         }
         if (c.keptWithoutPage) {
             KeptDocument kept;
-            ASSERT_TRUE(m_run->work.readDocument(&kept));
+            ASSERT_TRUE(m_run->work().readDocument(&kept));
             kept.codePage.clear();
-            ASSERT_TRUE(m_run->work.keepDocument(kept));
+            ASSERT_TRUE(m_run->work().keepDocument(kept));
         }
         if (c.rememberedLater) {
             ASSERT_TRUE(RememberCodePage(file, *c.rememberedLater));
@@ -338,11 +339,11 @@ TEST_F(RecoverTest, TheCodePageComesBackWithTheDocument)
         EXPECT_TRUE(recover());
 
         EXPECT_EQ(DatabaseCodePage(), c.recovered);
-        ASSERT_TRUE(m_next.work.setStorageOrder());
-        ASSERT_TRUE(m_next.work.next());
-        EXPECT_EQ(m_next.work.buffer().field1, nihon);
+        ASSERT_TRUE(m_next.work().setStorageOrder());
+        ASSERT_TRUE(m_next.work().next());
+        EXPECT_EQ(m_next.work().buffer().field1, nihon);
         if (c.recovered == CodePage::ShiftJis) {
-            EXPECT_EQ(FromAnsi(m_next.work.buffer().field1), QStringLiteral("日本"));
+            EXPECT_EQ(FromAnsi(m_next.work().buffer().field1), QStringLiteral("日本"));
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "files/ExportDatabase.h"
 #include "files/ImportDatabase.h"
+#include "support/DocumentImages.h"
 
 #include <QFile>
 
@@ -15,7 +16,7 @@ class RoundTripTest : public PdbTest {
 protected:
     bool saveTo(const QString &file)
     {
-        doc.pdbFileName = QFile::encodeName(file).toStdString();
+        doc.setPdbFileName(QFile::encodeName(file).toStdString());
         return ExportDatabase(doc, false);
     }
     bool reload(const QString &file)
@@ -52,8 +53,8 @@ TEST_F(RoundTripTest, ImportExportImportKeepsTheDocument)
     image.trailer = "sort info";
     ASSERT_TRUE(importFile(WriteBytes(path("source.pdb"), image.bytes())));
     const std::vector<WorkRecord> before = records();
-    const DbHeader header = doc.dbHeader;
-    const AppInfoBlock info = doc.appInfoBlock;
+    const DbHeader header = doc.header();
+    const AppInfoBlock info = doc.appInfo();
 
     ASSERT_TRUE(saveTo(path("copy.pdb")));
     ASSERT_TRUE(reload(path("copy.pdb")));
@@ -65,16 +66,16 @@ TEST_F(RoundTripTest, ImportExportImportKeepsTheDocument)
         EXPECT_EQ(after[i].notes, before[i].notes) << i;
         EXPECT_EQ(after[i].catNr, before[i].catNr) << i;
     }
-    EXPECT_EQ(DatabaseName(doc.dbHeader), std::string(32, 'N'));
-    EXPECT_EQ(doc.dbHeader.name, header.name);
-    EXPECT_EQ(doc.dbHeader.version, header.version);
-    EXPECT_EQ(doc.dbHeader.modificationNumber, header.modificationNumber);
-    EXPECT_EQ(doc.dbHeader.uniqueIdSeed, header.uniqueIdSeed);
-    EXPECT_EQ(doc.appInfoBlock.fieldLabel1(), "Name");
-    EXPECT_EQ(doc.appInfoBlock.fieldLabel2(), "Phone");
-    EXPECT_EQ(AppInfoWithoutSaveBytes(doc.appInfoBlock), AppInfoWithoutSaveBytes(info));
-    EXPECT_EQ(doc.appInfoBlock.bytes[275], 0x80);
-    EXPECT_EQ(doc.appInfoBlock.bytes[277], 0xFF);
+    EXPECT_EQ(DatabaseName(doc.header()), std::string(32, 'N'));
+    EXPECT_EQ(doc.header().name, header.name);
+    EXPECT_EQ(doc.header().version, header.version);
+    EXPECT_EQ(doc.header().modificationNumber, header.modificationNumber);
+    EXPECT_EQ(doc.header().uniqueIdSeed, header.uniqueIdSeed);
+    EXPECT_EQ(doc.appInfo().fieldLabel1(), "Name");
+    EXPECT_EQ(doc.appInfo().fieldLabel2(), "Phone");
+    EXPECT_EQ(AppInfoWithoutSaveBytes(doc.appInfo()), AppInfoWithoutSaveBytes(info));
+    EXPECT_EQ(doc.appInfo().bytes[275], 0x80);
+    EXPECT_EQ(doc.appInfo().bytes[277], 0xFF);
 }
 
 TEST_F(RoundTripTest, ExportImportExportGivesTheSameBytes)
@@ -118,10 +119,11 @@ TEST_F(RoundTripTest, GeneratedDatabasesSurviveSaveAndLoad)
         const std::string label2 = RemoveTrailingBlanks(text(16));
         const std::string category = RemoveTrailingBlanks(text(16));
         ASSERT_TRUE(ImportDatabase(doc, true, [&](Document &d) {
-            SetDatabaseName(d.dbHeader, name);
-            d.appInfoBlock.setFieldLabel1(label1);
-            d.appInfoBlock.setFieldLabel2(label2);
-            d.appInfoBlock.setCategoryLabel(1 + random() % 15, category);
+            test::SetName(d, name);
+            test::EditAppInfo(d, [&](AppInfoBlock &info) { info.setFieldLabel1(label1); });
+            test::EditAppInfo(d, [&](AppInfoBlock &info) { info.setFieldLabel2(label2); });
+            test::EditAppInfo(
+                d, [&](AppInfoBlock &info) { info.setCategoryLabel(1 + random() % 15, category); });
             return true;
         }));
         const int count = 1 + int(random() % 20);
@@ -129,11 +131,11 @@ TEST_F(RoundTripTest, GeneratedDatabasesSurviveSaveAndLoad)
         for (int i = 0; i < count; ++i) {
             const std::uint8_t code = codes[random() % std::size(codes)];
             addRecord(code, text(kField1Capacity), text(kField2Capacity), text(kNotesCapacity));
-            WorkRecord record = doc.work.buffer();
+            WorkRecord record = doc.work().buffer();
             record.catNr = code == 0 ? 98 : code;
             written.push_back(record);
         }
-        const AppInfoBlock info = doc.appInfoBlock;
+        const AppInfoBlock info = doc.appInfo();
         ASSERT_TRUE(saveTo(path("generated.pdb")));
         const std::string first = ReadBytes(path("generated.pdb"));
 
@@ -146,10 +148,10 @@ TEST_F(RoundTripTest, GeneratedDatabasesSurviveSaveAndLoad)
             ASSERT_EQ(loaded[i].notes, written[i].notes) << i;
             ASSERT_EQ(loaded[i].catNr, written[i].catNr) << i;
         }
-        EXPECT_EQ(DatabaseName(doc.dbHeader), name);
-        EXPECT_EQ(doc.appInfoBlock.fieldLabel1(), label1);
-        EXPECT_EQ(doc.appInfoBlock.fieldLabel2(), label2);
-        EXPECT_EQ(AppInfoWithoutSaveBytes(doc.appInfoBlock), AppInfoWithoutSaveBytes(info));
+        EXPECT_EQ(DatabaseName(doc.header()), name);
+        EXPECT_EQ(doc.appInfo().fieldLabel1(), label1);
+        EXPECT_EQ(doc.appInfo().fieldLabel2(), label2);
+        EXPECT_EQ(AppInfoWithoutSaveBytes(doc.appInfo()), AppInfoWithoutSaveBytes(info));
 
         ASSERT_TRUE(ExportDatabase(doc, false));
         ASSERT_EQ(WithoutDates(ReadBytes(path("generated.pdb"))), WithoutDates(first));
@@ -193,7 +195,7 @@ TEST_F(RoundTripTest, DamagedFilesNeverBreakTheReader)
         resetStore();
         ScriptedMessages boxes;
         const bool loaded = importFile(WriteBytes(path("damaged.pdb"), bytes));
-        EXPECT_FALSE(doc.pdbFileOpen);
+        EXPECT_FALSE(doc.pdbFileOpen());
         if (!loaded) {
             EXPECT_EQ(boxes.boxes().size(), 1u);
             continue;
@@ -208,7 +210,7 @@ TEST_F(RoundTripTest, DamagedFilesNeverBreakTheReader)
         }
         if (before.empty())
             continue;
-        doc.pdbFileName = QFile::encodeName(path("saved.pdb")).toStdString();
+        doc.setPdbFileName(QFile::encodeName(path("saved.pdb")).toStdString());
         ASSERT_TRUE(ExportDatabase(doc, false));
         ASSERT_TRUE(reload(path("saved.pdb")));
         const std::vector<WorkRecord> after = records();

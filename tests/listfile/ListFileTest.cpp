@@ -73,9 +73,9 @@ TEST_F(ListFileTest, ReadingIntoMemoryMatchesLoadingIntoTheStore)
         const std::string name = QFile::encodeName(file).toStdString();
 
         PdbFile::setFault(c.fault);
-        doc.pdbFileName = name;
-        doc.dbHeader = DbHeader();
-        doc.appInfoBlock = AppInfoBlock();
+        doc.setPdbFileName(name);
+        doc.setHeader(DbHeader());
+        doc.setAppInfo(AppInfoBlock());
         const ImportResult loaded = LoadListFile(doc);
 
         PdbFile::setFault(c.fault);
@@ -87,9 +87,9 @@ TEST_F(ListFileTest, ReadingIntoMemoryMatchesLoadingIntoTheStore)
         EXPECT_EQ(Messages(read), Messages(loaded));
         if (!loaded.loaded)
             continue;
-        EXPECT_EQ(contents.header, doc.dbHeader);
-        EXPECT_EQ(contents.info, doc.appInfoBlock);
-        EXPECT_EQ(contents.fileSize, doc.pdbFileSize);
+        EXPECT_EQ(contents.header, doc.header());
+        EXPECT_EQ(contents.info, doc.appInfo());
+        EXPECT_EQ(contents.fileSize, doc.pdbFileSize());
         EXPECT_EQ(contents.records, records());
     }
 }
@@ -105,10 +105,10 @@ TEST_F(ListFileTest, RefusedRecordIsNamedBeforeALaterFileFailure)
     const QString file = WriteBytes(path("refused.pdb"), image.bytes());
     resetStore();
     {
-        RawDb raw(doc.work.fileName());
+        RawDb raw(doc.work().fileName());
         raw.refuse("INSERT");
     }
-    doc.pdbFileName = QFile::encodeName(file).toStdString();
+    doc.setPdbFileName(QFile::encodeName(file).toStdString());
     // Header, three entries, AppInfo, first record: the second record's read fails.
     PdbFile::setFault({Op::Read, 7, EIO, -1});
     const ImportResult result = LoadListFile(doc);
@@ -119,7 +119,7 @@ TEST_F(ListFileTest, RefusedRecordIsNamedBeforeALaterFileFailure)
     EXPECT_EQ(result.notices[0].message, ImportMessage::Store);
     ASSERT_TRUE(result.notices[0].store.has_value());
     EXPECT_NE(result.notices[0].store->text.find("refused"), std::string::npos);
-    EXPECT_FALSE(doc.work.inBatch());
+    EXPECT_FALSE(doc.work().inBatch());
     EXPECT_EQ(recordCount(), 0);
 }
 

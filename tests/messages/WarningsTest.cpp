@@ -181,11 +181,11 @@ TEST_F(WarningTextTest, ErrorTextIsCutAt150AndLosesItsTrailingBlanks)
 
 TEST_F(WarningTextTest, SavedErrorIsShownOnceThenTheCurrentError)
 {
-    m_doc.work.setFileName(m_doc.workFileName);
-    ASSERT_TRUE(m_doc.work.create());
-    ASSERT_TRUE(m_doc.work.open());
-    ASSERT_FALSE(m_doc.work.open());
-    ASSERT_EQ(m_doc.work.lastError().number, kErrAlreadyOpen);
+    m_doc.work().setFileName(m_doc.workFileName());
+    ASSERT_TRUE(m_doc.work().create());
+    ASSERT_TRUE(m_doc.work().open());
+    ASSERT_FALSE(m_doc.work().open());
+    ASSERT_EQ(m_doc.work().lastError().number, kErrAlreadyOpen);
 
     ShowWarning(m_doc, WarnInsertFailed, "", kOther);
     ShowWarning(m_doc, WarnInsertFailed, "");
@@ -200,16 +200,16 @@ TEST_F(WarningTextTest, SavedErrorIsShownOnceThenTheCurrentError)
 
 TEST_F(WarningTextTest, CurrentFileSystemErrorShowsTheOsTextAndNumber)
 {
-    m_doc.workFileName = "nosuchdir/arbeit.tps";
-    m_doc.work.setFileName(m_doc.workFileName);
-    ASSERT_FALSE(m_doc.work.create());
-    ASSERT_EQ(m_doc.work.lastError().number, kErrFileSystem);
+    m_doc.setWorkFileName("nosuchdir/arbeit.tps");
+    m_doc.work().setFileName(m_doc.workFileName());
+    ASSERT_FALSE(m_doc.work().create());
+    ASSERT_EQ(m_doc.work().lastError().number, kErrFileSystem);
 
     ShowWarning(m_doc, WarnDeleteFailed, "Work");
 
     ASSERT_EQ(m_messages.boxes().size(), 1u);
     const QString text = m_messages.boxes()[0].text;
-    EXPECT_EQ(text, QString::fromStdString("An error (" + m_doc.work.lastError().osText +
+    EXPECT_EQ(text, QString::fromStdString("An error (" + m_doc.work().lastError().osText +
                                            " (2)) was experienced when attempting to delete a "
                                            "record from the file Work."));
     EXPECT_FALSE(text.contains("File System Error"));

@@ -20,20 +20,20 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        m_doc.work.setFileName(m_doc.workFileName);
-        ASSERT_TRUE(m_doc.work.create());
-        ASSERT_TRUE(m_doc.work.open());
+        m_doc.work().setFileName(m_doc.workFileName());
+        ASSERT_TRUE(m_doc.work().create());
+        ASSERT_TRUE(m_doc.work().open());
         ASSERT_TRUE(m_messages.boxes().empty());
-        m_other.work.setFileName(m_doc.workFileName);
-        ASSERT_TRUE(m_other.work.open());
+        m_other.work().setFileName(m_doc.workFileName());
+        ASSERT_TRUE(m_other.work().open());
     }
 
     std::int64_t addRecord(const std::string &field1)
     {
-        m_doc.work.clearBuffer();
-        m_doc.work.buffer().field1 = field1;
-        EXPECT_TRUE(m_doc.work.add());
-        return m_doc.work.position();
+        m_doc.work().clearBuffer();
+        m_doc.work().buffer().field1 = field1;
+        EXPECT_TRUE(m_doc.work().add());
+        return m_doc.work().position();
     }
 
     // A write through the document as the record form makes it: the
@@ -52,13 +52,13 @@ protected:
     }
 
     // Reads the record by its position, as the browser does before the form.
-    void readRecord(std::int64_t position) { ASSERT_TRUE(m_doc.work.reget(position)); }
+    void readRecord(std::int64_t position) { ASSERT_TRUE(m_doc.work().reget(position)); }
 
     void changeElsewhere(std::int64_t position, const std::string &field1)
     {
-        ASSERT_TRUE(m_other.work.reget(position));
-        m_other.work.buffer().field1 = field1;
-        ASSERT_TRUE(m_other.work.update());
+        ASSERT_TRUE(m_other.work().reget(position));
+        m_other.work().buffer().field1 = field1;
+        ASSERT_TRUE(m_other.work().update());
     }
 
     std::vector<std::string> storageOrder(Work &work)
@@ -91,12 +91,12 @@ TEST_F(WorkRecordTest, UpdateWritesTheRecordInItsPlace)
     const std::int64_t second = addRecord("two");
     addRecord("three");
     readRecord(second);
-    m_doc.work.buffer().field1 = "TWO";
+    m_doc.work().buffer().field1 = "TWO";
 
     EXPECT_EQ(update(), RecordWrite::Done);
 
     EXPECT_TRUE(m_messages.boxes().empty());
-    EXPECT_EQ(storageOrder(m_other.work), (std::vector<std::string>{"one", "TWO", "three"}));
+    EXPECT_EQ(storageOrder(m_other.work()), (std::vector<std::string>{"one", "TWO", "three"}));
 }
 
 TEST_F(WorkRecordTest, UpdateAfterAnotherStationsChangeRereadsTheirVersion)
@@ -105,7 +105,7 @@ TEST_F(WorkRecordTest, UpdateAfterAnotherStationsChangeRereadsTheirVersion)
     const std::int64_t position = addRecord("mine");
     readRecord(position);
     changeElsewhere(position, "theirs");
-    m_doc.work.buffer().field1 = "edited";
+    m_doc.work().buffer().field1 = "edited";
 
     EXPECT_EQ(update(), RecordWrite::ChangedElsewhere);
 
@@ -114,14 +114,14 @@ TEST_F(WorkRecordTest, UpdateAfterAnotherStationsChangeRereadsTheirVersion)
     EXPECT_EQ(m_messages.boxes()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(m_messages.boxes()[0].text,
               QStringLiteral("This record was changed by another station."));
-    EXPECT_EQ(m_doc.work.buffer().field1, "theirs");
-    EXPECT_EQ(m_doc.work.position(), position);
+    EXPECT_EQ(m_doc.work().buffer().field1, "theirs");
+    EXPECT_EQ(m_doc.work().position(), position);
     EXPECT_FALSE(m_ends.ended());
 
     // The re-read took the version now stored, so writing over it succeeds.
-    m_doc.work.buffer().field1 = "edited again";
+    m_doc.work().buffer().field1 = "edited again";
     EXPECT_EQ(update(), RecordWrite::Done);
-    EXPECT_EQ(storageOrder(m_other.work), (std::vector<std::string>{"before", "edited again"}));
+    EXPECT_EQ(storageOrder(m_other.work()), (std::vector<std::string>{"before", "edited again"}));
 }
 
 TEST_F(WorkRecordTest, UpdateWarningTestsTheErrorItShows)
@@ -129,8 +129,8 @@ TEST_F(WorkRecordTest, UpdateWarningTestsTheErrorItShows)
     const std::int64_t position = addRecord("mine");
     readRecord(position);
     changeElsewhere(position, "theirs");
-    ASSERT_FALSE(m_doc.work.update());
-    ASSERT_EQ(m_doc.work.lastError().number, kErrChangedElsewhere);
+    ASSERT_FALSE(m_doc.work().update());
+    ASSERT_EQ(m_doc.work().lastError().number, kErrChangedElsewhere);
 
     ShowWarning(m_doc, WarnUpdateFailed, "Record Changed by Another Station");
     ShowWarning(m_doc, WarnUpdateFailed, "Work", StoreError{120, "Disk full", 0, ""});
@@ -161,16 +161,16 @@ TEST_F(WorkRecordTest, UpdateFailureOtherThanAChangeElsewhere)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedMessages messages;
-        ASSERT_TRUE(m_doc.work.close());
-        ASSERT_TRUE(m_doc.work.open());
-        m_other.work.clearBuffer();
-        m_other.work.buffer().field1 = "theirs";
-        ASSERT_TRUE(m_other.work.add());
+        ASSERT_TRUE(m_doc.work().close());
+        ASSERT_TRUE(m_doc.work().open());
+        m_other.work().clearBuffer();
+        m_other.work().buffer().field1 = "theirs";
+        ASSERT_TRUE(m_other.work().add());
         if (c.deletedElsewhere) {
-            readRecord(m_other.work.position());
-            ASSERT_TRUE(m_other.work.erase());
+            readRecord(m_other.work().position());
+            ASSERT_TRUE(m_other.work().erase());
         }
-        m_doc.work.buffer().field1 = "edited";
+        m_doc.work().buffer().field1 = "edited";
 
         EXPECT_EQ(update(), RecordWrite::Failed);
 
@@ -178,9 +178,9 @@ TEST_F(WorkRecordTest, UpdateFailureOtherThanAChangeElsewhere)
         EXPECT_EQ(messages.boxes()[0].caption, QStringLiteral("Update Operation Error"));
         EXPECT_EQ(messages.boxes()[0].icon, MsgIcon::Warning);
         EXPECT_EQ(messages.boxes()[0].text, QString::fromLatin1(c.text));
-        EXPECT_EQ(m_doc.work.buffer().field1, "edited") << "the user's edits stay for a retry";
+        EXPECT_EQ(m_doc.work().buffer().field1, "edited") << "the user's edits stay for a retry";
     }
-    EXPECT_EQ(storageOrder(m_other.work), std::vector<std::string>{"theirs"});
+    EXPECT_EQ(storageOrder(m_other.work()), std::vector<std::string>{"theirs"});
 }
 
 TEST_F(WorkRecordTest, DeleteRemovesTheCurrentRecordFromEveryOrder)
@@ -188,13 +188,13 @@ TEST_F(WorkRecordTest, DeleteRemovesTheCurrentRecordFromEveryOrder)
     addRecord("one");
     const std::int64_t second = addRecord("two");
     addRecord("three");
-    ASSERT_TRUE(m_doc.work.reget(second));
+    ASSERT_TRUE(m_doc.work().reget(second));
 
     EXPECT_EQ(erase(), RecordWrite::Done);
 
     EXPECT_TRUE(m_messages.boxes().empty());
-    EXPECT_EQ(storageOrder(m_other.work), (std::vector<std::string>{"one", "three"}));
-    EXPECT_EQ(offsetOrder(m_other.work), (std::vector<std::string>{"one", "three"}));
+    EXPECT_EQ(storageOrder(m_other.work()), (std::vector<std::string>{"one", "three"}));
+    EXPECT_EQ(offsetOrder(m_other.work()), (std::vector<std::string>{"one", "three"}));
 }
 
 TEST_F(WorkRecordTest, DeleteFailureShowsTheDeleteWarningAndKeepsTheRecords)
@@ -217,30 +217,30 @@ TEST_F(WorkRecordTest, DeleteFailureShowsTheDeleteWarningAndKeepsTheRecords)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedMessages messages;
-        ASSERT_TRUE(m_doc.work.close());
-        ASSERT_TRUE(m_doc.work.create());
-        ASSERT_TRUE(m_doc.work.open());
-        ASSERT_TRUE(m_other.work.close());
-        ASSERT_TRUE(m_other.work.open());
+        ASSERT_TRUE(m_doc.work().close());
+        ASSERT_TRUE(m_doc.work().create());
+        ASSERT_TRUE(m_doc.work().open());
+        ASSERT_TRUE(m_other.work().close());
+        ASSERT_TRUE(m_other.work().open());
         addRecord("kept");
         const std::int64_t target = addRecord("target");
         switch (c.setup) {
         case Setup::NoCurrentRecord:
-            ASSERT_TRUE(m_doc.work.close());
-            ASSERT_TRUE(m_doc.work.open());
+            ASSERT_TRUE(m_doc.work().close());
+            ASSERT_TRUE(m_doc.work().open());
             break;
         case Setup::DeletedElsewhere:
-            ASSERT_TRUE(m_other.work.reget(target));
-            ASSERT_TRUE(m_other.work.erase());
+            ASSERT_TRUE(m_other.work().reget(target));
+            ASSERT_TRUE(m_other.work().erase());
             break;
         case Setup::WriteLockedElsewhere:
-            ASSERT_TRUE(m_other.work.beginBatch());
+            ASSERT_TRUE(m_other.work().beginBatch());
             break;
         }
 
         EXPECT_EQ(erase(), RecordWrite::Failed);
 
-        m_other.work.rollback();
+        m_other.work().rollback();
         ASSERT_EQ(messages.boxes().size(), 1u);
         const MessageRequest &box = messages.boxes()[0];
         EXPECT_EQ(box.caption, QStringLiteral("Delete Operation Error"));
@@ -249,23 +249,23 @@ TEST_F(WorkRecordTest, DeleteFailureShowsTheDeleteWarningAndKeepsTheRecords)
         EXPECT_EQ(box.text, QStringLiteral("An error (%1) was experienced when attempting to "
                                            "delete a record from the file Work.")
                                 .arg(QString::fromLatin1(c.error)));
-        EXPECT_EQ(storageOrder(m_other.work), c.left);
+        EXPECT_EQ(storageOrder(m_other.work()), c.left);
     }
 }
 
 TEST_F(WorkRecordTest, RollBackKeepsTheErrorAndRollsBack)
 {
     addRecord("kept");
-    ASSERT_TRUE(m_doc.work.beginBatch());
+    ASSERT_TRUE(m_doc.work().beginBatch());
     addRecord("pending");
-    ASSERT_FALSE(m_doc.work.reget(std::int64_t{999999}));
+    ASSERT_FALSE(m_doc.work().reget(std::int64_t{999999}));
 
     const StoreError saved = m_doc.rollBack();
 
     EXPECT_EQ(saved, (StoreError{kErrRecordNotFound, "Record Not Found", 0, ""}));
-    EXPECT_EQ(m_doc.work.lastError().number, kErrRecordNotFound);
-    EXPECT_EQ(storageOrder(m_doc.work), std::vector<std::string>{"kept"});
-    EXPECT_EQ(storageOrder(m_other.work), std::vector<std::string>{"kept"});
+    EXPECT_EQ(m_doc.work().lastError().number, kErrRecordNotFound);
+    EXPECT_EQ(storageOrder(m_doc.work()), std::vector<std::string>{"kept"});
+    EXPECT_EQ(storageOrder(m_other.work()), std::vector<std::string>{"kept"});
 }
 
 } // namespace

@@ -31,9 +31,9 @@ protected:
     {
         std::vector<BrowseRow> rows;
         for (const std::int64_t position : positions) {
-            if (!doc.work.reget(position))
+            if (!doc.work().reget(position))
                 return false;
-            const WorkRecord &r = doc.work.buffer();
+            const WorkRecord &r = doc.work().buffer();
             rows.push_back(MakeBrowseRow(r.field1, r.field2, r.catNr, position));
         }
         BrowseRows shown;

@@ -5,6 +5,7 @@
 #include "print/PrintOptionsDialog.h"
 #include "print/PrintPreviewWindow.h"
 #include "rows/BrowseRows.h"
+#include "support/DocumentImages.h"
 #include "support/PdfText.h"
 #include "support/RecordFixture.h"
 
@@ -74,7 +75,7 @@ QImage PdfPicture(const QString &file, const QString &stem)
 // filter's name, with no browser window anywhere.
 TEST_F(PrintRecordsTest, PdfHoldsTheRowsHandedToItWithNoWindowShown)
 {
-    SetDatabaseName(doc.dbHeader, "Books");
+    test::SetName(doc, "Books");
     const std::int64_t dune = addRecord(4, "Dune", "Herbert", "desert");
     addRecord(4, "Alps", "Walker", "snow");
     const std::int64_t emma = addRecord(4, "Emma", "Austen");
@@ -103,8 +104,8 @@ TEST_F(PrintRecordsTest, PdfHoldsTheRowsHandedToItWithNoWindowShown)
         BrowseRows shown;
         std::vector<BrowseRow> rows;
         for (const std::int64_t position : c.positions) {
-            ASSERT_TRUE(doc.work.reget(position));
-            const WorkRecord &r = doc.work.buffer();
+            ASSERT_TRUE(doc.work().reget(position));
+            const WorkRecord &r = doc.work().buffer();
             rows.push_back(MakeBrowseRow(r.field1, r.field2, r.catNr, position));
         }
         shown.setRows(std::move(rows));
@@ -128,7 +129,7 @@ TEST_F(PrintRecordsTest, PdfHoldsTheRowsHandedToItWithNoWindowShown)
 // the page, and the print dialog's file starts in the folder last used.
 TEST_F(PrintRecordsTest, PrinterPreviewAndPdfPutTheTextInOnePlace)
 {
-    SetDatabaseName(doc.dbHeader, "Books");
+    SetName(doc, "Books");
     std::vector<BrowseRow> rows;
     for (const char *title : {"Dune", "Emma", "Walden"}) {
         const std::int64_t position = addRecord(1, title, "Someone", "a note of the record");

@@ -12,6 +12,7 @@
 #include "records/NotesEdit.h"
 #include "records/UpRecord.h"
 #include "records/UpRecordForm.h"
+#include "support/DocumentImages.h"
 #include "support/RecordFixture.h"
 
 #include "widgets/InputNotice.h"
@@ -175,10 +176,10 @@ protected:
             }
             EXPECT_EQ(outcome.response, kResponseCompleted);
             select(position);
-            return notes ? doc.work.buffer().notes : doc.work.buffer().field1;
+            return notes ? doc.work().buffer().notes : doc.work().buffer().field1;
         }
         case Control::CategoryName: {
-            doc.appInfoBlock.setCategoryLabel(3, stored);
+            test::EditAppInfo(doc, [&](AppInfoBlock &info) { info.setCategoryLabel(3, stored); });
             int nameResult = -1;
             {
                 ModalDriver driver(As<CatListWindow>([&](CatListWindow &window) {
@@ -198,15 +199,15 @@ protected:
                 CatList(doc, settings, 0, 10, 20);
             }
             EXPECT_EQ(nameResult, QDialog::Accepted);
-            return doc.appInfoBlock.categoryLabel(3);
+            return doc.appInfo().categoryLabel(3);
         }
         case Control::DatabaseName:
         case Control::FieldLabel: {
             const bool name = control == Control::DatabaseName;
             if (name)
-                SetDatabaseName(doc.dbHeader, stored);
+                test::SetName(doc, stored);
             else
-                doc.appInfoBlock.setFieldLabel1(stored);
+                test::EditAppInfo(doc, [&](AppInfoBlock &info) { info.setFieldLabel1(stored); });
             bool confirmed = false;
             {
                 ModalDriver driver(As<DBHSetupDialog>([&](DBHSetupDialog &dialog) {
@@ -215,7 +216,7 @@ protected:
                 confirmed = DBHSetup(doc, settings);
             }
             EXPECT_TRUE(confirmed);
-            return name ? DatabaseName(doc.dbHeader) : doc.appInfoBlock.fieldLabel1();
+            return name ? DatabaseName(doc.header()) : doc.appInfo().fieldLabel1();
         }
         }
         return {};

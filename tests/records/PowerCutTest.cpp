@@ -6,8 +6,9 @@
 #include "format/PdbFormat.h"
 #include "listfile/ListFile.h"
 #include "platform/ProgramEnd.h"
-#include "records/WorkingFile.h"
+#include "records/BrowserWorkFile.h"
 #include "store/Document.h"
+#include "support/DocumentImages.h"
 #include "support/TestPdb.h"
 #include "support/TestSupport.h"
 
@@ -56,7 +57,7 @@ public:
     Session run(std::uint32_t seed)
     {
         std::mt19937 rng(seed);
-        Work &work = m_doc.work;
+        Work &work = m_doc.work();
         EXPECT_TRUE(work.create()) << work.lastError().text;
         EXPECT_TRUE(work.open()) << work.lastError().text;
         done();
@@ -119,7 +120,7 @@ public:
                 }
                 EXPECT_TRUE(work.endBatch()) << work.lastError().text;
                 done();
-                SetDatabaseName(m_doc.dbHeader, "Renamed");
+                test::SetName(m_doc, "Renamed");
                 EXPECT_TRUE(KeepDocument(m_doc));
                 done();
             }
@@ -221,13 +222,13 @@ TEST_F(PowerCutTest, TheNextStartRecoversEverySyncedEditOrKeepsTheFileAsideAndSa
                 ScriptedMessages messages; // every question answered by its default, Yes
                 ProgramEndRecorder end;
                 Document doc;
-                WorkingFile working(doc);
+                BrowserWorkFile working(doc);
                 const bool made = working.make();
                 const bool held = made && working.hold();
                 if (held && working.recovered())
                     RecoverDatabase(doc);
                 if (held)
-                    shown = ReadAll(doc.work);
+                    shown = ReadAll(doc.work());
                 ended = end.ended() || !held;
                 for (const auto &box : messages.boxes())
                     damagedSaid |= box.caption == QStringLiteral("Damaged working file");

@@ -86,7 +86,7 @@ TEST_F(UpRecordTest, EachRequestShowsItsTitleAndOnlyDeleteLocksTheRecord)
                          Case{kRequestDelete, "Record will be Deleted", false}}) {
         SCOPED_TRACE(c.title);
         if (c.request == kRequestInsert)
-            doc.work.clearBuffer();
+            doc.work().clearBuffer();
         else
             select(position);
         doc.dropChanges();
@@ -152,7 +152,7 @@ TEST_F(UpRecordTest, InsertPresetsTheBrowsersCategoryAndStoresWhatWasTyped)
         SCOPED_TRACE(int(c.preset));
         newCategory = c.preset;
         doc.dropChanges();
-        doc.work.clearBuffer();
+        doc.work().clearBuffer();
         run(kRequestInsert, [&](UpRecordForm &form) {
             EXPECT_EQ(category(form)->currentIndex(), c.selected);
             typeInto(field1(form), QStringLiteral("Caf\u00e9"));
@@ -168,7 +168,7 @@ TEST_F(UpRecordTest, InsertPresetsTheBrowsersCategoryAndStoresWhatWasTyped)
         EXPECT_EQ(stored.field2, "\x80 5");
         EXPECT_EQ(stored.notes, "one\ntwo");
         // The buffer holds the stored record, and it is the current one.
-        EXPECT_EQ(doc.work.buffer(), stored);
+        EXPECT_EQ(doc.work().buffer(), stored);
     }
     EXPECT_EQ(records().size(), 3u);
 }
@@ -189,7 +189,7 @@ TEST_F(UpRecordTest, UnalteredChangeWritesNothingYetCompletesAndSetsModified)
         select(position);
         doc.dropChanges();
         // A write would fail now, and it would show.
-        test::RawDb other(doc.workFileName);
+        test::RawDb other(doc.workFileName());
         other.refuse("UPDATE");
         run(kRequestChange, [&](UpRecordForm &form) {
             EXPECT_EQ(notes(form)->toPlainText(), c.shown);
@@ -201,7 +201,7 @@ TEST_F(UpRecordTest, UnalteredChangeWritesNothingYetCompletesAndSetsModified)
         EXPECT_TRUE(doc.modified());
         EXPECT_TRUE(messages.boxes().empty());
         select(position);
-        EXPECT_EQ(doc.work.buffer().notes, c.notes);
+        EXPECT_EQ(doc.work().buffer().notes, c.notes);
     }
 }
 
@@ -219,8 +219,8 @@ TEST_F(UpRecordTest, EditedChangeIsWrittenInPlace)
         okay(form);
     });
     EXPECT_EQ(outcome.response, kResponseCompleted);
-    const WorkRecord buffer = doc.work.buffer();
-    EXPECT_EQ(doc.work.position(), position);
+    const WorkRecord buffer = doc.work().buffer();
+    EXPECT_EQ(doc.work().position(), position);
     const std::vector<WorkRecord> all = records();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[1].field1, "Dune Messiah");
@@ -232,8 +232,8 @@ TEST_F(UpRecordTest, EditedChangeIsWrittenInPlace)
 TEST_F(UpRecordTest, FailedInsertKeepsTheFormAndTheInputUntilItWorks)
 {
     newCategory = 2;
-    doc.work.clearBuffer();
-    test::RawDb other(doc.workFileName);
+    doc.work().clearBuffer();
+    test::RawDb other(doc.workFileName());
     other.refuse("INSERT");
     run(kRequestInsert, [&](UpRecordForm &form) {
         typeInto(field1(form), QStringLiteral("kept"));
@@ -279,7 +279,7 @@ TEST_F(UpRecordTest, FailedChangeOrDeleteAsksRetryLeaveOrStay)
         const std::int64_t position = addRecord(2, "old");
         select(position);
         doc.dropChanges();
-        test::RawDb other(doc.workFileName);
+        test::RawDb other(doc.workFileName());
         other.refuse(c.statement);
         std::vector<MessageRequest> boxes;
         bool refused = true;
@@ -329,12 +329,12 @@ TEST_F(UpRecordTest, RecordChangedElsewhereIsShownAsStoredAndTheFormStays)
     const std::int64_t position = addRecord(2, "mine", "", "notes");
     select(position);
     Document otherStation;
-    otherStation.work.setFileName(doc.workFileName);
-    ASSERT_TRUE(otherStation.work.open());
-    ASSERT_TRUE(otherStation.work.reget(position));
-    otherStation.work.buffer().field1 = "theirs";
-    otherStation.work.buffer().notes = "x\ny";
-    ASSERT_TRUE(otherStation.work.update());
+    otherStation.work().setFileName(doc.workFileName());
+    ASSERT_TRUE(otherStation.work().open());
+    ASSERT_TRUE(otherStation.work().reget(position));
+    otherStation.work().buffer().field1 = "theirs";
+    otherStation.work().buffer().notes = "x\ny";
+    ASSERT_TRUE(otherStation.work().update());
 
     run(kRequestChange, [&](UpRecordForm &form) {
         typeInto(field2(form), QStringLiteral("typed"));
@@ -349,7 +349,7 @@ TEST_F(UpRecordTest, RecordChangedElsewhereIsShownAsStoredAndTheFormStays)
         typeInto(field2(form), QStringLiteral("second"));
         okay(form);
     });
-    otherStation.work.close();
+    otherStation.work().close();
     EXPECT_EQ(outcome.response, kResponseCompleted);
     EXPECT_EQ(records().at(0).field1, "theirs");
     EXPECT_EQ(records().at(0).field2, "second");
@@ -365,7 +365,7 @@ TEST_F(UpRecordTest, BoxesTakeWhatTheFieldsHoldInWindows1252)
          {Case{"field1Edit", int(kField1Capacity)}, Case{"field2Edit", int(kField2Capacity)},
           Case{"notesEdit", int(kNotesCapacity)}}) {
         SCOPED_TRACE(c.box);
-        doc.work.clearBuffer();
+        doc.work().clearBuffer();
         run(kRequestInsert, [&](UpRecordForm &form) {
             QWidget *box = form.findChild<QWidget *>(QLatin1String(c.box));
             ASSERT_NE(box, nullptr);
@@ -422,7 +422,7 @@ TEST_F(UpRecordTest, NoteLongerThanTheBoxWhenShownLosesNothing)
 
 TEST_F(UpRecordTest, ResizeKeepsTheButtonsOnTheBottomAndTheBoxesOnTheRight)
 {
-    doc.work.clearBuffer();
+    doc.work().clearBuffer();
     run(kRequestInsert, [&](UpRecordForm &form) {
         const DialogUnits du(form.font());
         form.resize(du.toPixelsX(300), du.toPixelsY(220));

@@ -91,11 +91,11 @@ protected:
     {
         TempDirTest::SetUp();
         for (Document *doc : {&m_doc, &m_other}) {
-            doc->work.setFileName(m_doc.workFileName);
-            ASSERT_TRUE(doc->work.open() || (doc->work.create() && doc->work.open()));
+            doc->work().setFileName(m_doc.workFileName());
+            ASSERT_TRUE(doc->work().open() || (doc->work().create() && doc->work().open()));
         }
         QObject::connect(&m_doc, &Document::recordsChanged, [this] { ++m_told; });
-        m_position = test::AddRecord(m_doc.work, 0, 0, "first");
+        m_position = test::AddRecord(m_doc.work(), 0, 0, "first");
         m_told = 0;
     }
 
@@ -107,32 +107,32 @@ protected:
 
 TEST_F(DocumentRecordTest, EachWriteSaysHowItEndedAndTellsOnlyWhatItChanged)
 {
-    ASSERT_TRUE(m_doc.work.reget(m_position));
-    m_doc.work.buffer().field1 = "second";
+    ASSERT_TRUE(m_doc.work().reget(m_position));
+    m_doc.work().buffer().field1 = "second";
     EXPECT_EQ(m_doc.addRecord(), RecordWrite::Done);
     EXPECT_EQ(m_told, 1);
-    EXPECT_EQ(test::CountOf(m_doc.work), 2);
+    EXPECT_EQ(test::CountOf(m_doc.work()), 2);
 
-    m_doc.work.buffer().field1 = "changed";
+    m_doc.work().buffer().field1 = "changed";
     EXPECT_EQ(m_doc.changeRecord(), RecordWrite::Done);
     EXPECT_EQ(m_told, 2);
 
-    ASSERT_TRUE(m_other.work.reget(m_position));
-    m_other.work.buffer().field1 = "theirs";
-    ASSERT_TRUE(m_other.work.update());
-    ASSERT_TRUE(m_doc.work.reget(m_position));
-    ASSERT_TRUE(m_other.work.reget(m_position));
-    m_other.work.buffer().field1 = "theirs again";
-    ASSERT_TRUE(m_other.work.update());
-    m_doc.work.buffer().field1 = "mine";
+    ASSERT_TRUE(m_other.work().reget(m_position));
+    m_other.work().buffer().field1 = "theirs";
+    ASSERT_TRUE(m_other.work().update());
+    ASSERT_TRUE(m_doc.work().reget(m_position));
+    ASSERT_TRUE(m_other.work().reget(m_position));
+    m_other.work().buffer().field1 = "theirs again";
+    ASSERT_TRUE(m_other.work().update());
+    m_doc.work().buffer().field1 = "mine";
     EXPECT_EQ(m_doc.changeRecord(), RecordWrite::ChangedElsewhere);
     EXPECT_EQ(m_doc.writeFailure().number, kErrChangedElsewhere);
-    EXPECT_EQ(m_doc.work.buffer().field1, "theirs again");
+    EXPECT_EQ(m_doc.work().buffer().field1, "theirs again");
     EXPECT_EQ(m_told, 2);
 
     EXPECT_EQ(m_doc.deleteRecord(), RecordWrite::Done);
     EXPECT_EQ(m_told, 3);
-    EXPECT_EQ(test::CountOf(m_doc.work), 1);
+    EXPECT_EQ(test::CountOf(m_doc.work()), 1);
 
     // Gone already: the delete fails, keeping the store's error.
     EXPECT_EQ(m_doc.deleteRecord(), RecordWrite::Failed);
@@ -147,23 +147,23 @@ TEST_F(DocumentRecordTest, CategoriesChangeThroughTheDocumentAndSaySo)
     int categoriesTold = 0;
     QObject::connect(&m_doc, &Document::categoriesChanged, [&] { ++categoriesTold; });
     m_doc.setCategoryName(3, "Home");
-    EXPECT_EQ(m_doc.appInfoBlock.categoryLabel(2), "Home");
+    EXPECT_EQ(m_doc.appInfo().categoryLabel(2), "Home");
     EXPECT_EQ(categoriesTold, 1);
-    const std::int64_t home = test::AddRecord(m_doc.work, 0, 3, "home");
-    test::AddRecord(m_doc.work, 0, 4, "other");
+    const std::int64_t home = test::AddRecord(m_doc.work(), 0, 3, "home");
+    test::AddRecord(m_doc.work(), 0, 4, "other");
     m_told = 0;
 
     EXPECT_EQ(m_doc.deleteCategory(3), std::vector<std::int64_t>{home});
-    EXPECT_TRUE(m_doc.appInfoBlock.categoryFree(2));
+    EXPECT_TRUE(m_doc.appInfo().categoryFree(2));
     EXPECT_EQ(categoriesTold, 2);
     EXPECT_EQ(m_told, 1);
-    ASSERT_TRUE(m_doc.work.reget(home));
-    EXPECT_EQ(m_doc.work.buffer().catNr, kCategoryUnfiled);
+    ASSERT_TRUE(m_doc.work().reget(home));
+    EXPECT_EQ(m_doc.work().buffer().catNr, kCategoryUnfiled);
 
     EXPECT_TRUE(m_doc.moveRecords({home}, 3));
     EXPECT_EQ(m_told, 2);
-    ASSERT_TRUE(m_doc.work.reget(home));
-    EXPECT_EQ(m_doc.work.buffer().catNr, 3);
+    ASSERT_TRUE(m_doc.work().reget(home));
+    EXPECT_EQ(m_doc.work().buffer().catNr, 3);
     EXPECT_FALSE(m_doc.moveRecords({999999}, 3));
     EXPECT_EQ(m_told, 2);
 }

@@ -3,6 +3,7 @@
 
 #include "store/Work.h"
 #include "support/RawDb.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,5 +46,24 @@ inline std::int64_t CountOf(Work &work)
     EXPECT_TRUE(work.count(&records)) << work.lastError().text;
     return records;
 }
+
+// A store made and opened in a folder of its own for each test.
+class OpenWorkTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        ASSERT_TRUE(m_work.create()) << m_work.lastError().text;
+        ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+    }
+
+    void reopen()
+    {
+        ASSERT_TRUE(m_work.close());
+        ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+    }
+
+    Work m_work;
+};
 
 } // namespace corvane::test

@@ -15,8 +15,8 @@ namespace {
 
 using test::AddRecord;
 using test::CountOf;
+using test::OpenWorkTest;
 using test::RawDb;
-using test::TempDirTest;
 
 // Bytes of every value, NULs among them: the store keeps them as they are.
 KeptDocument Document(char mark)
@@ -33,21 +33,8 @@ KeptDocument Document(char mark)
     return document;
 }
 
-class WorkDocumentTest : public TempDirTest {
+class WorkDocumentTest : public OpenWorkTest {
 protected:
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        ASSERT_TRUE(m_work.create()) << m_work.lastError().text;
-        ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
-    }
-
-    void reopen()
-    {
-        ASSERT_TRUE(m_work.close());
-        ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
-    }
-
     KeptDocument read()
     {
         KeptDocument document;
@@ -62,8 +49,6 @@ protected:
         EXPECT_EQ(m_work.lastError().number, kErrNoDocument);
         EXPECT_EQ(m_work.lastError().text, "No Document Kept");
     }
-
-    Work m_work;
 };
 
 TEST_F(WorkDocumentTest, EachKeepReplacesTheDocumentWhichOutlastsTheClose)

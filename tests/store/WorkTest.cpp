@@ -23,26 +23,10 @@ namespace {
 
 using test::AddRecord;
 using test::CountOf;
+using test::OpenWorkTest;
 using test::ReadPositions;
-using test::TempDirTest;
 
-class WorkTest : public TempDirTest {
-protected:
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        ASSERT_TRUE(m_work.create()) << m_work.lastError().text;
-        ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
-    }
-
-    void reopen()
-    {
-        ASSERT_TRUE(m_work.close());
-        ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
-    }
-
-    Work m_work;
-};
+class WorkTest : public OpenWorkTest {};
 
 TEST_F(WorkTest, DefaultFileIsArbeitTpsInTheCurrentFolder)
 {

@@ -38,25 +38,25 @@ QStringList OtherFiles(const QString &folder, const QStringList &known)
 void PdbTest::SetUp()
 {
     TempDirTest::SetUp();
-    doc.work.setFileName(doc.workFileName);
-    ASSERT_TRUE(doc.work.create()) << doc.work.lastError().text;
-    ASSERT_TRUE(doc.work.open()) << doc.work.lastError().text;
+    doc.work().setFileName(doc.workFileName());
+    ASSERT_TRUE(doc.work().create()) << doc.work().lastError().text;
+    ASSERT_TRUE(doc.work().open()) << doc.work().lastError().text;
 }
 
 void PdbTest::TearDown()
 {
     PdbFile::clearFault();
-    doc.work.close();
-    doc.work.remove();
+    doc.work().close();
+    doc.work().remove();
     TempDirTest::TearDown();
 }
 
 void PdbTest::resetStore()
 {
-    ASSERT_TRUE(doc.work.close());
-    ASSERT_TRUE(doc.work.remove());
-    ASSERT_TRUE(doc.work.create());
-    ASSERT_TRUE(doc.work.open());
+    ASSERT_TRUE(doc.work().close());
+    ASSERT_TRUE(doc.work().remove());
+    ASSERT_TRUE(doc.work().create());
+    ASSERT_TRUE(doc.work().open());
 }
 
 bool PdbTest::importFile(const QString &path)
@@ -68,7 +68,9 @@ bool PdbTest::importFile(const QString &path)
 bool PdbTest::newDatabase(const std::string &name)
 {
     return ImportDatabase(doc, true, [name](Document &d) {
-        SetDatabaseName(d.dbHeader, name);
+        DbHeader header = d.header();
+        SetDatabaseName(header, name);
+        d.setHeader(header);
         d.markChanged();
         return true;
     });
@@ -77,29 +79,29 @@ bool PdbTest::newDatabase(const std::string &name)
 void PdbTest::addRecord(std::uint8_t category, const std::string &field1, const std::string &field2,
                         const std::string &notes)
 {
-    doc.work.clearBuffer();
-    WorkRecord &record = doc.work.buffer();
+    doc.work().clearBuffer();
+    WorkRecord &record = doc.work().buffer();
     record.catNr = category;
     record.field1 = field1;
     record.field2 = field2;
     record.notes = notes;
-    ASSERT_TRUE(doc.work.add()) << doc.work.lastError().text;
+    ASSERT_TRUE(doc.work().add()) << doc.work().lastError().text;
 }
 
 std::vector<WorkRecord> PdbTest::records()
 {
     std::vector<WorkRecord> out;
-    EXPECT_TRUE(doc.work.setStorageOrder());
-    while (doc.work.next())
-        out.push_back(doc.work.buffer());
-    EXPECT_EQ(doc.work.lastError().number, kErrEndOfFile);
+    EXPECT_TRUE(doc.work().setStorageOrder());
+    while (doc.work().next())
+        out.push_back(doc.work().buffer());
+    EXPECT_EQ(doc.work().lastError().number, kErrEndOfFile);
     return out;
 }
 
 std::int64_t PdbTest::recordCount()
 {
     std::int64_t count = -1;
-    EXPECT_TRUE(doc.work.count(&count));
+    EXPECT_TRUE(doc.work().count(&count));
     return count;
 }
 

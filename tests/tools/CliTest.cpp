@@ -1873,7 +1873,7 @@ TEST_F(CliRoundTripTest, GeneratedDatabasesComeBackThroughJsonAndCsv)
 QByteArray OpenAndSave(const QString &in, const QString &out)
 {
     Document doc;
-    doc.workFileName = "inprocess.tps";
+    doc.setWorkFileName("inprocess.tps");
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;
     dialogs.choose(in);
@@ -1881,8 +1881,8 @@ QByteArray OpenAndSave(const QString &in, const QString &out)
     EXPECT_TRUE(CreateAndOpenWorkFile(doc));
     EXPECT_TRUE(ImportDatabase(doc, false, {}));
     EXPECT_TRUE(ExportDatabase(doc, true));
-    doc.work.close();
-    doc.work.remove();
+    doc.work().close();
+    doc.work().remove();
     EXPECT_TRUE(messages.boxes().empty());
     QFile file(out);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "records/WorkingFile.h"
+#include "records/BrowserWorkFile.h"
 
 #include "format/PdbFormat.h"
 #include "messages/Warnings.h"
@@ -12,11 +12,11 @@
 
 namespace corvane {
 
-bool WorkingFile::make()
+bool BrowserWorkFile::make()
 {
-    m_doc.workFileName = "arbeit.tps";
-    Work &work = m_doc.work;
-    work.setFileName(m_doc.workFileName);
+    m_doc.setWorkFileName("arbeit.tps");
+    Work &work = m_doc.work();
+    work.setFileName(m_doc.workFileName());
     // What a run that never closed left behind is not replaced unasked.
     const LeftStore left = work.probeLeft();
     if (left.state == LeftStore::State::Damaged)
@@ -32,9 +32,9 @@ bool WorkingFile::make()
 
 // A damaged file is never deleted: it moves aside, and what still reads
 // back whole from it is offered as the records of a store taken over.
-bool WorkingFile::makeBesideDamaged()
+bool BrowserWorkFile::makeBesideDamaged()
 {
-    Work &work = m_doc.work;
+    Work &work = m_doc.work();
     std::string keptName;
     if (!work.keepAside(&keptName)) {
         ReportDamagedWorkFileStays(work);
@@ -58,20 +58,20 @@ bool WorkingFile::makeBesideDamaged()
     return true;
 }
 
-void WorkingFile::showCreateError() const
+void BrowserWorkFile::showCreateError() const
 {
-    const StoreError &error = m_doc.work.lastError();
+    const StoreError &error = m_doc.work().lastError();
     const bool system = error.number == kErrFileSystem;
     const std::string text = RemoveTrailingBlanks(system ? error.osText : error.text) +
                              "\n\r\n\r(" + std::to_string(system ? error.osNumber : error.number) +
-                             ") " + m_doc.workFileName;
+                             ") " + m_doc.workFileName();
     ShowMessage(QString(), MsgIcon::None, FromAnsi(text));
 }
 
-void WorkingFile::remove(bool report)
+void BrowserWorkFile::remove(bool report)
 {
-    if (m_doc.workOpenCount == 0 && !m_doc.work.remove() && report && m_made)
-        ReportWorkFileLeft(m_doc.work);
+    if (m_doc.storeHolders() == 0 && !m_doc.work().remove() && report && m_made)
+        ReportWorkFileLeft(m_doc.work());
 }
 
 } // namespace corvane

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "store/WorkFile.h"
+#include "store/WorkDiskFile.h"
 
 #include "store/Step.h"
 #include "store/StoreErrors.h"
@@ -93,18 +93,18 @@ std::string DamagedSuffix()
 
 } // namespace
 
-WorkFile::~WorkFile()
+WorkDiskFile::~WorkDiskFile()
 {
     close();
     releaseLock();
 }
 
-bool WorkFile::inTransaction() const
+bool WorkDiskFile::inTransaction() const
 {
     return m_db != nullptr && !sqlite3_get_autocommit(m_db);
 }
 
-bool WorkFile::create()
+bool WorkDiskFile::create()
 {
     if (m_db != nullptr)
         return m_errors.fail(kErrStillOpen);
@@ -166,7 +166,7 @@ bool WorkFile::create()
     return true;
 }
 
-bool WorkFile::adopt()
+bool WorkDiskFile::adopt()
 {
     if (m_db != nullptr)
         return m_errors.fail(kErrStillOpen);
@@ -193,7 +193,7 @@ bool WorkFile::adopt()
     return true;
 }
 
-bool WorkFile::keepAside(std::string *keptName)
+bool WorkDiskFile::keepAside(std::string *keptName)
 {
     if (m_db != nullptr)
         return m_errors.fail(kErrStillOpen);
@@ -231,7 +231,7 @@ bool WorkFile::keepAside(std::string *keptName)
     return true;
 }
 
-sqlite3 *WorkFile::connect()
+sqlite3 *WorkDiskFile::connect()
 {
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(m_fileName.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -246,7 +246,7 @@ sqlite3 *WorkFile::connect()
     return nullptr;
 }
 
-bool WorkFile::open()
+bool WorkDiskFile::open()
 {
     if (m_db != nullptr)
         return m_errors.fail(kErrAlreadyOpen);
@@ -306,7 +306,7 @@ bool WorkFile::open()
     return true;
 }
 
-void WorkFile::close()
+void WorkDiskFile::close()
 {
     if (m_db == nullptr)
         return;
@@ -317,7 +317,7 @@ void WorkFile::close()
     m_db = nullptr;
 }
 
-bool WorkFile::setDurable(bool durable)
+bool WorkDiskFile::setDurable(bool durable)
 {
     if (inTransaction())
         return m_errors.fail(kErrBatchActive);
@@ -328,7 +328,7 @@ bool WorkFile::setDurable(bool durable)
     return true;
 }
 
-bool WorkFile::rebuildKeys()
+bool WorkDiskFile::rebuildKeys()
 {
     sqlite3 *db = m_db;
     if (db == nullptr) {
@@ -343,7 +343,7 @@ bool WorkFile::rebuildKeys()
     return rebuilt;
 }
 
-bool WorkFile::remove()
+bool WorkDiskFile::remove()
 {
     if (m_db != nullptr)
         return m_errors.fail(kErrStillOpen);
@@ -367,14 +367,14 @@ bool WorkFile::remove()
 }
 
 // An interrupted program leaves no store of its own behind.
-void WorkFile::holdLock(int fd)
+void WorkDiskFile::holdLock(int fd)
 {
     m_lockFd = fd;
     RemoveOnSignal(m_fileName);
     RemoveOnSignal(m_fileName + "-journal");
 }
 
-void WorkFile::releaseLock()
+void WorkDiskFile::releaseLock()
 {
     if (m_lockFd >= 0) {
         KeepOnSignal(m_fileName);

@@ -7,12 +7,13 @@ namespace corvane {
 
 class Document;
 
-// The browser's working file: made afresh as the browser starts, or taken
-// over from a run that never closed; held open while the browser runs, and
-// removed as it ends once nothing else holds the store.
-class WorkingFile {
+// The browser's run of the working file: made afresh as the browser starts,
+// or taken over from a run that never closed, asking and warning as it goes;
+// held open while the browser runs, and removed as it ends once nothing else
+// holds the store.
+class BrowserWorkFile {
 public:
-    explicit WorkingFile(Document &doc) : m_doc(doc), m_store(doc) {}
+    explicit BrowserWorkFile(Document &doc) : m_doc(doc), m_store(doc) {}
 
     // False when neither worked, with the store's error shown.
     bool make();

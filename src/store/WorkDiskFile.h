@@ -9,22 +9,23 @@ namespace corvane {
 
 class StoreErrors;
 
-// The working file on disk: made, taken over, opened and closed, deleted,
-// and the lock that keeps another Corvane off a file this one made.
-class WorkFile {
+// The store's file on disk and its connection: made, taken over, opened and
+// closed, deleted, and the lock that keeps another Corvane off a file this
+// one made. It shows nothing; a failure is left in the store's errors.
+class WorkDiskFile {
 public:
     static constexpr const char *kInMemoryName = ":memory:";
     // While the store is open, a lock held briefly by another connection is
     // waited for rather than reported at once.
     static constexpr int kOperationBusyMs = 1000;
 
-    WorkFile(const std::string &fileName, StoreErrors &errors)
+    WorkDiskFile(const std::string &fileName, StoreErrors &errors)
         : m_fileName(fileName), m_errors(errors)
     {
     }
-    ~WorkFile();
-    WorkFile(const WorkFile &) = delete;
-    WorkFile &operator=(const WorkFile &) = delete;
+    ~WorkDiskFile();
+    WorkDiskFile(const WorkDiskFile &) = delete;
+    WorkDiskFile &operator=(const WorkDiskFile &) = delete;
 
     bool inMemory() const { return m_fileName == kInMemoryName; }
     sqlite3 *db() const { return m_db; } // null while closed
