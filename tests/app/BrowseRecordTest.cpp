@@ -301,7 +301,8 @@ TEST_F(BrowseRecordTest, NewDatabaseShowsAnEmptyListAndNewStillWorks)
 {
     BrowseRecordWindow *window = startNew(QStringLiteral("Groceries"));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), "Groceries");
+    EXPECT_EQ(window->windowTitle(), "Groceries[*]");
+    EXPECT_TRUE(window->isWindowModified()); // named, and never saved
     EXPECT_TRUE(frame->browserRunning());
     EXPECT_TRUE(QFile::exists(path("arbeit.tps")));
     EXPECT_TRUE(rows().isEmpty());
@@ -338,7 +339,7 @@ TEST_F(BrowseRecordTest, OpenListsTheRecordsSortedAndTheCategoriesByName)
     records.push_back(test::Record(0, {"Zen", std::string(120, 'b'), ""}));
     BrowseRecordWindow *window = open(writePdb(records, info));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), "Books");
+    EXPECT_EQ(window->windowTitle(), "Books[*]");
     EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Title");
     EXPECT_EQ(list()->model()->headerData(1, Qt::Horizontal).toString(), "Author");
     // Each column's right border is drawn in the body too.
@@ -947,6 +948,75 @@ TEST_F(BrowseRecordTest, ModifiedIsClearExactlyWhereTheHistoryStandsAtTheSavedFi
         EXPECT_EQ(settle(), nullptr);
         EXPECT_EQ(messages.boxes().size() - boxes,
                   std::size_t(c.modified[script.size() - 1] == '1' ? 1 : 0));
+    }
+}
+
+// What the desktop shows of the browser's title, read where the window
+// manager gets it: the frame's title, which a maximized browser's joins.
+TEST_F(BrowseRecordTest, TheTitleIsMarkedExactlyWhileChangesAreUnsaved)
+{
+    struct Case {
+        const char *script; // c change, z undo, y redo, s save, m rename to "Books [*] 2"
+        std::vector<const char *> shown; // the browser's part of the title after each
+    };
+    const Case cases[] = {
+        {"cz", {"Books*", "Books"}},
+        {"csz", {"Books*", "Books", "Books*"}},
+        {"cszy", {"Books*", "Books", "Books*", "Books"}},
+        {"csczz", {"Books*", "Books", "Books*", "Books", "Books*"}},
+        // A name's own "[*]" is no mark.
+        {"ms", {"Books [*] 2*", "Books [*] 2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        browser()->showMaximized();
+        const auto shown = [&] {
+            QCoreApplication::processEvents();
+            return frame->windowHandle()->title();
+        };
+        EXPECT_EQ(shown().toStdString(), "Corvane for Windows - [Books]");
+        EXPECT_FALSE(browser()->isWindowModified());
+        const std::string script = c.script;
+        for (std::size_t i = 0; i < script.size(); ++i) {
+            SCOPED_TRACE(i);
+            switch (script[i]) {
+            case 'c': {
+                const auto form = onForm([&](UpRecordForm &f) {
+                    typeInto(in<QLineEdit>(f, "field2Edit"), QStringLiteral("x"));
+                    okay(f);
+                });
+                selectRow(0);
+                button("editButton")->click();
+                break;
+            }
+            case 'm': {
+                ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+                    auto *name = d.findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+                    name->end(false);
+                    typeInto(name, QStringLiteral(" [*] 2"));
+                    d.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+                }));
+                button("customizeButton")->click();
+                break;
+            }
+            case 's':
+                Trigger("fileSave");
+                break;
+            default:
+                list()->setFocus();
+                press(script[i] == 'y' ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+                break;
+            }
+            const QString expected = QString::fromLatin1(c.shown[i]);
+            EXPECT_EQ(shown().toStdString(),
+                      "Corvane for Windows - [" + expected.toStdString() + "]");
+            EXPECT_EQ(browser()->isWindowModified(), expected.endsWith(u'*'));
+            EXPECT_EQ(browser()->isWindowModified(), doc.modified());
+        }
+        messages.answer(MsgNo);
+        browser()->close();
+        EXPECT_EQ(settle(), nullptr);
     }
 }
 
@@ -1758,7 +1828,7 @@ TEST_F(BrowseRecordTest, CustomizeRenamesWithoutSortingAgain)
         press(Qt::Key_M, Qt::AltModifier);
         EXPECT_TRUE(setup.waitUntilDone());
     }
-    EXPECT_EQ(browser()->windowTitle(), "Library");
+    EXPECT_EQ(browser()->windowTitle(), "Library[*]");
     EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Book");
     EXPECT_EQ(list()->model()->headerData(1, Qt::Horizontal).toString(), "Writer & co");
     // An ampersand of a label is shown, not taken as a mnemonic.
@@ -2059,7 +2129,7 @@ TEST_F(BrowseRecordTest, FilesFromOutsideOpenAsOpenWouldAndReplaceAnOpenOne)
     frame->openFile(first);
     ASSERT_NE(settle(), nullptr);
     EXPECT_TRUE(dialogs.requests().empty()); // nothing asked
-    EXPECT_EQ(browser()->windowTitle(), "Books");
+    EXPECT_EQ(browser()->windowTitle(), "Books[*]");
     doc.markChanged();
 
     // A drop of another file: the close question once, then the new file.
@@ -2076,7 +2146,8 @@ TEST_F(BrowseRecordTest, FilesFromOutsideOpenAsOpenWouldAndReplaceAnOpenOne)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame.get(), &drop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settle() && browser()->windowTitle() == "Second"; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return settle() && browser()->windowTitle() == "Second[*]"; }));
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].text, "Do you want to save this pdb database?");
     EXPECT_EQ(frame->findChildren<BrowseRecordWindow *>().size(), 1);
@@ -2104,7 +2175,7 @@ TEST_F(BrowseRecordTest, FilesFromOutsideOpenAsOpenWouldAndReplaceAnOpenOne)
     ASSERT_TRUE(dropped({QUrl(QStringLiteral("https://example.org/list.pdb")),
                          QUrl::fromLocalFile(path("plain"))}));
     ASSERT_NE(browser(), nullptr);
-    EXPECT_EQ(browser()->windowTitle(), "Books");
+    EXPECT_EQ(browser()->windowTitle(), "Books[*]");
     EXPECT_EQ(doc.pdbFileName, QFile::encodeName(path("plain")).toStdString());
     browser()->close();
     settle();
@@ -2630,7 +2701,7 @@ TEST_F(BrowseRecordTest, ImportCsvStartsANewDatabaseOrSaysWhereTheFileIsWrong)
     dialogs.choose(path("in.csv"));
     Trigger("fileImportCsv");
     ASSERT_NE(settle(), nullptr);
-    EXPECT_EQ(browser()->windowTitle(), "New database");
+    EXPECT_EQ(browser()->windowTitle(), "New database[*]");
     EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Book");
     EXPECT_EQ(choices(), QStringList({"All", "Poetry", "Unfiled", "Edit Categories..."}));
     EXPECT_EQ(rows(), QStringList({"Alastor|Shelley", "Emma|Austen", "Odes|Keats"}));
@@ -3198,7 +3269,7 @@ TEST_F(BrowseRecordTest, AChangeThatACrashLeftComesBack)
         << messages.boxes()[0].text.toStdString();
     EXPECT_TRUE(doc.modified());
     EXPECT_EQ(PathFromBytes(doc.pdbFileName), file);
-    EXPECT_EQ(window->windowTitle().toStdString(), DatabaseName(test::SampleHeader()));
+    EXPECT_EQ(window->windowTitle().toStdString(), DatabaseName(test::SampleHeader()) + "[*]");
     EXPECT_TRUE(rows().contains(QStringLiteral("Walden|Thoreau")));
     EXPECT_EQ(rows().size(), int(SampleRecords().size()) + 1);
     // The original file was never written.
@@ -3263,7 +3334,7 @@ TEST_F(BrowseRecordTest, ADamagedWorkingFileIsKeptAsideAndItsWholeRecordsOffered
     for (const QString &row : shown)
         EXPECT_TRUE(left.contains(row)) << row.toStdString();
     EXPECT_TRUE(doc.modified());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Left behind"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Left behind[*]"));
 }
 
 struct KeyRace {
