@@ -2390,6 +2390,50 @@ TEST_F(BrowseRecordTest, FindSearchesTheShownRecordsFieldsAndNotesAsTheUserTypes
     EXPECT_TRUE(messages.boxes().empty());
 }
 
+// Each message of the find window, with the field as wide as before and
+// the message whole beside it.
+TEST_F(BrowseRecordTest, TheFindFieldKeepsItsWidthWhateverTheMessage)
+{
+    struct Step {
+        const char *filter;
+        const char *typed; // else F3
+        const char *status;
+    };
+    const Step steps[] = {
+        {"Unfiled", "dune", "No match here, but in other categories"},
+        {"Unfiled", "dunex", "No match"},
+        {"Fiction", "e", ""},
+        {"Fiction", nullptr, ""},
+        {"Fiction", nullptr, ""},
+        {"Fiction", nullptr, "Search wrapped past the end"},
+        {"Unfiled", "dune", "No match here, but in other categories"},
+    };
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    FindBar *bar = showFindBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
+    auto *status = bar->findChild<QLabel *>(QStringLiteral("findStatus"));
+    const int width = field->width();
+    EXPECT_GE(width, field->fontMetrics().horizontalAdvance(field->placeholderText()));
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.status);
+        filter(QString::fromLatin1(step.filter));
+        if (step.typed) {
+            field->clear();
+            QTest::keyClicks(field, QString::fromLatin1(step.typed));
+        } else {
+            QTest::keyClick(field, Qt::Key_F3);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(status->text(), QString::fromLatin1(step.status));
+        EXPECT_EQ(field->width(), width);
+        EXPECT_GE(status->contentsRect().width(),
+                  status->fontMetrics().horizontalAdvance(status->text()));
+        EXPECT_LE(status->geometry().right(), bar->contentsRect().right());
+    }
+}
+
 // Each step a key in the find field, and what the browser then shows: the
 // filter, the selected row and the find window's word. "e" is in every
 // Fiction record, in Zen|Pirsig (Unfiled) and Alps|Walker (Travel).
