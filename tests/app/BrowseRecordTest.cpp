@@ -1413,6 +1413,49 @@ TEST_F(BrowseRecordTest, CtrlZInTheFormsFieldsUndoesTheTypingNotARecord)
     EXPECT_EQ(undo->text(), "&Undo Add Record\tCtrl+Z");
 }
 
+// Whether an icon shows anything at the sizes a title bar draws it.
+bool ShowsAnything(const QIcon &icon)
+{
+    for (const int size : {16, 22, 32}) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) != 0)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The form has no icon, neither the browser's nor the program's, which a
+// window without one of its own is given; the setup has its own.
+TEST_F(BrowseRecordTest, TheFormsTitleBarShowsNoIcon)
+{
+    QApplication::setWindowIcon(frame->windowIcon()); // as the program starts
+    struct Restore {
+        ~Restore() { QApplication::setWindowIcon(QIcon()); }
+    } restore;
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    ASSERT_TRUE(ShowsAnything(browser()->windowIcon()));
+    for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_Return, Qt::Key_Delete}) {
+        SCOPED_TRACE(key);
+        selectRow(0);
+        const auto form = onForm([&](UpRecordForm &f) {
+            EXPECT_FALSE(ShowsAnything(f.windowIcon()));
+            ASSERT_NE(f.windowHandle(), nullptr);
+            EXPECT_FALSE(ShowsAnything(f.windowHandle()->icon()));
+            in<QPushButton>(f, "cancelButton")->click();
+        });
+        press(key);
+    }
+    ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+        EXPECT_TRUE(ShowsAnything(d.windowHandle()->icon()));
+        d.reject();
+    }));
+    button("customizeButton")->click();
+}
+
 TEST_F(BrowseRecordTest, TheFormKeepsItsOwnPlacementAndLeavesTheBrowsers)
 {
     ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
