@@ -62,6 +62,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -1454,6 +1455,31 @@ TEST_F(BrowseRecordTest, TheFormsTitleBarShowsNoIcon)
         d.reject();
     }));
     button("customizeButton")->click();
+}
+
+// Customize centres the setup on the browser, wherever the browser is in
+// the frame.
+TEST_F(BrowseRecordTest, TheSetupOpensCentredOnTheBrowser)
+{
+    // Room on the screen all round the frame, so that nothing is pushed back onto it.
+    frame->move(frame->screen()->availableGeometry().center() - frame->rect().center());
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    BrowseRecordWindow *sub = browser();
+    const QRect area = sub->parentWidget()->rect();
+    for (const QPoint at : {QPoint(0, 0), QPoint(area.width() - sub->width(), 0),
+                            QPoint(area.width() - sub->width(), area.height() - sub->height())}) {
+        SCOPED_TRACE(at.x());
+        sub->move(at);
+        const QPoint centre = sub->mapToGlobal(sub->rect().center());
+        ASSERT_GT((centre - frame->mapToGlobal(frame->rect().center())).manhattanLength(), 40);
+        ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+            const QPoint shown = d.frameGeometry().center();
+            EXPECT_LE(std::abs(shown.x() - centre.x()), 1) << shown.x() << " " << centre.x();
+            EXPECT_LE(std::abs(shown.y() - centre.y()), 1) << shown.y() << " " << centre.y();
+            d.reject();
+        }));
+        button("customizeButton")->click();
+    }
 }
 
 TEST_F(BrowseRecordTest, TheFormKeepsItsOwnPlacementAndLeavesTheBrowsers)
