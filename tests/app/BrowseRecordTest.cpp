@@ -2137,9 +2137,8 @@ TEST_F(BrowseRecordTest, WorkingFileThatCannotBeCreatedIsReported)
     EXPECT_EQ(open(writePdb(SampleRecords())), nullptr);
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].caption, QString());
-    EXPECT_TRUE(messages.boxes()[0].text.endsWith(QStringLiteral("\n\r\n\r(21) arbeit.tps")))
-        << messages.boxes()[0].text.toStdString();
-    EXPECT_TRUE(messages.boxes()[0].text.startsWith(QStringLiteral("Is a directory")));
+    EXPECT_EQ(messages.boxes()[0].icon, MsgIcon::None);
+    EXPECT_EQ(messages.boxes()[0].text.toStdString(), "File System Error\n\r\n\r(90) arbeit.tps");
     EXPECT_TRUE(dialogs.requests().empty()); // no import was tried
     EXPECT_FALSE(frame->browserRunning());
     EXPECT_TRUE(QFileInfo(path("arbeit.tps/inside")).isDir());
