@@ -31,6 +31,7 @@
 #include "support/TestPdb.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/FontDialogs.h"
 #include "widgets/ListColumns.h"
 #include "widgets/TextFit.h"
 
@@ -66,6 +67,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -1479,6 +1481,79 @@ TEST_F(BrowseRecordTest, TheSetupOpensCentredOnTheBrowser)
             d.reject();
         }));
         button("customizeButton")->click();
+    }
+}
+
+// The pixels a box has for its line of text, inside its frame, where the
+// style draws it and cuts what goes beyond.
+int TextRoom(const QWidget *box)
+{
+    if (const auto *combo = qobject_cast<const QComboBox *>(box)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        return combo->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+            .height();
+    }
+    return box->height() -
+           2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+}
+
+// With the list font chosen in the frame, every box of it in the browser,
+// the record form and the setup has room for its font's whole line, the
+// descenders of "Hgjy" included, and the rows below make way for it.
+TEST_F(BrowseRecordTest, EntryBoxesGrowToTheirFontsHeight)
+{
+    for (const int points : {9, 14, 20}) {
+        SCOPED_TRACE(points);
+        {
+            const test::Answering<FontDialogAnswerer> answering(SetFontDialogAnswerer,
+                                                                [&](const QString &, QFont *font) {
+                                                                    font->setPointSize(points);
+                                                                    return true;
+                                                                });
+            Trigger("font");
+        }
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        // Each box, then what follows it in its window, top to bottom.
+        const auto check = [points](QWidget &window, const std::vector<const char *> &names) {
+            QWidget *above = nullptr;
+            for (const char *name : names) {
+                SCOPED_TRACE(name);
+                auto *widget = window.findChild<QWidget *>(QLatin1String(name));
+                ASSERT_NE(widget, nullptr);
+                if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget)) {
+                    if (widget->objectName() != QStringLiteral("codePageBox")) {
+                        EXPECT_EQ(widget->font().pointSize(), points); // the list font
+                    }
+                    EXPECT_GE(TextRoom(widget), QFontMetrics(widget->font()).height())
+                        << widget->height();
+                }
+                if (above) {
+                    EXPECT_GT(widget->geometry().top(), above->geometry().bottom());
+                }
+                EXPECT_LE(widget->geometry().bottom(), widget->parentWidget()->height());
+                above = widget;
+            }
+        };
+        check(*browser(), {"categoryBox", "recordList", "newButton"});
+        selectRow(0);
+        {
+            const auto form = onForm([&](UpRecordForm &f) {
+                check(f, {"categoryBox", "field1Edit", "field2Edit", "notesEdit", "okayButton"});
+                in<QPushButton>(f, "cancelButton")->click();
+            });
+            press(Qt::Key_Return);
+        }
+        ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+            check(d, {"nameEdit", "field1Edit", "field2Edit", "codePageBox", "okayButton"});
+            d.reject();
+        }));
+        button("customizeButton")->click();
+        browser()->close();
+        EXPECT_EQ(settle(), nullptr);
     }
 }
 
