@@ -11,6 +11,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -46,11 +47,15 @@ FindBar::FindBar(BrowseRecordWindow *browser) : QDialog(browser, Qt::Tool), m_br
     m_status->setObjectName(QStringLiteral("findStatus"));
     // Room for the whole hint and the longest message from the start, so
     // that no message takes the field's width. The field's own width asks
-    // for 17 "x" besides its frame and its clear button.
+    // for 17 "x" besides its frame, and leaves out its clear button.
     const QFontMetrics textMetrics = m_text->fontMetrics();
-    m_text->setMinimumWidth(m_text->sizeHint().width() -
-                            17 * textMetrics.horizontalAdvance(QLatin1Char('x')) +
-                            textMetrics.horizontalAdvance(m_text->placeholderText()));
+    int hintWidth = m_text->sizeHint().width() -
+                    17 * textMetrics.horizontalAdvance(QLatin1Char('x')) +
+                    textMetrics.horizontalAdvance(m_text->placeholderText());
+    for (QToolButton *button : m_text->findChildren<QToolButton *>())
+        hintWidth += button->width() +
+                     m_text->style()->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, m_text);
+    m_text->setMinimumWidth(hintWidth);
     int longest = 0;
     for (const QString &message :
          {kNoMatch, kOtherCategories, kWrappedEnd, kWrappedStart, kStoreFailed})

@@ -2558,7 +2558,18 @@ TEST_F(BrowseRecordTest, TheFindFieldKeepsItsWidthWhateverTheMessage)
     auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
     auto *status = bar->findChild<QLabel *>(QStringLiteral("findStatus"));
     const int width = field->width();
-    EXPECT_GE(width, field->fontMetrics().horizontalAdvance(field->placeholderText()));
+    // The hint shows whole: as a text, it fits without scrolling and ends
+    // before the clear button.
+    auto *clear = field->findChild<QToolButton *>();
+    ASSERT_NE(clear, nullptr);
+    field->setText(field->placeholderText());
+    field->home(false);
+    const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    field->end(false);
+    EXPECT_EQ(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - start,
+              field->fontMetrics().horizontalAdvance(field->placeholderText()));
+    EXPECT_LE(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), clear->x());
+    field->clear();
     for (const Step &step : steps) {
         SCOPED_TRACE(step.status);
         filter(QString::fromLatin1(step.filter));
