@@ -52,6 +52,14 @@ QString EscapeMnemonic(QString text)
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// The name with the place where Qt shows the unsaved-changes mark; a "[*]"
+// of the name itself is doubled, which Qt shows as it is.
+QString MarkedTitle(QString name)
+{
+    const QString mark = QStringLiteral("[*]");
+    return name.replace(mark, mark + mark) + mark;
+}
+
 } // namespace
 
 BrowseRecordWindow::BrowseRecordWindow(Document &doc, ProgramSettings &settings, QWidget *parent)
@@ -60,7 +68,8 @@ BrowseRecordWindow::BrowseRecordWindow(Document &doc, ProgramSettings &settings,
     InitResources();
     setObjectName(QStringLiteral("BrowseRecord"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("New List"));
+    setWindowTitle(MarkedTitle(QStringLiteral("New List")));
+    connect(&doc, &Document::modifiedChanged, this, &QWidget::setWindowModified);
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/corvane-%1.png").arg(size), QSize(size, size));
@@ -221,7 +230,8 @@ void BrowseRecordWindow::showLabels()
 {
     m_rows->setHeaders(FromAnsi(m_doc.appInfo().fieldLabel1()),
                        FromAnsi(m_doc.appInfo().fieldLabel2()));
-    setWindowTitle(FromAnsi(DatabaseName(m_doc.header())));
+    setWindowTitle(MarkedTitle(FromAnsi(DatabaseName(m_doc.header()))));
+    setWindowModified(m_doc.modified());
 }
 
 void BrowseRecordWindow::buildCategoryChoices()

@@ -60,11 +60,10 @@ bool BrowserWorkFile::makeBesideDamaged()
 
 void BrowserWorkFile::showCreateError() const
 {
+    // The store's own text and number, also where the system's lies below.
     const StoreError &error = m_doc.work().lastError();
-    const bool system = error.number == kErrFileSystem;
-    const std::string text = RemoveTrailingBlanks(system ? error.osText : error.text) +
-                             "\n\r\n\r(" + std::to_string(system ? error.osNumber : error.number) +
-                             ") " + m_doc.workFileName();
+    const std::string text = RemoveTrailingBlanks(error.text) + "\n\r\n\r(" +
+                             std::to_string(error.number) + ") " + m_doc.workFileName();
     ShowMessage(QString(), MsgIcon::None, FromAnsi(text));
 }
 

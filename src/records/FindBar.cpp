@@ -8,13 +8,27 @@
 #include "records/BrowseRecordWindow.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace corvane {
+
+namespace {
+
+const QString kNoMatch = QStringLiteral("No match");
+const QString kOtherCategories = QStringLiteral("No match here, but in other categories");
+const QString kWrappedEnd = QStringLiteral("Search wrapped past the end");
+const QString kWrappedStart = QStringLiteral("Search wrapped past the beginning");
+const QString kStoreFailed = QStringLiteral("The records could not be read");
+
+} // namespace
 
 FindBar::FindBar(BrowseRecordWindow *browser) : QDialog(browser, Qt::Tool), m_browser(browser)
 {
@@ -35,6 +49,23 @@ FindBar::FindBar(BrowseRecordWindow *browser) : QDialog(browser, Qt::Tool), m_br
     m_allCategories->setObjectName(QStringLiteral("findAllCategories"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("findStatus"));
+    // Room for the whole hint and the longest message from the start, so
+    // that no message takes the field's width. The field's own width asks
+    // for 17 "x" besides its frame, and leaves out its clear button.
+    const QFontMetrics textMetrics = m_text->fontMetrics();
+    int hintWidth = m_text->sizeHint().width() -
+                    17 * textMetrics.horizontalAdvance(QLatin1Char('x')) +
+                    textMetrics.horizontalAdvance(m_text->placeholderText());
+    for (QToolButton *button : m_text->findChildren<QToolButton *>())
+        hintWidth += button->width() +
+                     m_text->style()->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, m_text);
+    m_text->setMinimumWidth(hintWidth);
+    int longest = 0;
+    for (const QString &message :
+         {kNoMatch, kOtherCategories, kWrappedEnd, kWrappedStart, kStoreFailed})
+        longest = std::max(longest, m_status->fontMetrics().horizontalAdvance(message));
+    m_status->setMinimumWidth(longest + m_status->margin() * 2);
+    m_status->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     layout->addWidget(m_text, 1);
     layout->addWidget(m_allCategories);
     layout->addWidget(m_status);
@@ -80,17 +111,16 @@ void FindBar::search(bool forward, bool fromCurrent)
         if (!found.wrapped)
             m_status->clear();
         else
-            m_status->setText(forward ? QStringLiteral("Search wrapped past the end")
-                                      : QStringLiteral("Search wrapped past the beginning"));
+            m_status->setText(forward ? kWrappedEnd : kWrappedStart);
         break;
     case BrowseRecordWindow::FindResult::NotFound:
-        m_status->setText(QStringLiteral("No match"));
+        m_status->setText(kNoMatch);
         break;
     case BrowseRecordWindow::FindResult::OtherCategories:
-        m_status->setText(QStringLiteral("No match here, but in other categories"));
+        m_status->setText(kOtherCategories);
         break;
     case BrowseRecordWindow::FindResult::StoreFailed:
-        m_status->setText(QStringLiteral("The records could not be read"));
+        m_status->setText(kStoreFailed);
         break;
     }
 }

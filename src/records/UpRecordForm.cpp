@@ -22,8 +22,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 
 namespace corvane {
@@ -82,6 +84,11 @@ UpRecordForm::UpRecordForm(Document &doc, const ProgramSettings &settings, int r
 
     setObjectName(QStringLiteral("UpRecord"));
     setWindowTitle(QStringLiteral("Update Records..."));
+    // A window without an icon of its own is given its parent's or the
+    // program's; a clear one shows none.
+    QPixmap noIcon(16, 16);
+    noIcon.fill(Qt::transparent);
+    setWindowIcon(QIcon(noIcon));
     setFont(WindowFont());
     setSizeGripEnabled(true);
 

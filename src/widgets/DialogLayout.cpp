@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <utility>
 
 namespace corvane {
@@ -35,6 +36,14 @@ struct DialogLayout::Widths {
     std::vector<int> x;
     std::vector<int> after; // the index of the control it follows, or -1
     std::vector<bool> followed;
+};
+
+// Per control: the units its row grows by and the units it moves down by,
+// the growth of the rows wholly above it; and the growth of all rows.
+struct DialogLayout::Heights {
+    std::vector<int> grow;
+    std::vector<int> shift;
+    int total = 0;
 };
 
 DialogLayout::DialogLayout(QSize design, std::vector<Control> controls)
@@ -130,6 +139,42 @@ DialogLayout::Widths DialogLayout::widths(const DialogUnits &du) const
     return result;
 }
 
+// A row is the controls of one design top that neither stretch nor stick
+// to the bottom; the controls stuck to the bottom follow the window's
+// height, which grows by every row's growth.
+DialogLayout::Heights DialogLayout::heights(const DialogUnits &du) const
+{
+    constexpr unsigned kFollowsHeight = StretchHeight | StickBottom;
+    const std::size_t n = m_controls.size();
+    Heights result{std::vector<int>(n, 0), std::vector<int>(n, 0), 0};
+    struct Row {
+        int growth = 0;
+        int bottom = 0;
+    };
+    std::map<int, Row> rows;
+    for (const Control &c : m_controls) {
+        if (c.rule & kFollowsHeight)
+            continue;
+        Row &row = rows[c.y];
+        row.growth = std::max(row.growth, FittedHeight(du, c.widget, c.h) - c.h);
+        row.bottom = std::max(row.bottom, c.y + c.h);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const Control &c = m_controls[i];
+        if (c.rule & StickBottom)
+            continue;
+        if (!(c.rule & StretchHeight))
+            result.grow[i] = rows[c.y].growth;
+        for (const auto &[y, row] : rows) {
+            if (row.bottom <= c.y)
+                result.shift[i] += row.growth;
+        }
+    }
+    for (const auto &[y, row] : rows)
+        result.total += row.growth;
+    return result;
+}
+
 int DialogLayout::needed(const DialogUnits &du, bool designed) const
 {
     const Widths widths = this->widths(du);
@@ -157,7 +202,8 @@ int DialogLayout::needed(const DialogUnits &du, bool designed) const
 
 QSize DialogLayout::fittedSize(const DialogUnits &du) const
 {
-    return QSize(std::max(m_design.width(), needed(du, true)), m_design.height());
+    return QSize(std::max(m_design.width(), needed(du, true)),
+                 m_design.height() + heights(du).total);
 }
 
 int DialogLayout::minimumWidth(const DialogUnits &du) const
@@ -168,14 +214,15 @@ int DialogLayout::minimumWidth(const DialogUnits &du) const
 std::vector<QRect> DialogLayout::unitsAt(const DialogUnits &du, QSize size) const
 {
     const Widths widths = this->widths(du);
+    const Heights heights = this->heights(du);
     const std::size_t n = m_controls.size();
     std::vector<QRect> rects(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Control &c = m_controls[i];
         int x = widths.x[i];
         int w = widths.placed[i];
-        int y = c.y;
-        int h = c.h;
+        int y = c.y + heights.shift[i];
+        int h = c.h + heights.grow[i];
         if (c.rule & StickRight)
             x = size.width() - RightMargin(m_design, c) - w;
         if (c.rule & StickBottom)

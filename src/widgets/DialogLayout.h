@@ -61,7 +61,9 @@ public:
     const std::vector<Control> &controls() const { return m_controls; }
     const Control &control(const QWidget *widget) const;
 
-    // The design size, wider where fitted texts need it.
+    // The design size, wider where fitted texts need it, and higher where an
+    // entry box's font needs more than its design height: its row grows and
+    // the rows below move down.
     QSize fittedSize(const DialogUnits &du) const;
     // The narrowest the window may be with every fitted text whole and
     // every stretching control at least as wide as its text.
@@ -76,6 +78,8 @@ public:
 private:
     struct Widths;
     Widths widths(const DialogUnits &du) const;
+    struct Heights;
+    Heights heights(const DialogUnits &du) const;
     int needed(const DialogUnits &du, bool designed) const;
     int indexOf(const QWidget *widget) const;
 

@@ -5,12 +5,16 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include <algorithm>
@@ -37,7 +41,55 @@ int PushButtonChrome(const QPushButton *button)
     return kWide - contents.width();
 }
 
+// What the style keeps around the text of an entry box or a drop-down,
+// top and bottom together; the text is drawn, and cut, inside the rest.
+int EntryChrome(const QWidget *control)
+{
+    constexpr int kHigh = 1000;
+    if (const auto *edit = qobject_cast<const QLineEdit *>(control)) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.rect = QRect(0, 0, 200, kHigh);
+        option.lineWidth =
+            edit->hasFrame()
+                ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                : 0;
+        const QRect contents =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        const QMargins margins = edit->textMargins();
+        return kHigh - contents.height() + margins.top() + margins.bottom();
+    }
+    const auto *box = qobject_cast<const QComboBox *>(control);
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.rect = QRect(0, 0, 200, kHigh);
+    option.editable = box->isEditable();
+    option.frame = box->hasFrame();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, box);
+    return kHigh - field.height();
+}
+
 } // namespace
+
+int TextHeightNeeded(const QWidget *control)
+{
+    if (!qobject_cast<const QLineEdit *>(control) && !qobject_cast<const QComboBox *>(control))
+        return 0;
+    // The design's heights are made for the window's own font; a box in
+    // another one, the list font, may need more.
+    const QWidget *parent = control->parentWidget();
+    if (!parent || control->font() == parent->font())
+        return 0;
+    return QFontMetrics(control->font()).height() + EntryChrome(control);
+}
+
+int FittedHeight(const DialogUnits &du, const QWidget *control, int designed)
+{
+    const int needed = TextHeightNeeded(control);
+    const int units = (needed * 8 + du.baseY() - 1) / du.baseY();
+    return std::max(designed, units);
+}
 
 int TextWidthNeeded(const QWidget *control)
 {

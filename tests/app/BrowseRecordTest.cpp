@@ -31,6 +31,7 @@
 #include "support/TestPdb.h"
 #include "widgets/DialogLayout.h"
 #include "widgets/DialogUnits.h"
+#include "widgets/FontDialogs.h"
 #include "widgets/InputNotice.h"
 #include "widgets/ListColumns.h"
 #include "widgets/TextFit.h"
@@ -63,9 +64,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -302,7 +305,8 @@ TEST_F(BrowseRecordTest, NewDatabaseShowsAnEmptyListAndNewStillWorks)
 {
     BrowseRecordWindow *window = startNew(QStringLiteral("Groceries"));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), "Groceries");
+    EXPECT_EQ(window->windowTitle(), "Groceries[*]");
+    EXPECT_TRUE(window->isWindowModified()); // named, and never saved
     EXPECT_TRUE(frame->browserRunning());
     EXPECT_TRUE(QFile::exists(path("arbeit.tps")));
     EXPECT_TRUE(rows().isEmpty());
@@ -339,7 +343,7 @@ TEST_F(BrowseRecordTest, OpenListsTheRecordsSortedAndTheCategoriesByName)
     records.push_back(test::Record(0, {"Zen", std::string(120, 'b'), ""}));
     BrowseRecordWindow *window = open(writePdb(records, info));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), "Books");
+    EXPECT_EQ(window->windowTitle(), "Books[*]");
     EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Title");
     EXPECT_EQ(list()->model()->headerData(1, Qt::Horizontal).toString(), "Author");
     // Each column's right border is drawn in the body too.
@@ -977,6 +981,75 @@ TEST_F(BrowseRecordTest, ModifiedIsClearExactlyWhereTheHistoryStandsAtTheSavedFi
     }
 }
 
+// What the desktop shows of the browser's title, read where the window
+// manager gets it: the frame's title, which a maximized browser's joins.
+TEST_F(BrowseRecordTest, TheTitleIsMarkedExactlyWhileChangesAreUnsaved)
+{
+    struct Case {
+        const char *script; // c change, z undo, y redo, s save, m rename to "Books [*] 2"
+        std::vector<const char *> shown; // the browser's part of the title after each
+    };
+    const Case cases[] = {
+        {"cz", {"Books*", "Books"}},
+        {"csz", {"Books*", "Books", "Books*"}},
+        {"cszy", {"Books*", "Books", "Books*", "Books"}},
+        {"csczz", {"Books*", "Books", "Books*", "Books", "Books*"}},
+        // A name's own "[*]" is no mark.
+        {"ms", {"Books [*] 2*", "Books [*] 2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        browser()->showMaximized();
+        const auto shown = [&] {
+            QCoreApplication::processEvents();
+            return frame->windowHandle()->title();
+        };
+        EXPECT_EQ(shown().toStdString(), "Corvane for Windows - [Books]");
+        EXPECT_FALSE(browser()->isWindowModified());
+        const std::string script = c.script;
+        for (std::size_t i = 0; i < script.size(); ++i) {
+            SCOPED_TRACE(i);
+            switch (script[i]) {
+            case 'c': {
+                const auto form = onForm([&](UpRecordForm &f) {
+                    typeInto(in<QLineEdit>(f, "field2Edit"), QStringLiteral("x"));
+                    okay(f);
+                });
+                selectRow(0);
+                button("editButton")->click();
+                break;
+            }
+            case 'm': {
+                ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+                    auto *name = d.findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+                    name->end(false);
+                    typeInto(name, QStringLiteral(" [*] 2"));
+                    d.findChild<QPushButton *>(QStringLiteral("okayButton"))->click();
+                }));
+                button("customizeButton")->click();
+                break;
+            }
+            case 's':
+                Trigger("fileSave");
+                break;
+            default:
+                list()->setFocus();
+                press(script[i] == 'y' ? Qt::Key_Y : Qt::Key_Z, Qt::ControlModifier);
+                break;
+            }
+            const QString expected = QString::fromLatin1(c.shown[i]);
+            EXPECT_EQ(shown().toStdString(),
+                      "Corvane for Windows - [" + expected.toStdString() + "]");
+            EXPECT_EQ(browser()->isWindowModified(), expected.endsWith(u'*'));
+            EXPECT_EQ(browser()->isWindowModified(), doc.modified());
+        }
+        messages.answer(MsgNo);
+        browser()->close();
+        EXPECT_EQ(settle(), nullptr);
+    }
+}
+
 // A model of the document for the walk below: every state the history can
 // reach, as the store should hold it, with what the browser should show.
 struct WalkRecord {
@@ -1368,6 +1441,147 @@ TEST_F(BrowseRecordTest, CtrlZInTheFormsFieldsUndoesTheTypingNotARecord)
     EXPECT_EQ(rows(), shown);
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_EQ(undo->text(), "&Undo Add Record\tCtrl+Z");
+}
+
+// Whether an icon shows anything at the sizes a title bar draws it.
+bool ShowsAnything(const QIcon &icon)
+{
+    for (const int size : {16, 22, 32}) {
+        const QImage image = icon.pixmap(size, size).toImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) != 0)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The form has no icon, neither the browser's nor the program's, which a
+// window without one of its own is given; the setup has its own.
+TEST_F(BrowseRecordTest, TheFormsTitleBarShowsNoIcon)
+{
+    QApplication::setWindowIcon(frame->windowIcon()); // as the program starts
+    struct Restore {
+        ~Restore() { QApplication::setWindowIcon(QIcon()); }
+    } restore;
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    ASSERT_TRUE(ShowsAnything(browser()->windowIcon()));
+    for (const Qt::Key key : {Qt::Key_Insert, Qt::Key_Return, Qt::Key_Delete}) {
+        SCOPED_TRACE(key);
+        selectRow(0);
+        const auto form = onForm([&](UpRecordForm &f) {
+            EXPECT_FALSE(ShowsAnything(f.windowIcon()));
+            ASSERT_NE(f.windowHandle(), nullptr);
+            EXPECT_FALSE(ShowsAnything(f.windowHandle()->icon()));
+            in<QPushButton>(f, "cancelButton")->click();
+        });
+        press(key);
+    }
+    ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+        EXPECT_TRUE(ShowsAnything(d.windowHandle()->icon()));
+        d.reject();
+    }));
+    button("customizeButton")->click();
+}
+
+// Customize centres the setup on the browser, wherever the browser is in
+// the frame.
+TEST_F(BrowseRecordTest, TheSetupOpensCentredOnTheBrowser)
+{
+    // Room on the screen all round the frame, so that nothing is pushed back onto it.
+    frame->move(frame->screen()->availableGeometry().center() - frame->rect().center());
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    BrowseRecordWindow *sub = browser();
+    const QRect area = sub->parentWidget()->rect();
+    for (const QPoint at : {QPoint(0, 0), QPoint(area.width() - sub->width(), 0),
+                            QPoint(area.width() - sub->width(), area.height() - sub->height())}) {
+        SCOPED_TRACE(at.x());
+        sub->move(at);
+        const QPoint centre = sub->mapToGlobal(sub->rect().center());
+        ASSERT_GT((centre - frame->mapToGlobal(frame->rect().center())).manhattanLength(), 40);
+        ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+            const QPoint shown = d.frameGeometry().center();
+            EXPECT_LE(std::abs(shown.x() - centre.x()), 1) << shown.x() << " " << centre.x();
+            EXPECT_LE(std::abs(shown.y() - centre.y()), 1) << shown.y() << " " << centre.y();
+            d.reject();
+        }));
+        button("customizeButton")->click();
+    }
+}
+
+// The pixels a box has for its line of text, inside its frame, where the
+// style draws it and cuts what goes beyond.
+int TextRoom(const QWidget *box)
+{
+    if (const auto *combo = qobject_cast<const QComboBox *>(box)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        return combo->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+            .height();
+    }
+    return box->height() -
+           2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+}
+
+// With the list font chosen in the frame, every box of it in the browser,
+// the record form and the setup has room for its font's whole line, the
+// descenders of "Hgjy" included, and the rows below make way for it.
+TEST_F(BrowseRecordTest, EntryBoxesGrowToTheirFontsHeight)
+{
+    for (const int points : {9, 14, 20}) {
+        SCOPED_TRACE(points);
+        {
+            const test::Answering<FontDialogAnswerer> answering(SetFontDialogAnswerer,
+                                                                [&](const QString &, QFont *font) {
+                                                                    font->setPointSize(points);
+                                                                    return true;
+                                                                });
+            Trigger("font");
+        }
+        ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+        // Each box, then what follows it in its window, top to bottom.
+        const auto check = [points](QWidget &window, const std::vector<const char *> &names) {
+            QWidget *above = nullptr;
+            for (const char *name : names) {
+                SCOPED_TRACE(name);
+                auto *widget = window.findChild<QWidget *>(QLatin1String(name));
+                ASSERT_NE(widget, nullptr);
+                if (qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget)) {
+                    if (widget->objectName() != QStringLiteral("codePageBox")) {
+                        EXPECT_EQ(widget->font().pointSize(), points); // the list font
+                    }
+                    EXPECT_GE(TextRoom(widget), QFontMetrics(widget->font()).height())
+                        << widget->height();
+                }
+                if (above) {
+                    EXPECT_GT(widget->geometry().top(), above->geometry().bottom());
+                }
+                EXPECT_LE(widget->geometry().bottom(), widget->parentWidget()->height());
+                above = widget;
+            }
+        };
+        check(*browser(), {"categoryBox", "recordList", "newButton"});
+        selectRow(0);
+        {
+            const auto form = onForm([&](UpRecordForm &f) {
+                check(f, {"categoryBox", "field1Edit", "field2Edit", "notesEdit", "okayButton"});
+                in<QPushButton>(f, "cancelButton")->click();
+            });
+            press(Qt::Key_Return);
+        }
+        ModalDriver setup(As<DBHSetupDialog>([&](DBHSetupDialog &d) {
+            check(d, {"nameEdit", "field1Edit", "field2Edit", "codePageBox", "okayButton"});
+            d.reject();
+        }));
+        button("customizeButton")->click();
+        browser()->close();
+        EXPECT_EQ(settle(), nullptr);
+    }
 }
 
 TEST_F(BrowseRecordTest, TheFormKeepsItsOwnPlacementAndLeavesTheBrowsers)
@@ -1785,7 +1999,7 @@ TEST_F(BrowseRecordTest, CustomizeRenamesWithoutSortingAgain)
         press(Qt::Key_M, Qt::AltModifier);
         EXPECT_TRUE(setup.waitUntilDone());
     }
-    EXPECT_EQ(browser()->windowTitle(), "Library");
+    EXPECT_EQ(browser()->windowTitle(), "Library[*]");
     EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Book");
     EXPECT_EQ(list()->model()->headerData(1, Qt::Horizontal).toString(), "Writer & co");
     // An ampersand of a label is shown, not taken as a mnemonic.
@@ -2025,9 +2239,8 @@ TEST_F(BrowseRecordTest, WorkingFileThatCannotBeCreatedIsReported)
     EXPECT_EQ(open(writePdb(SampleRecords())), nullptr);
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].caption, QString());
-    EXPECT_TRUE(messages.boxes()[0].text.endsWith(QStringLiteral("\n\r\n\r(21) arbeit.tps")))
-        << messages.boxes()[0].text.toStdString();
-    EXPECT_TRUE(messages.boxes()[0].text.startsWith(QStringLiteral("Is a directory")));
+    EXPECT_EQ(messages.boxes()[0].icon, MsgIcon::None);
+    EXPECT_EQ(messages.boxes()[0].text.toStdString(), "File System Error\n\r\n\r(90) arbeit.tps");
     EXPECT_TRUE(dialogs.requests().empty()); // no import was tried
     EXPECT_FALSE(frame->browserRunning());
     EXPECT_TRUE(QFileInfo(path("arbeit.tps/inside")).isDir());
@@ -2086,7 +2299,7 @@ TEST_F(BrowseRecordTest, FilesFromOutsideOpenAsOpenWouldAndReplaceAnOpenOne)
     frame->openFile(first);
     ASSERT_NE(settle(), nullptr);
     EXPECT_TRUE(dialogs.requests().empty()); // nothing asked
-    EXPECT_EQ(browser()->windowTitle(), "Books");
+    EXPECT_EQ(browser()->windowTitle(), "Books[*]");
     doc.markChanged();
 
     // A drop of another file: the close question once, then the new file.
@@ -2103,7 +2316,8 @@ TEST_F(BrowseRecordTest, FilesFromOutsideOpenAsOpenWouldAndReplaceAnOpenOne)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame.get(), &drop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settle() && browser()->windowTitle() == "Second"; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return settle() && browser()->windowTitle() == "Second[*]"; }));
     ASSERT_EQ(messages.boxes().size(), 1u);
     EXPECT_EQ(messages.boxes()[0].text, "Do you want to save this pdb database?");
     EXPECT_EQ(frame->findChildren<BrowseRecordWindow *>().size(), 1);
@@ -2131,7 +2345,7 @@ TEST_F(BrowseRecordTest, FilesFromOutsideOpenAsOpenWouldAndReplaceAnOpenOne)
     ASSERT_TRUE(dropped({QUrl(QStringLiteral("https://example.org/list.pdb")),
                          QUrl::fromLocalFile(path("plain"))}));
     ASSERT_NE(browser(), nullptr);
-    EXPECT_EQ(browser()->windowTitle(), "Books");
+    EXPECT_EQ(browser()->windowTitle(), "Books[*]");
     EXPECT_EQ(doc.pdbFileName(), QFile::encodeName(path("plain")).toStdString());
     browser()->close();
     settle();
@@ -2344,6 +2558,61 @@ TEST_F(BrowseRecordTest, FindSearchesTheShownRecordsFieldsAndNotesAsTheUserTypes
     QTest::keyClicks(field, QStringLiteral("x"));
     EXPECT_EQ(status->text(), "No match");
     EXPECT_TRUE(messages.boxes().empty());
+}
+
+// Each message of the find window, with the field as wide as before and
+// the message whole beside it.
+TEST_F(BrowseRecordTest, TheFindFieldKeepsItsWidthWhateverTheMessage)
+{
+    struct Step {
+        const char *filter;
+        const char *typed; // else F3
+        const char *status;
+    };
+    const Step steps[] = {
+        {"Unfiled", "dune", "No match here, but in other categories"},
+        {"Unfiled", "dunex", "No match"},
+        {"Fiction", "e", ""},
+        {"Fiction", nullptr, ""},
+        {"Fiction", nullptr, ""},
+        {"Fiction", nullptr, "Search wrapped past the end"},
+        {"Unfiled", "dune", "No match here, but in other categories"},
+    };
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    FindBar *bar = showFindBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+    auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
+    auto *status = bar->findChild<QLabel *>(QStringLiteral("findStatus"));
+    const int width = field->width();
+    // The hint shows whole: as a text, it fits without scrolling and ends
+    // before the clear button.
+    auto *clear = field->findChild<QToolButton *>();
+    ASSERT_NE(clear, nullptr);
+    field->setText(field->placeholderText());
+    field->home(false);
+    const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    field->end(false);
+    EXPECT_EQ(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() - start,
+              field->fontMetrics().horizontalAdvance(field->placeholderText()));
+    EXPECT_LE(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), clear->x());
+    field->clear();
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.status);
+        filter(QString::fromLatin1(step.filter));
+        if (step.typed) {
+            field->clear();
+            QTest::keyClicks(field, QString::fromLatin1(step.typed));
+        } else {
+            QTest::keyClick(field, Qt::Key_F3);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(status->text(), QString::fromLatin1(step.status));
+        EXPECT_EQ(field->width(), width);
+        EXPECT_GE(status->contentsRect().width(),
+                  status->fontMetrics().horizontalAdvance(status->text()));
+        EXPECT_LE(status->geometry().right(), bar->contentsRect().right());
+    }
 }
 
 // Each step a key in the find field, and what the browser then shows: the
@@ -2657,7 +2926,7 @@ TEST_F(BrowseRecordTest, ImportCsvStartsANewDatabaseOrSaysWhereTheFileIsWrong)
     dialogs.choose(path("in.csv"));
     Trigger("fileImportCsv");
     ASSERT_NE(settle(), nullptr);
-    EXPECT_EQ(browser()->windowTitle(), "New database");
+    EXPECT_EQ(browser()->windowTitle(), "New database[*]");
     EXPECT_EQ(list()->model()->headerData(0, Qt::Horizontal).toString(), "Book");
     EXPECT_EQ(choices(), QStringList({"All", "Poetry", "Unfiled", "Edit Categories..."}));
     EXPECT_EQ(rows(), QStringList({"Alastor|Shelley", "Emma|Austen", "Odes|Keats"}));
@@ -3258,7 +3527,7 @@ TEST_F(BrowseRecordTest, AChangeThatACrashLeftComesBack)
         << messages.boxes()[0].text.toStdString();
     EXPECT_TRUE(doc.modified());
     EXPECT_EQ(PathFromBytes(doc.pdbFileName()), file);
-    EXPECT_EQ(window->windowTitle().toStdString(), DatabaseName(test::SampleHeader()));
+    EXPECT_EQ(window->windowTitle().toStdString(), DatabaseName(test::SampleHeader()) + "[*]");
     EXPECT_TRUE(rows().contains(QStringLiteral("Walden|Thoreau")));
     EXPECT_EQ(rows().size(), int(SampleRecords().size()) + 1);
     // The original file was never written.
@@ -3325,7 +3594,7 @@ TEST_F(BrowseRecordTest, ADamagedWorkingFileIsKeptAsideAndItsWholeRecordsOffered
     for (const QString &row : shown)
         EXPECT_TRUE(left.contains(row)) << row.toStdString();
     EXPECT_TRUE(doc.modified());
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Left behind"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Left behind[*]"));
 }
 
 struct KeyRace {

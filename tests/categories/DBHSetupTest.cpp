@@ -31,7 +31,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace corvane {
@@ -171,7 +173,24 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
         };
         const auto found = dialog.findChildren<QLabel *>();
         const QRect name = unitsOf(edit(dialog, "nameEdit"));
+        auto *codePage = dialog.findChild<QComboBox *>(QStringLiteral("codePageBox"));
+        ASSERT_NE(codePage, nullptr);
+        // A row grows as far as its box's font needs, and moves those below.
+        const std::array<QWidget *, 4> boxes = {edit(dialog, "nameEdit"),
+                                                edit(dialog, "field1Edit"),
+                                                edit(dialog, "field2Edit"), codePage};
+        std::map<const QWidget *, int> growth;
+        std::map<const QWidget *, int> shift;
+        int grown = 0;
+        for (QWidget *box : boxes) {
+            shift[box] = grown;
+            growth[box] = FittedHeight(du, box, name.height()) - name.height();
+            grown += growth[box];
+        }
+        EXPECT_GT(growth[boxes[0]], 0); // the list font's line is taller
+        EXPECT_EQ(growth[codePage], 0);
         int fieldX = name.x();
+        int row = 0;
         for (const char *text : {"Name:", "Field 1:", "Field 2:", "Code &page:"}) {
             const auto it = std::find_if(found.begin(), found.end(), [&](QLabel *label) {
                 return label->text() == QString::fromLatin1(text);
@@ -182,6 +201,9 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
             fieldX =
                 std::max(fieldX, rect.x() + fitted + layout.control(edit(dialog, "nameEdit")).gap);
             rect.setWidth(std::max(rect.width(), fitted));
+            const QWidget *box = boxes[std::size_t(row++)];
+            rect.translate(0, shift[box]);
+            rect.setHeight(rect.height() + growth[box]);
             EXPECT_EQ((*it)->geometry(), du.toPixels(rect)) << text;
         }
         const QRect okay = unitsOf(button(dialog, "okayButton"));
@@ -193,22 +215,22 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
             std::max(fieldX + name.width() + margin,
                      fieldX + okayWidth + layout.control(button(dialog, "cancelButton")).gap +
                          cancelWidth + margin);
-        EXPECT_EQ(dialog.size(), du.toPixels(QSize(width, design.height())));
+        EXPECT_EQ(dialog.size(), du.toPixels(QSize(width, design.height() + grown)));
         EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
 
         for (const char *fieldName : {"nameEdit", "field1Edit", "field2Edit"}) {
             QLineEdit *field = edit(dialog, fieldName);
             ASSERT_NE(field, nullptr);
-            const QRect rect(fieldX, unitsOf(field).y(), width - fieldX - margin, name.height());
+            const QRect rect(fieldX, unitsOf(field).y() + shift[field], width - fieldX - margin,
+                             name.height() + growth[field]);
             EXPECT_EQ(field->geometry(), du.toPixels(rect)) << fieldName;
             EXPECT_EQ(field->font().family(), installed) << fieldName;
             EXPECT_EQ(field->font().pointSize(), 12) << fieldName;
             EXPECT_EQ(field->font().weight(), QFont::Bold) << fieldName;
             EXPECT_TRUE(field->font().italic()) << fieldName;
         }
-        auto *codePage = dialog.findChild<QComboBox *>(QStringLiteral("codePageBox"));
-        ASSERT_NE(codePage, nullptr);
-        const QRect pageRect(fieldX, unitsOf(codePage).y(), width - fieldX - margin, name.height());
+        const QRect pageRect(fieldX, unitsOf(codePage).y() + shift[codePage],
+                             width - fieldX - margin, name.height());
         EXPECT_EQ(codePage->geometry(), du.toPixels(pageRect));
 
         struct Button {
@@ -218,11 +240,14 @@ TEST_F(DBHSetupTest, IsLaidOutInDialogUnitsOfItsFont)
             QRect rect;
         };
         const Button buttons[] = {
-            {"okayButton", "Okay", "Save and exit (Enter)", {fieldX, okay.y(), okayWidth, 10}},
+            {"okayButton",
+             "Okay",
+             "Save and exit (Enter)",
+             {fieldX, okay.y() + grown, okayWidth, 10}},
             {"cancelButton",
              "Cancel",
              "Exit without saving (Escape)",
-             {width - margin - cancelWidth, cancel.y(), cancelWidth, 10}}};
+             {width - margin - cancelWidth, cancel.y() + grown, cancelWidth, 10}}};
         for (const Button &b : buttons) {
             QPushButton *pushButton = button(dialog, b.name);
             ASSERT_NE(pushButton, nullptr);

@@ -4,6 +4,7 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/TextFit.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -206,4 +207,49 @@ TEST(DialogLayout, ALabelBecomesTheBuddyOfTheControlAfterIt)
     EXPECT_EQ(label->buddy(), edit);
     EXPECT_EQ(note->buddy(), nullptr);
     EXPECT_EQ(named->buddy(), page);
+}
+
+// A box in a font taller than its window's grows with its row; the rows
+// below move down by as much, what stretches or sticks to the bottom
+// follows the window, and the window grows.
+TEST(DialogLayout, ABoxInATallerFontGrowsItsRowAndMovesTheRowsBelow)
+{
+    for (const QFont &font : TwoFonts()) {
+        QWidget window;
+        window.setFont(font);
+        const DialogUnits du(font);
+        auto *label = new QLabel(QStringLiteral("Name:"), &window);
+        auto *edit = new QLineEdit(&window);
+        auto *combo = new QComboBox(&window);
+        auto *notes = new QWidget(&window);
+        auto *button = new QPushButton(QStringLiteral("OK"), &window);
+        const DialogLayout layout(QSize(100, 80),
+                                  {{label, 2, 2, 20, 10},
+                                   {edit, 24, 2, 70, 10, L::StretchWidth},
+                                   {combo, 24, 15, 70, 10, L::StretchWidth},
+                                   {notes, 24, 28, 70, 36, L::StretchWidth | L::StretchHeight},
+                                   {button, 24, 67, 20, 10, L::StickBottom}});
+        // In the window's own font the design holds.
+        EXPECT_EQ(FittedHeight(du, edit, 10), 10);
+        EXPECT_EQ(layout.fittedSize(du), QSize(100, 80));
+
+        QFont tall = font;
+        tall.setPixelSize(font.pixelSize() * 2);
+        edit->setFont(tall);
+        combo->setFont(tall);
+        const int first = FittedHeight(du, edit, 10) - 10;
+        const int second = FittedHeight(du, combo, 10) - 10;
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        const QSize size = layout.fittedSize(du);
+        EXPECT_EQ(size, QSize(100, 80 + first + second));
+        const std::vector<QRect> at = layout.unitsAt(du, size);
+        EXPECT_EQ(at[0], QRect(2, 2, 20, 10 + first));
+        EXPECT_EQ(at[1], QRect(24, 2, 70, 10 + first));
+        EXPECT_EQ(at[2], QRect(24, 15 + first, 70, 10 + second));
+        EXPECT_EQ(at[3], QRect(24, 28 + first + second, 70, 36));
+        EXPECT_EQ(at[4], QRect(24, 67 + first + second, 20, 10));
+        layout.place(du, size);
+        EXPECT_GE(edit->height(), QFontMetrics(tall).height());
+    }
 }
