@@ -37,6 +37,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -171,12 +172,20 @@ bool BrowseRecordWindow::start(QMdiArea *area, const DatabaseSource &source)
                                          StoredText(record.field2, kField2Capacity), record.catNr,
                                          std::int64_t(imported.size()) + 1));
     };
+    // The keys are built once the rows are on screen; whatever reads the
+    // store before then builds them first.
+    m_doc.work.setKeysAfterLoad(true);
+    bool loaded = true;
     if (m_workingFile.recovered()) {
+        m_doc.work.setKeysAfterLoad(false);
         RecoverDatabase(m_doc);
-    } else if (!ImportDatabase(
-                   m_doc, source,
-                   [this, area](Document &doc) { return DBHSetup(doc, m_settings, area); },
-                   added)) {
+    } else {
+        loaded = ImportDatabase(
+            m_doc, source, [this, area](Document &doc) { return DBHSetup(doc, m_settings, area); },
+            added);
+    }
+    m_doc.work.setKeysAfterLoad(false);
+    if (!loaded) {
         runCloseSteps();
         return false;
     }
@@ -508,6 +517,12 @@ bool BrowseRecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
         layOut();
+    // Once the first rows are painted, in the next turn of the event loop.
+    if (event->type() == QEvent::Paint && m_doc.work.keysOwed() && !m_keysPosted &&
+        watched == m_list->viewport()) {
+        m_keysPosted = true;
+        QTimer::singleShot(0, this, &BrowseRecordWindow::payOwedKeys);
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (watched == m_list->viewport() && mouse->button() != Qt::LeftButton)
@@ -522,6 +537,18 @@ bool BrowseRecordWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void BrowseRecordWindow::payOwedKeys()
+{
+    m_keysPosted = false;
+    if (m_closed || m_doc.work.payOwedKeys())
+        return;
+    // As a load whose keys could not be built: its records are gone again.
+    ShowImportNotices({ImportNotice{ImportMessage::Store, 0, m_doc.work.lastError()}},
+                      m_doc.pdbFileName);
+    m_doc.dropChanges();
+    close();
 }
 
 void BrowseRecordWindow::closeEvent(QCloseEvent *event)

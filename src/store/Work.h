@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -125,6 +126,17 @@ public:
     // them. The last one becomes the current record.
     bool queueAdd(const WorkRecord &record);
     bool finishQueue();
+    // For the next batch that loads an empty store through queueAdd(): its
+    // end leaves the keys and the commit owed, so that what the load read
+    // can be shown before they are built. Until they are paid nothing
+    // outside this connection sees the records (a crash leaves the store as
+    // it was before the load), and every operation but count(),
+    // keepDocument() and setDurable() pays them first; close() too.
+    void setKeysAfterLoad(bool later) { m_keysAfterLoad = later; }
+    bool keysOwed() const { return m_keysOwed; }
+    // Builds the owed keys and commits the load; where that fails, the load
+    // is rolled back whole.
+    bool payOwedKeys();
     bool update(); // the buffer over the current record
     bool erase();  // deletes the current record
     bool count(std::int64_t *records);
@@ -175,7 +187,8 @@ private:
     enum class Order { None, Storage, OffsetKey, CategoryKey };
 
     bool fail(int number) { return m_errors.fail(number); }
-    bool requireOpen(); // and the queue finished
+    bool requireOpen();      // and the queue finished, the owed keys paid
+    bool requireOpenOwing(); // the queue finished, the owed keys left owed
     bool readOne(sqlite3_stmt *stmt, bool *found);
     void closeDb();
 
@@ -189,6 +202,9 @@ private:
     InsertQueue m_queue{m_file, m_errors, m_statements, m_current};
     WorkRecord m_buffer;
     std::uint64_t m_changes = 0;
+    bool m_keysAfterLoad = false;
+    bool m_keysOwed = false;
+    std::optional<bool> m_durableOwed; // set while the keys are owed
     Order m_order = Order::None;
     std::int64_t m_scanKey = 0; // key value of the record read last in m_order
     std::int64_t m_scanPosition = 0;
