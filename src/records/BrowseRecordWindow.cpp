@@ -377,9 +377,6 @@ void BrowseRecordWindow::showFindBar()
 {
     if (!m_findBar)
         m_findBar = new FindBar(this);
-    // The texts are read as the window opens, so that the first key typed
-    // in it does not wait for them; a failure shows at the first search.
-    m_search.refresh(m_doc.work);
     m_findBar->start();
 }
 
@@ -388,8 +385,9 @@ BrowseRecordWindow::FindOutcome BrowseRecordWindow::findRecord(const QString &te
 {
     if (text.isEmpty())
         return {};
-    // The texts stay in memory between searches, until the store changes,
-    // so that a search as the user types costs no pass over the store.
+    // What the searches found stays until the store changes, so that a
+    // search as the user types looks only at the records that held the text
+    // so far.
     if (!m_search.refresh(m_doc.work))
         return {FindResult::StoreFailed};
     const RecordSearch::Needle needle = RecordSearch::Prepare(text);
@@ -410,6 +408,8 @@ BrowseRecordWindow::FindOutcome BrowseRecordWindow::findRecord(const QString &te
         match = m_search.nextRow(all, at == all.end() ? -1 : int(at - all.begin()), fromCurrent,
                                  forward, needle);
     }
+    if (m_search.failed())
+        return {FindResult::StoreFailed};
     if (match.row < 0)
         return {};
     selectRow(match.row);

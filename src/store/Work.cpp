@@ -584,6 +584,47 @@ bool Work::readRecords(ReadOrder order, const RecordVisitor &visit)
     return true;
 }
 
+namespace {
+
+void VisitTexts(sqlite3_stmt *stmt, const Work::TextVisitor &visit)
+{
+    visit(sqlite3_column_int64(stmt, 0), static_cast<std::uint8_t>(sqlite3_column_int(stmt, 3)),
+          ColumnView(stmt, 4, kField1Capacity), ColumnView(stmt, 5, kField2Capacity),
+          ColumnView(stmt, 6, kNotesCapacity));
+}
+
+} // namespace
+
+bool Work::readTexts(const TextVisitor &visit)
+{
+    if (!requireOpen())
+        return false;
+    sqlite3_stmt *stmt = m_statements.get(WorkStatements::RecordsStorage);
+    if (stmt == nullptr)
+        return false;
+    if (!StepRows(stmt, m_errors, [stmt, &visit] { VisitTexts(stmt, visit); }))
+        return false;
+    m_errors.ok();
+    return true;
+}
+
+bool Work::readTextsAt(std::int64_t position, const TextVisitor &visit)
+{
+    if (!requireOpen())
+        return false;
+    sqlite3_stmt *stmt = m_statements.get(WorkStatements::ByPosition);
+    if (stmt == nullptr)
+        return false;
+    sqlite3_bind_int64(stmt, 1, position);
+    bool found = false;
+    if (!Step(stmt, m_errors, &found, [&visit](sqlite3_stmt *row) { VisitTexts(row, visit); }))
+        return false;
+    if (!found)
+        return fail(kErrRecordNotFound);
+    m_errors.ok();
+    return true;
+}
+
 void Work::clearBuffer()
 {
     m_buffer = WorkRecord{};

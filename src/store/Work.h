@@ -174,6 +174,17 @@ public:
     using RecordVisitor = std::function<void(std::int64_t position, const WorkRecord &record)>;
     bool readRecords(ReadOrder order, const RecordVisitor &visit);
 
+    // The texts of records, cut to their fields' capacities and valid during
+    // the call, without a copy: of every record in storage order in one pass
+    // (which, like readRecords, no other connection can commit into), or of
+    // the one at a position (false with kErrRecordNotFound where none is).
+    // Both leave the buffer and the current record.
+    using TextVisitor =
+        std::function<void(std::int64_t position, std::uint8_t catNr, std::string_view field1,
+                           std::string_view field2, std::string_view notes)>;
+    bool readTexts(const TextVisitor &visit);
+    bool readTextsAt(std::int64_t position, const TextVisitor &visit);
+
     // Goes up with every call that may change the records, so that what was
     // read from them can tell that it is out of date.
     std::uint64_t changes() const { return m_changes; }
