@@ -167,7 +167,9 @@ bool BrowseRecordWindow::start(QMdiArea *area, const DatabaseSource &source)
     // The list's rows come from the import's own pass over the records, as
     // the store keeps their texts.
     std::vector<BrowseRow> imported;
-    const auto added = [&imported](const WorkRecord &record) {
+    const auto added = [this, &imported](const WorkRecord &record) {
+        if (imported.empty())
+            imported.reserve(std::size_t(std::max<std::int16_t>(m_doc.dbHeader.recordCount, 1)));
         imported.push_back(MakeBrowseRow(StoredText(record.field1, kField1Capacity),
                                          StoredText(record.field2, kField2Capacity), record.catNr,
                                          std::int64_t(imported.size()) + 1));
@@ -320,7 +322,13 @@ void BrowseRecordWindow::fillBrowseRows()
     // The first fill reads its rows alone, so that the open pays for no copy,
     // unless the import gave them; from then on, and until the store changes,
     // a change of filter reads and sorts nothing.
-    if (m_filled || m_sorted.holds(m_doc.work)) {
+    std::shared_ptr<const std::vector<BrowseRow>> all;
+    if ((m_filled || m_sorted.holds(m_doc.work)) && m_currentCategory == kCategoryAll) {
+        // Every record's row, shared with what a change of filter takes them from.
+        all = m_sorted.allRows(m_doc.work);
+        if (!all)
+            m_sorted.rowsOf(m_doc.work, m_currentCategory, &rows);
+    } else if (m_filled || m_sorted.holds(m_doc.work)) {
         m_sorted.rowsOf(m_doc.work, m_currentCategory, &rows);
     } else {
         ReadBrowseRows(m_doc.work, m_currentCategory, &rows);
@@ -329,7 +337,10 @@ void BrowseRecordWindow::fillBrowseRows()
     }
     m_sortOrder = kSortByField1;
     // Sorted before the model takes the rows, so that the view is reset once.
-    m_rows->setRows(std::move(rows));
+    if (all)
+        m_rows->shareRows(std::move(all));
+    else
+        m_rows->setRows(std::move(rows));
     showSortOrder();
     if (m_rows->size() > 0)
         selectRow(0);
