@@ -72,6 +72,7 @@ bool Work::payOwedKeys()
     const std::optional<bool> durable = std::exchange(m_durableOwed, std::nullopt);
     if (!Exec(m_file.db(), WorkLayout::makeKeysSql().c_str(), m_errors) || !m_batch.end()) {
         // Records without their keys are never committed.
+        ++m_changes;
         const StoreError error = m_errors.last();
         m_batch.rollback();
         m_errors.restore(error);
