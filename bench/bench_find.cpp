@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's find on the largest database: notes of 200 to 4,000 bytes.
-// Side by side: the search in memory (a pass that finds nothing, the next
-// match, and the read that the first search after a change pays) and the
-// pass over the store with a conversion of every text that it replaced,
-// and the browser's walk with the look at the other categories after it.
+// Side by side: the search's pass over every record for a text none holds,
+// the next match of a word, a word typed a letter at a time, and the pass
+// over the store converting every text that the search replaced.
 // Run: build/bench/corvane_bench --benchmark_filter=Find
 #include "BenchSupport.h"
 
@@ -73,52 +72,18 @@ FindStore &TheStore()
 const QString kAbsent = QStringLiteral("Qzxqzj");
 const QString kPlanted = QStringLiteral("quetzal");
 
-void BM_FindPassInMemory(benchmark::State &state)
+// A search's first pass over every record, for a text that no record holds,
+// and the look at the other categories after it, which costs no second pass.
+void BM_FindFirstPass(benchmark::State &state)
 {
     FindStore &store = TheStore();
-    RecordSearch search;
-    if (!search.refresh(store.doc->work()))
-        std::abort();
-    for (auto _ : state) {
-        const RecordSearch::Needle needle = RecordSearch::Prepare(kAbsent);
-        int found = 0;
-        for (const std::int64_t position : store.positions)
-            found += search.holds(position, needle) ? 1 : 0;
-        benchmark::DoNotOptimize(found);
-    }
-    state.SetItemsProcessed(state.iterations() * kRecords);
-}
-
-void BM_FindNextInMemory(benchmark::State &state)
-{
-    FindStore &store = TheStore();
-    RecordSearch search;
-    if (!search.refresh(store.doc->work()))
-        std::abort();
-    std::size_t start = 0;
-    for (auto _ : state) {
-        const RecordSearch::Needle needle = RecordSearch::Prepare(kPlanted);
-        std::size_t row = start;
-        while (!search.holds(store.positions[row], needle))
-            row = (row + 1) % store.positions.size();
-        start = (row + 1) % store.positions.size();
-    }
-}
-
-// The browser's walk over its rows, and the look at the other categories
-// that follows a walk that found nothing (every record lies outside).
-void BM_FindRowsAndOutsideInMemory(benchmark::State &state)
-{
-    FindStore &store = TheStore();
-    RecordSearch search;
-    if (!search.refresh(store.doc->work()))
-        std::abort();
     std::vector<BrowseRow> rows;
     for (const std::int64_t position : store.positions)
         rows.push_back(BrowseRow{{}, {}, 0, position});
-    const std::size_t shown = std::size_t(state.range(0));
-    rows.resize(shown);
     for (auto _ : state) {
+        RecordSearch search;
+        if (!search.refresh(store.doc->work()))
+            std::abort();
         const RecordSearch::Needle needle = RecordSearch::Prepare(kAbsent);
         const RecordSearch::Match match = search.nextRow(rows, 0, false, true, needle);
         benchmark::DoNotOptimize(match.row);
@@ -127,17 +92,45 @@ void BM_FindRowsAndOutsideInMemory(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-// The first search after a change reads the texts again.
-void BM_FindRefresh(benchmark::State &state)
+// F3 through the matches of a word in every 500th record, each from the one
+// found before.
+void BM_FindNext(benchmark::State &state)
 {
     FindStore &store = TheStore();
+    std::vector<BrowseRow> rows;
+    for (const std::int64_t position : store.positions)
+        rows.push_back(BrowseRow{{}, {}, 0, position});
+    RecordSearch search;
+    if (!search.refresh(store.doc->work()))
+        std::abort();
+    int row = 0;
+    for (auto _ : state) {
+        const RecordSearch::Match match =
+            search.nextRow(rows, row, false, true, RecordSearch::Prepare(kPlanted));
+        row = match.row;
+        benchmark::DoNotOptimize(row);
+    }
+}
+
+// A word typed a letter at a time, each letter's search from the top as the
+// find window runs it; the whole word is held by no record.
+void BM_FindTypedWord(benchmark::State &state)
+{
+    FindStore &store = TheStore();
+    std::vector<BrowseRow> rows;
+    for (const std::int64_t position : store.positions)
+        rows.push_back(BrowseRow{{}, {}, 0, position});
+    const QString word = QStringLiteral("quetzalcoatl");
     for (auto _ : state) {
         RecordSearch search;
         if (!search.refresh(store.doc->work()))
             std::abort();
-        benchmark::DoNotOptimize(&search);
+        for (qsizetype letters = 1; letters <= word.size(); ++letters) {
+            const RecordSearch::Match match =
+                search.nextRow(rows, 0, true, true, RecordSearch::Prepare(word.left(letters)));
+            benchmark::DoNotOptimize(match.row);
+        }
     }
-    state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 // How each search ran before: a pass over the store converting each text.
@@ -162,10 +155,9 @@ void BM_FindPassOverTheStore(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-BENCHMARK(BM_FindPassInMemory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindNextInMemory)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FindRowsAndOutsideInMemory)->Arg(0)->Arg(kRecords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindFirstPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNext)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindTypedWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindPassOverTheStore)->Unit(benchmark::kMillisecond);
 
 } // namespace

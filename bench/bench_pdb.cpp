@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Import and export of whole databases, the read-only path and the record
-// codec. Run: build/bench/corvane_bench --benchmark_filter='Import|Export|Read'
+// codec, and the save of the largest database beside a copy of its file.
+// Run: build/bench/corvane_bench --benchmark_filter='Import|Export|Read|Largest'
 #include "BenchSupport.h"
 
 #include "format/PdbFormat.h"
@@ -13,8 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
+
+#include <unistd.h>
 
 namespace {
 
@@ -138,6 +142,85 @@ void BM_RecordCodec(benchmark::State &state)
         static_cast<double>(records.size()) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The largest database as the window's timing makes it: 32,767 records,
+// notes of 200 to 4,000 bytes, most short (17.9 MB).
+QString MakeLargest(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("largest.pdb"));
+    if (QFile::exists(path))
+        return path;
+    Document doc;
+    OpenBenchStore(doc, dir);
+    FillNewDatabase(doc);
+    std::mt19937 rng(4);
+    std::exponential_distribution<double> longer(1.0 / 300);
+    doc.work().beginBatch();
+    for (int i = 0; i < 32767; ++i) {
+        doc.work().clearBuffer();
+        WorkRecord &r = doc.work().buffer();
+        r.catNr = static_cast<std::uint8_t>(i % 3 == 0 ? 98 : 2 + i % 4);
+        r.field1 = BenchText(rng, 30);
+        r.field2 = BenchText(rng, 30);
+        const auto length = std::min<std::size_t>(4000, 200 + std::size_t(longer(rng)));
+        while (r.notes.size() < length)
+            r.notes += BenchText(rng, 60) + ' ';
+        r.notes.resize(length);
+        doc.work().add();
+    }
+    doc.work().endBatch();
+    doc.setPdbFileName(LocalName(path));
+    if (!SaveListFile(doc, false, {}).written)
+        std::abort();
+    doc.work().close();
+    doc.work().remove();
+    return path;
+}
+
+// Save of the largest database after one edit, as the window does, beside
+// its floor: the file copied and waited for on the disk.
+void BM_SaveLargest(benchmark::State &state)
+{
+    const QString path = MakeLargest(BenchDir());
+    Document doc;
+    OpenBenchStore(doc, BenchDir(), QStringLiteral("save.tps"));
+    doc.setPdbFileName(LocalName(path));
+    if (!LoadListFile(doc).loaded)
+        state.SkipWithError("import failed");
+    doc.setPdbFileName(LocalName(BenchDir().filePath(QStringLiteral("saved.pdb"))));
+    int k = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!doc.work().reget(1 + (k++ % 100)))
+            std::abort();
+        doc.work().buffer().notes += 'x';
+        if (!doc.work().update())
+            std::abort();
+        state.ResumeTiming();
+        if (!SaveListFile(doc, false, {}).written || !doc.keepInStore()) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    doc.work().close();
+}
+
+void BM_CopyLargestAndSync(benchmark::State &state)
+{
+    const QString path = MakeLargest(BenchDir());
+    const QString copy = BenchDir().filePath(QStringLiteral("copy.pdb"));
+    for (auto _ : state) {
+        QFile from(path);
+        QFile to(copy);
+        if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        const QByteArray bytes = from.readAll();
+        if (to.write(bytes) != bytes.size() || !to.flush() || ::fsync(to.handle()) != 0)
+            std::abort();
+    }
+}
+
+BENCHMARK(BM_SaveLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyLargestAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Import)->Arg(2500)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Export)->Arg(2500)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadListFile)->Arg(2500)->Arg(10000)->Arg(32767)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,10 @@
  *                                                 shift) to the part
  *   shown type    X Y W H REF LETTERS             ms from the last of the
  *                                                 letters, typed at once
+ *   shown keys    X Y W H REF FROM GAP KEY...     keys (MOD+KEY for one with a
+ *                                                 modifier) GAP ms apart, and
+ *                                                 ms from the first or the
+ *                                                 last of them (FROM)
  */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -85,6 +89,38 @@ static int write_ref(const char *ref, const unsigned char *got, size_t size)
     return ok;
 }
 
+static KeyCode modifier(Display *d, const char *name)
+{
+    return XKeysymToKeycode(d, XStringToKeysym(strcmp(name, "alt") == 0    ? "Alt_L"
+                                               : strcmp(name, "ctrl") == 0 ? "Control_L"
+                                                                           : "Shift_L"));
+}
+
+/* One key, "name" or "mod+name". */
+static int press(Display *d, const char *spec)
+{
+    char mod[16] = "";
+    const char *name = spec;
+    const char *plus = strchr(spec, '+');
+    if (plus && plus != spec && plus[1] && (size_t)(plus - spec) < sizeof mod) {
+        memcpy(mod, spec, (size_t)(plus - spec));
+        mod[plus - spec] = 0;
+        name = plus + 1;
+    }
+    const KeyCode key = XKeysymToKeycode(d, XStringToKeysym(name));
+    const KeyCode held = mod[0] ? modifier(d, mod) : 0;
+    if (key == 0)
+        return 0;
+    if (held)
+        XTestFakeKeyEvent(d, held, True, 0);
+    XTestFakeKeyEvent(d, key, True, 0);
+    XTestFakeKeyEvent(d, key, False, 0);
+    if (held)
+        XTestFakeKeyEvent(d, held, False, 0);
+    XFlush(d);
+    return 1;
+}
+
 static int quick(Display *d, int argc, char **argv, int x, int y, int w, int h, size_t size)
 {
     unsigned char *want = malloc(size), *got = malloc(size);
@@ -92,6 +128,22 @@ static int quick(Display *d, int argc, char **argv, int x, int y, int w, int h, 
         return grab(d, x, y, w, h, got) == size && write_ref(argv[6], got, size) ? 0 : 1;
     if (argc < 8 || !read_ref(argv[6], want, size))
         return 2;
+    if (strcmp(argv[1], "keys") == 0) {
+        if (argc < 10)
+            return 2;
+        const int fromFirst = strcmp(argv[7], "first") == 0;
+        const int gap = atoi(argv[8]);
+        double start = 0;
+        for (int k = 9; k < argc; ++k) {
+            if (k > 9 && gap > 0)
+                usleep((useconds_t)gap * 1000);
+            if (!press(d, argv[k]))
+                return 2;
+            if (k == 9 || !fromFirst)
+                start = now_ms();
+        }
+        return wait_for(d, x, y, w, h, want, got, size, start);
+    }
     if (strcmp(argv[1], "type") == 0) {
         for (const char *c = argv[7]; *c; ++c) {
             const char name[2] = {*c, 0};
@@ -124,7 +176,7 @@ static int quick(Display *d, int argc, char **argv, int x, int y, int w, int h, 
 int main(int argc, char **argv)
 {
     if (argc >= 7 && (strcmp(argv[1], "grab") == 0 || strcmp(argv[1], "key") == 0 ||
-                      strcmp(argv[1], "type") == 0)) {
+                      strcmp(argv[1], "type") == 0 || strcmp(argv[1], "keys") == 0)) {
         Display *d = XOpenDisplay(NULL);
         if (!d)
             return 2;

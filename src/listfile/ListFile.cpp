@@ -326,7 +326,7 @@ private:
         std::uint8_t catNr = 0;
         std::array<std::size_t, 3> sizes{};
     };
-    static constexpr std::size_t kChunk = std::size_t(1) << 20;
+    static constexpr std::size_t kChunk = std::size_t(4) << 20;
     static constexpr std::size_t kLargestRecord =
         3 + kField1Capacity + 1 + kField2Capacity + 1 + kNotesCapacity + 1;
     std::vector<Piece> m_pieces;
@@ -421,7 +421,8 @@ bool ListWriter::readRecords()
         return storeFailed(work.lastError());
     m_pieces.reserve(std::size_t(m_count));
     const bool read =
-        work.readRecords(Work::ReadOrder::Storage, [this](std::int64_t, const WorkRecord &record) {
+        work.readTexts([this](std::int64_t, std::uint8_t catNr, std::string_view field1,
+                              std::string_view field2, std::string_view notes) {
             if (m_chunks.empty() ||
                 m_chunks.back().capacity() - m_chunks.back().size() < kLargestRecord) {
                 m_chunks.emplace_back();
@@ -432,8 +433,8 @@ bool ListWriter::readRecords()
             piece.start = m_dataSize;
             piece.chunk = std::uint32_t(m_chunks.size() - 1);
             piece.at = std::uint32_t(chunk.size());
-            piece.catNr = record.catNr;
-            piece.sizes = AppendRecordData(chunk, record.field1, record.field2, record.notes);
+            piece.catNr = catNr;
+            piece.sizes = AppendRecordData(chunk, field1, field2, notes);
             m_dataSize += std::uint32_t(chunk.size() - piece.at);
             m_pieces.push_back(piece);
         });

@@ -37,6 +37,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -176,17 +177,27 @@ bool BrowseRecordWindow::start(QMdiArea *area, const DatabaseSource &source)
     // The list's rows come from the import's own pass over the records, as
     // the store keeps their texts.
     std::vector<BrowseRow> imported;
-    const auto added = [&imported](const WorkRecord &record) {
+    const auto added = [this, &imported](const WorkRecord &record) {
+        if (imported.empty())
+            imported.reserve(std::size_t(std::max<std::int16_t>(m_doc.header().recordCount, 1)));
         imported.push_back(MakeBrowseRow(StoredText(record.field1, kField1Capacity),
                                          StoredText(record.field2, kField2Capacity), record.catNr,
                                          std::int64_t(imported.size()) + 1));
     };
+    // The keys are built once the rows are on screen; whatever reads the
+    // store before then builds them first.
+    m_doc.work().setKeysAfterLoad(true);
+    bool loaded = true;
     if (m_workingFile.recovered()) {
+        m_doc.work().setKeysAfterLoad(false);
         RecoverDatabase(m_doc);
-    } else if (!ImportDatabase(
-                   m_doc, source,
-                   [this, area](Document &doc) { return DBHSetup(doc, m_settings, area); },
-                   added)) {
+    } else {
+        loaded = ImportDatabase(
+            m_doc, source, [this, area](Document &doc) { return DBHSetup(doc, m_settings, area); },
+            added);
+    }
+    m_doc.work().setKeysAfterLoad(false);
+    if (!loaded) {
         runCloseSteps();
         return false;
     }
@@ -333,7 +344,13 @@ void BrowseRecordWindow::fillBrowseRows()
     // The first fill reads its rows alone, so that the open pays for no copy,
     // unless the import gave them; from then on, and until the store changes,
     // a change of filter reads and sorts nothing.
-    if (m_filled || m_sorted.holds(m_doc.work())) {
+    std::shared_ptr<const std::vector<BrowseRow>> all;
+    if ((m_filled || m_sorted.holds(m_doc.work())) && m_currentCategory == kCategoryAll) {
+        // Every record's row, shared with what a change of filter takes them from.
+        all = m_sorted.allRows(m_doc.work());
+        if (!all)
+            m_sorted.rowsOf(m_doc.work(), m_currentCategory, &rows);
+    } else if (m_filled || m_sorted.holds(m_doc.work())) {
         m_sorted.rowsOf(m_doc.work(), m_currentCategory, &rows);
     } else {
         ReadBrowseRows(m_doc.work(), m_currentCategory, &rows);
@@ -342,7 +359,10 @@ void BrowseRecordWindow::fillBrowseRows()
     }
     m_sortOrder = kSortByField1;
     // Sorted before the model takes the rows, so that the view is reset once.
-    m_rows->setRows(std::move(rows));
+    if (all)
+        m_rows->shareRows(std::move(all));
+    else
+        m_rows->setRows(std::move(rows));
     showSortOrder();
     if (m_rows->size() > 0)
         selectRow(0);
@@ -390,9 +410,6 @@ void BrowseRecordWindow::showFindBar()
 {
     if (!m_findBar)
         m_findBar = new FindBar(this);
-    // The texts are read as the window opens, so that the first key typed
-    // in it does not wait for them; a failure shows at the first search.
-    m_search.refresh(m_doc.work());
     m_findBar->start();
 }
 
@@ -401,8 +418,9 @@ BrowseRecordWindow::FindOutcome BrowseRecordWindow::findRecord(const QString &te
 {
     if (text.isEmpty())
         return {};
-    // The texts stay in memory between searches, until the store changes,
-    // so that a search as the user types costs no pass over the store.
+    // What the searches found stays until the store changes, so that a
+    // search as the user types looks only at the records that held the text
+    // so far.
     if (!m_search.refresh(m_doc.work()))
         return {FindResult::StoreFailed};
     const RecordSearch::Needle needle = RecordSearch::Prepare(text);
@@ -423,6 +441,8 @@ BrowseRecordWindow::FindOutcome BrowseRecordWindow::findRecord(const QString &te
         match = m_search.nextRow(all, at == all.end() ? -1 : int(at - all.begin()), fromCurrent,
                                  forward, needle);
     }
+    if (m_search.failed())
+        return {FindResult::StoreFailed};
     if (match.row < 0)
         return {};
     selectRow(match.row);
@@ -530,6 +550,12 @@ bool BrowseRecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
         layOut();
+    // Once the first rows are painted, in the next turn of the event loop.
+    if (event->type() == QEvent::Paint && m_doc.work().keysOwed() && !m_keysPosted &&
+        watched == m_list->viewport()) {
+        m_keysPosted = true;
+        QTimer::singleShot(0, this, &BrowseRecordWindow::payOwedKeys);
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (watched == m_list->viewport() && mouse->button() != Qt::LeftButton)
@@ -544,6 +570,18 @@ bool BrowseRecordWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void BrowseRecordWindow::payOwedKeys()
+{
+    m_keysPosted = false;
+    if (m_closed || m_doc.work().payOwedKeys())
+        return;
+    // As a load whose keys could not be built: its records are gone again.
+    ShowImportNotices({ImportNotice{ImportMessage::Store, 0, m_doc.work().lastError()}},
+                      m_doc.pdbFileName());
+    m_doc.dropChanges();
+    close();
 }
 
 void BrowseRecordWindow::closeEvent(QCloseEvent *event)

@@ -113,6 +113,7 @@ private:
     void keepTextsWhole();
     void layOut();
     void runCloseSteps();
+    void payOwedKeys();
 
     Document &m_doc;
     ProgramSettings &m_settings;
@@ -145,6 +146,7 @@ private:
     bool m_closed = false;
     bool m_closing = false; // the save question of a close is up
     bool m_focusGiven = false;
+    bool m_keysPosted = false;
 };
 
 } // namespace corvane

@@ -106,7 +106,7 @@ bool SortedRecords::rowsOf(Work &work, std::uint8_t catNr, std::vector<BrowseRow
 {
     if (!holds(work)) {
         m_work = nullptr;
-        m_rows.clear();
+        m_rows.reset();
         const std::uint64_t changes = work.changes();
         std::vector<BrowseRow> all;
         if (!ReadBrowseRows(work, kCategoryAll, &all)) {
@@ -116,20 +116,30 @@ bool SortedRecords::rowsOf(Work &work, std::uint8_t catNr, std::vector<BrowseRow
             return false;
         }
         SortBrowseRows(all, kSortByField1);
-        m_rows = std::move(all);
+        m_rows = std::make_shared<const std::vector<BrowseRow>>(std::move(all));
         m_work = &work;
         m_changes = changes;
     }
     rows->clear();
     if (catNr == kCategoryAll) {
-        *rows = m_rows;
+        *rows = *m_rows;
         return true;
     }
-    for (const BrowseRow &row : m_rows) {
+    for (const BrowseRow &row : *m_rows) {
         if (row.catNr == catNr)
             rows->push_back(row);
     }
     return true;
+}
+
+std::shared_ptr<const std::vector<BrowseRow>> SortedRecords::allRows(Work &work)
+{
+    if (!holds(work)) {
+        std::vector<BrowseRow> unused;
+        if (!rowsOf(work, kCategoryAll, &unused))
+            return nullptr;
+    }
+    return m_rows;
 }
 
 bool SortedRecords::holds(const Work &work) const
@@ -140,7 +150,7 @@ bool SortedRecords::holds(const Work &work) const
 void SortedRecords::keep(const Work &work, std::vector<BrowseRow> all)
 {
     SortBrowseRows(all, kSortByField1);
-    m_rows = std::move(all);
+    m_rows = std::make_shared<const std::vector<BrowseRow>>(std::move(all));
     m_work = &work;
     m_changes = work.changes();
 }
@@ -149,7 +159,7 @@ BrowseRows::BrowseRows(QObject *parent) : QAbstractTableModel(parent) {}
 
 int BrowseRows::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : size();
 }
 
 int BrowseRows::columnCount(const QModelIndex &parent) const
@@ -164,7 +174,7 @@ QVariant BrowseRows::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || index.model() != this ||
         index.row() >= size() || index.column() >= 2)
         return {};
-    const BrowseRow &row = m_rows[std::size_t(index.row())];
+    const BrowseRow &row = at(index.row());
     return FromAnsi(index.column() == 0 ? row.field1 : row.field2);
 }
 
@@ -193,28 +203,55 @@ void BrowseRows::setHeaders(const QString &field1, const QString &field2)
 void BrowseRows::showTextsAgain()
 {
     // The view asks again for the rows it shows and no others.
-    if (!m_rows.empty())
-        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 1), {Qt::DisplayRole});
+    if (size() > 0)
+        emit dataChanged(index(0, 0), index(size() - 1, 1), {Qt::DisplayRole});
 }
 
 void BrowseRows::setRows(std::vector<BrowseRow> rows)
 {
     beginResetModel();
+    m_shared.reset();
     m_rows = std::move(rows);
     endResetModel();
+}
+
+void BrowseRows::shareRows(std::shared_ptr<const std::vector<BrowseRow>> rows)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_shared = rows ? std::move(rows) : std::make_shared<const std::vector<BrowseRow>>();
+    endResetModel();
+}
+
+std::vector<BrowseRow> &BrowseRows::own()
+{
+    if (m_shared) {
+        m_rows = *m_shared;
+        m_shared.reset();
+    }
+    return m_rows;
 }
 
 void BrowseRows::sortRows(int sortOrder)
 {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const std::vector<int> order = SortedOrder(m_rows, sortOrder);
+    // Rows held by others too are copied into their new order at once.
+    const std::vector<BrowseRow> &from = rows();
+    const std::vector<int> order = SortedOrder(from, sortOrder);
     std::vector<BrowseRow> sorted;
-    sorted.reserve(m_rows.size());
-    std::vector<int> newRow(m_rows.size());
+    sorted.reserve(from.size());
+    std::vector<int> newRow(from.size());
+    const bool shared = m_shared != nullptr;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        newRow[std::size_t(order[i])] = int(i);
-        sorted.push_back(std::move(m_rows[std::size_t(order[i])]));
+        const auto row = std::size_t(order[i]);
+        newRow[row] = int(i);
+        if (shared)
+            sorted.push_back(from[row]);
+        else
+            sorted.push_back(std::move(m_rows[row]));
     }
+    m_shared.reset();
     m_rows = std::move(sorted);
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;
@@ -227,6 +264,7 @@ void BrowseRows::sortRows(int sortOrder)
 
 int BrowseRows::insertSorted(BrowseRow row, int sortOrder)
 {
+    own();
     const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), row,
                                      [sortOrder](const BrowseRow &a, const BrowseRow &b) {
                                          return BrowseRowLess(a, b, sortOrder);
@@ -242,6 +280,7 @@ void BrowseRows::removeAt(int row)
 {
     if (row < 0 || row >= size())
         return;
+    own();
     beginRemoveRows({}, row, row);
     m_rows.erase(m_rows.begin() + row);
     endRemoveRows();

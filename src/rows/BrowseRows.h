@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,12 +50,15 @@ class SortedRecords {
 public:
     // False when the store failed; rows then holds what a read gave.
     bool rowsOf(Work &work, std::uint8_t catNr, std::vector<BrowseRow> *rows);
+    // Every record's row, as rowsOf gives them for every category, shared
+    // instead of copied; null when the store failed.
+    std::shared_ptr<const std::vector<BrowseRow>> allRows(Work &work);
     // Every record's row as the store holds it now, taken instead of a read.
     void keep(const Work &work, std::vector<BrowseRow> all);
     bool holds(const Work &work) const;
 
 private:
-    std::vector<BrowseRow> m_rows;
+    std::shared_ptr<const std::vector<BrowseRow>> m_rows;
     const Work *m_work = nullptr;
     std::uint64_t m_changes = 0;
 };
@@ -73,6 +77,8 @@ public:
 
     void setHeaders(const QString &field1, const QString &field2);
     void setRows(std::vector<BrowseRow> rows);
+    // Rows that others hold too, copied only when they change here.
+    void shareRows(std::shared_ptr<const std::vector<BrowseRow>> rows);
     // Sorts again; the selection and the current row follow their records.
     void sortRows(int sortOrder);
     // At its sorted place, after rows that sort equal to it; returns the row.
@@ -82,16 +88,19 @@ public:
     // rows, their order and the selection stay.
     void showTextsAgain();
 
-    const BrowseRow &at(int row) const { return m_rows[std::size_t(row)]; }
-    int size() const { return int(m_rows.size()); }
-    const std::vector<BrowseRow> &rows() const { return m_rows; }
+    const BrowseRow &at(int row) const { return rows()[std::size_t(row)]; }
+    int size() const { return int(rows().size()); }
+    const std::vector<BrowseRow> &rows() const { return m_shared ? *m_shared : m_rows; }
     // The filter the rows are of, by its name in the file's bytes: "All", a
     // category's or "Unfiled"; the print's heading.
     void setFilterName(std::string name) { m_filterName = std::move(name); }
     const std::string &filterName() const { return m_filterName; }
 
 private:
-    std::vector<BrowseRow> m_rows;
+    std::vector<BrowseRow> &own();
+
+    std::vector<BrowseRow> m_rows; // unless m_shared holds them
+    std::shared_ptr<const std::vector<BrowseRow>> m_shared;
     std::string m_filterName;
     QString m_headers[2];
 };

@@ -6,6 +6,7 @@
 #include "rows/BrowseRows.h"
 #include "store/Work.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -51,13 +52,105 @@ const Folding &TheFolding(CodePage page)
     return *foldings[index];
 }
 
-void AppendFolded(std::string &out, const std::string &text, const Folding &folding)
+// A text compared with the needle's folded bytes, skipping ahead by the
+// last byte compared (Horspool), or for a double-byte code page decoded.
+class Matcher {
+public:
+    explicit Matcher(const RecordSearch::Needle &needle)
+        : m_needle(needle), m_codec(TextCodec::Of(needle.page))
+    {
+        if (m_codec.doubleByte())
+            return;
+        m_fold = &TheFolding(needle.page).byte;
+        const std::size_t size = needle.folded.size();
+        m_skip.fill(size);
+        for (int b = 0; b < 256; ++b) {
+            const char folded = char((*m_fold)[std::size_t(b)]);
+            for (std::size_t i = 0; i + 1 < size; ++i) {
+                if (needle.folded[i] == folded)
+                    m_skip[std::size_t(b)] = size - 1 - i;
+            }
+        }
+    }
+
+    bool holds(std::string_view field1, std::string_view field2, std::string_view notes) const
+    {
+        return in(field1) || in(field2) || in(notes);
+    }
+
+private:
+    bool in(std::string_view text) const
+    {
+        if (m_fold == nullptr)
+            return m_codec.decode(text).toCaseFolded().contains(m_needle.foldedText);
+        const std::string &needle = m_needle.folded;
+        const std::size_t size = needle.size();
+        const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+        for (std::size_t end = size - 1; end < text.size(); end += m_skip[bytes[end]]) {
+            std::size_t k = 0;
+            while (k < size && char((*m_fold)[bytes[end - k]]) == needle[size - 1 - k])
+                ++k;
+            if (k == size)
+                return true;
+        }
+        return false;
+    }
+
+    const RecordSearch::Needle &m_needle;
+    const TextCodec &m_codec;
+    const std::array<unsigned char, 256> *m_fold = nullptr;
+    std::array<std::size_t, 256> m_skip{};
+};
+
+// A record that holds the longer text holds the shorter one too.
+bool Within(const RecordSearch::Needle &shorter, const RecordSearch::Needle &longer)
 {
-    const std::size_t start = out.size();
-    out.resize(start + text.size());
-    char *to = out.data() + start;
-    for (const char c : text)
-        *to++ = char(folding.byte[static_cast<unsigned char>(c)]);
+    if (shorter.page != longer.page || !shorter.possible || !longer.possible)
+        return false;
+    return shorter.foldedText.isEmpty() ? longer.folded.find(shorter.folded) != std::string::npos
+                                        : longer.foldedText.contains(shorter.foldedText);
+}
+
+bool Same(const RecordSearch::Needle &a, const RecordSearch::Needle &b)
+{
+    return a.page == b.page && a.possible == b.possible && a.folded == b.folded &&
+           a.foldedText == b.foldedText;
+}
+
+// Texts already known to be held by fewer records than this are looked at
+// one by one; more, and a pass over every record costs less.
+constexpr std::size_t kMostLookedAt = 2048;
+// Rows looked at one by one before a search reads every record instead.
+constexpr int kFirstRows = 256;
+constexpr std::size_t kAnswersKept = 4;
+
+// Reads in one transaction, so that the store's cache stays valid between
+// the reads; a batch of the caller's is used as it is.
+class ReadBatch {
+public:
+    explicit ReadBatch(Work &work) : m_work(work), m_began(!work.inBatch() && work.beginBatch()) {}
+    ~ReadBatch()
+    {
+        if (m_began)
+            m_work.endBatch();
+    }
+    ReadBatch(const ReadBatch &) = delete;
+    ReadBatch &operator=(const ReadBatch &) = delete;
+
+private:
+    Work &m_work;
+    bool m_began;
+};
+
+// Whether the record at the position holds the text; a position that holds
+// no record holds nothing. False when the store failed.
+bool TextsAt(Work &work, std::int64_t position, const Matcher &matcher, bool *holds)
+{
+    *holds = false;
+    const bool read = work.readTextsAt(
+        position, [&](std::int64_t, std::uint8_t, std::string_view field1, std::string_view field2,
+                      std::string_view notes) { *holds = matcher.holds(field1, field2, notes); });
+    return read || work.lastError().number == kErrRecordNotFound;
 }
 
 } // namespace
@@ -91,58 +184,24 @@ RecordSearch::Needle RecordSearch::Prepare(const QString &text)
     return needle;
 }
 
-void RecordSearch::keep(std::int64_t position, const WorkRecord &record)
-{
-    const TextCodec &codec = TextCodec::Of(m_page);
-    if (codec.doubleByte()) {
-        const auto offset = std::size_t(m_shownTexts.size());
-        for (const std::string *text : {&record.field1, &record.field2, &record.notes}) {
-            if (text != &record.field1)
-                m_shownTexts += QChar(0);
-            m_shownTexts += codec.decode(*text).toCaseFolded();
-        }
-        m_records[position] =
-            Slice{offset, std::size_t(m_shownTexts.size()) - offset, record.catNr};
-        return;
-    }
-    const Folding &folding = TheFolding(m_page);
-    const std::size_t offset = m_texts.size();
-    AppendFolded(m_texts, record.field1, folding);
-    m_texts.push_back('\0');
-    AppendFolded(m_texts, record.field2, folding);
-    m_texts.push_back('\0');
-    AppendFolded(m_texts, record.notes, folding);
-    m_records[position] = Slice{offset, m_texts.size() - offset, record.catNr};
-}
-
 void RecordSearch::clear()
 {
-    m_texts.clear();
-    m_texts.shrink_to_fit();
-    m_shownTexts.clear();
-    m_shownTexts.squeeze();
-    m_records.clear();
+    m_answers.clear();
     m_valid = false;
     m_work = nullptr;
+    m_failed = false;
 }
 
 bool RecordSearch::refresh(Work &work)
 {
+    m_failed = false;
     if (m_valid && m_work == &work && m_changes == work.changes() && m_page == DatabaseCodePage())
         return true;
     clear();
-    m_page = DatabaseCodePage();
-    const bool batch = work.beginBatch();
-    const bool read =
-        work.readRecords(Work::ReadOrder::Storage,
-                         [this](std::int64_t position, const WorkRecord &r) { keep(position, r); });
-    if (batch)
-        work.endBatch();
-    if (!read) {
-        clear();
+    if (!work.isOpen())
         return false;
-    }
     m_work = &work;
+    m_page = DatabaseCodePage();
     m_changes = work.changes();
     m_valid = true;
     return true;
@@ -152,32 +211,94 @@ void RecordSearch::follow(const Work &work, std::int64_t position, const WorkRec
 {
     if (!m_valid || m_work != &work || m_page != DatabaseCodePage())
         return;
-    // A changed record's old texts stay behind until the next full read.
-    if (record == nullptr)
-        m_records.erase(position);
-    else
-        keep(position, *record);
+    for (Answer &answer : m_answers) {
+        auto &records = answer.records;
+        auto at = std::lower_bound(records.begin(), records.end(),
+                                   std::pair<std::int64_t, std::uint8_t>(position, 0));
+        if (at != records.end() && at->first == position)
+            at = records.erase(at);
+        if (record != nullptr &&
+            Matcher(answer.needle).holds(record->field1, record->field2, record->notes))
+            records.insert(at, {position, record->catNr});
+    }
     m_changes = work.changes();
+}
+
+bool RecordSearch::usable(const Needle &needle) const
+{
+    if (!m_valid || !needle.possible || needle.page != m_page)
+        return false;
+    // What was found before a change the search was not told of is no answer.
+    if (m_changes != m_work->changes()) {
+        m_answers.clear();
+        m_changes = m_work->changes();
+    }
+    return true;
+}
+
+const RecordSearch::Answer *RecordSearch::keep(Answer answer) const
+{
+    if (m_answers.size() >= kAnswersKept)
+        m_answers.erase(m_answers.begin());
+    m_answers.push_back(std::move(answer));
+    return &m_answers.back();
+}
+
+// The answer for the text: one found before, one made from the answer for
+// a text within it, or with build, one made by a pass over every record.
+const RecordSearch::Answer *RecordSearch::answerFor(const Needle &needle, bool build) const
+{
+    const Answer *within = nullptr;
+    for (auto it = m_answers.rbegin(); it != m_answers.rend(); ++it) {
+        if (Same(it->needle, needle))
+            return &*it;
+        if (Within(it->needle, needle) &&
+            (within == nullptr || it->records.size() < within->records.size()))
+            within = &*it;
+    }
+    if (within != nullptr && within->records.size() > kMostLookedAt)
+        within = nullptr;
+    if (within == nullptr && !build)
+        return nullptr;
+    const Matcher matcher(needle);
+    Answer answer{needle, {}};
+    const ReadBatch batch(*m_work);
+    if (within != nullptr) {
+        for (const auto &[position, catNr] : within->records) {
+            bool holds = false;
+            if (!TextsAt(*m_work, position, matcher, &holds)) {
+                m_failed = true;
+                return nullptr;
+            }
+            if (holds)
+                answer.records.push_back({position, catNr});
+        }
+    } else if (!m_work->readTexts([&](std::int64_t position, std::uint8_t catNr,
+                                      std::string_view field1, std::string_view field2,
+                                      std::string_view notes) {
+                   if (matcher.holds(field1, field2, notes))
+                       answer.records.push_back({position, catNr});
+               })) {
+        m_failed = true;
+        return nullptr;
+    }
+    return keep(std::move(answer));
 }
 
 bool RecordSearch::holds(std::int64_t position, const Needle &needle) const
 {
-    if (!needle.possible || needle.page != m_page)
+    if (!usable(needle))
         return false;
-    const auto it = m_records.find(position);
-    return it != m_records.end() && sliceHolds(it->second, needle);
-}
-
-// A double-byte code page keeps its texts decoded; the others as folded bytes.
-bool RecordSearch::sliceHolds(const Slice &slice, const Needle &needle) const
-{
-    if (!needle.foldedText.isEmpty()) {
-        const QStringView texts =
-            QStringView(m_shownTexts).mid(qsizetype(slice.offset), qsizetype(slice.size));
-        return texts.contains(needle.foldedText);
+    for (const Answer &answer : m_answers) {
+        if (Same(answer.needle, needle))
+            return std::binary_search(
+                answer.records.begin(), answer.records.end(), std::pair(position, std::uint8_t(0)),
+                [](const auto &a, const auto &b) { return a.first < b.first; });
     }
-    const std::string_view texts(m_texts.data() + slice.offset, slice.size);
-    return texts.find(needle.folded) != std::string_view::npos;
+    bool held = false;
+    if (!TextsAt(*m_work, position, Matcher(needle), &held))
+        m_failed = true;
+    return held;
 }
 
 RecordSearch::Match RecordSearch::nextRow(const std::vector<BrowseRow> &rows, int current,
@@ -185,28 +306,58 @@ RecordSearch::Match RecordSearch::nextRow(const std::vector<BrowseRow> &rows, in
                                           const Needle &needle) const
 {
     const int count = int(rows.size());
-    if (count == 0 || !needle.possible)
+    if (count == 0 || !usable(needle))
         return {};
     const int start = current < 0 ? (forward ? 0 : count - 1)
                                   : (fromCurrent ? current : current + (forward ? 1 : -1));
-    for (int step = 0; step < count; ++step) {
+    const auto rowAt = [&](int step) {
         const int at = start + (forward ? step : -step);
         const int row = (at % count + count) % count;
-        if (holds(rows[std::size_t(row)].position, needle))
-            return {row, at != row};
+        return Match{row, at != row};
+    };
+    const Answer *answer = answerFor(needle, false);
+    if (answer == nullptr && !m_failed) {
+        // A text held near the start is found without reading every record.
+        const ReadBatch batch(*m_work);
+        const Matcher matcher(needle);
+        const int first = std::min(count, kFirstRows);
+        for (int step = 0; step < first; ++step) {
+            const Match match = rowAt(step);
+            bool held = false;
+            if (!TextsAt(*m_work, rows[std::size_t(match.row)].position, matcher, &held)) {
+                m_failed = true;
+                return {};
+            }
+            if (held)
+                return match;
+        }
+        if (first == count)
+            return {};
+        answer = answerFor(needle, true);
+    }
+    if (answer == nullptr)
+        return {};
+    std::vector<std::int64_t> held;
+    held.reserve(answer->records.size());
+    for (const auto &record : answer->records)
+        held.push_back(record.first);
+    for (int step = 0; step < count; ++step) {
+        const Match match = rowAt(step);
+        if (std::binary_search(held.begin(), held.end(), rows[std::size_t(match.row)].position))
+            return match;
     }
     return {};
 }
 
 bool RecordSearch::heldOutside(std::uint8_t shown, const Needle &needle) const
 {
-    if (!needle.possible || needle.page != m_page || shown == kCategoryAll)
+    if (!usable(needle) || shown == kCategoryAll)
         return false;
-    for (const auto &[position, slice] : m_records) {
-        if (slice.catNr != shown && sliceHolds(slice, needle))
-            return true;
-    }
-    return false;
+    const Answer *answer = answerFor(needle, true);
+    if (answer == nullptr)
+        return false;
+    return std::any_of(answer->records.begin(), answer->records.end(),
+                       [shown](const auto &record) { return record.second != shown; });
 }
 
 } // namespace corvane

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -16,13 +16,15 @@ struct BrowseRow;
 class Work;
 struct WorkRecord;
 
-// The texts of every record, folded for a search that ignores case, so that
-// a search is a search in memory instead of a pass over the store. A record
-// holds a text when one of its fields or its note contains it as
-// QString::contains(text, Qt::CaseInsensitive) finds it in the shown text.
-// In a single-byte code page the folded texts are bytes, each folded to the
-// first byte of its folded character; in a double-byte one, where a byte
-// alone may be half a character, they are the shown texts folded.
+// The search of the browser's find: whether a record holds a text in one
+// of its fields or its note, as QString::contains(text, Qt::CaseInsensitive)
+// finds it in the shown text. The texts are read from the store as each
+// search goes, never kept: only which records hold the texts searched last,
+// so that a text that grows as the user types looks only at the records
+// that held it before, and the next match of the same text costs no read.
+// In a single-byte code page the stored bytes are compared folded, each to
+// the first byte of its folded character; in a double-byte one, where a
+// byte alone may be half a character, the shown texts folded.
 class RecordSearch {
 public:
     // The text as folded bytes or folded text, for the database's code page
@@ -36,14 +38,18 @@ public:
     };
     static Needle Prepare(const QString &text);
 
-    // Reads the records again when the store changed since they were read.
-    // False when the store failed; the search then holds nothing.
+    // Takes the store to search; what was found before the store changed
+    // is forgotten. False when the store is not open; the search then holds
+    // nothing.
     bool refresh(Work &work);
     void clear();
+    // Whether a read of the store failed during the last search: its answer
+    // is then no answer.
+    bool failed() const { return m_failed; }
 
     // A record that the caller has just stored (or, without one, deleted)
     // and that is the only change since the last refresh, taken in without
-    // reading every record again.
+    // forgetting what was found.
     void follow(const Work &work, std::int64_t position, const WorkRecord *record);
 
     bool holds(std::int64_t position, const Needle &needle) const;
@@ -63,21 +69,22 @@ public:
     bool heldOutside(std::uint8_t shown, const Needle &needle) const;
 
 private:
-    void keep(std::int64_t position, const WorkRecord &record);
-
-    struct Slice {
-        std::size_t offset;
-        std::size_t size;
-        std::uint8_t catNr;
+    // The records that hold one text, in storage order, with their categories.
+    struct Answer {
+        Needle needle;
+        std::vector<std::pair<std::int64_t, std::uint8_t>> records;
     };
-    bool sliceHolds(const Slice &slice, const Needle &needle) const;
-    std::string m_texts;  // each record's folded field 1, NUL, field 2, NUL, note
-    QString m_shownTexts; // the same in a double-byte code page, in UTF-16 units
+    bool usable(const Needle &needle) const;
+    const Answer *answerFor(const Needle &needle, bool build) const;
+    const Answer *keep(Answer answer) const;
+
+    Work *m_work = nullptr;
     CodePage m_page = CodePage::Windows1252;
-    std::unordered_map<std::int64_t, Slice> m_records;
-    const Work *m_work = nullptr;
-    std::uint64_t m_changes = 0;
+    mutable std::uint64_t m_changes = 0;
     bool m_valid = false;
+    // A cache of what the last searches found, dropped with any change.
+    mutable std::vector<Answer> m_answers; // the newest last
+    mutable bool m_failed = false;
 };
 
 } // namespace corvane

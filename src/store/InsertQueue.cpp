@@ -114,6 +114,15 @@ bool InsertQueue::insert()
     return true;
 }
 
+bool InsertQueue::finishWithoutKeys(bool *keysOwed)
+{
+    if (!insert())
+        return false;
+    *keysOwed = std::exchange(m_keysDropped, false);
+    m_errors.ok();
+    return true;
+}
+
 bool InsertQueue::finish(bool batchLost)
 {
     if (batchLost)

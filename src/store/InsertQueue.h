@@ -33,6 +33,9 @@ public:
     // What is queued inserted and the keys built; where SQLite has rolled
     // the batch back, both went with it.
     bool finish(bool batchLost);
+    // What is queued inserted, the dropped keys handed to the caller to
+    // build: true when there are keys to build.
+    bool finishWithoutKeys(bool *keysOwed);
     // The keys come back with the rows that the batch's rollback undoes.
     void drop()
     {

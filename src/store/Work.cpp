@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace corvane {
 
@@ -49,14 +50,45 @@ bool Work::requireOpen()
 {
     if (!isOpen())
         return fail(kErrNotOpen);
+    if (m_keysOwed)
+        return payOwedKeys();
     return !m_queue.pending() || finishQueue();
+}
+
+bool Work::requireOpenOwing()
+{
+    if (!isOpen())
+        return fail(kErrNotOpen);
+    return m_keysOwed || !m_queue.pending() || finishQueue();
+}
+
+bool Work::payOwedKeys()
+{
+    if (!m_keysOwed) {
+        m_errors.ok();
+        return true;
+    }
+    m_keysOwed = false;
+    const std::optional<bool> durable = std::exchange(m_durableOwed, std::nullopt);
+    if (!Exec(m_file.db(), WorkLayout::makeKeysSql().c_str(), m_errors) || !m_batch.end()) {
+        // Records without their keys are never committed.
+        ++m_changes;
+        const StoreError error = m_errors.last();
+        m_batch.rollback();
+        m_errors.restore(error);
+        return false;
+    }
+    return !durable || m_file.setDurable(*durable);
 }
 
 void Work::closeDb()
 {
     m_statements.finalize();
     m_queue.close();
+    m_keysOwed = false;
     m_file.close();
+    if (const std::optional<bool> durable = std::exchange(m_durableOwed, std::nullopt))
+        m_file.setDurable(*durable);
     m_current.clear();
     m_batch.forget();
     m_order = Order::None;
@@ -107,6 +139,8 @@ bool Work::close()
     // Queued records belong to an unfinished batch, which closing drops.
     if (!isOpen())
         return fail(kErrNotOpen);
+    // A load whose keys are owed is no unfinished batch: it is kept.
+    payOwedKeys();
     closeDb();
     m_errors.ok();
     return true;
@@ -114,6 +148,11 @@ bool Work::close()
 
 bool Work::setDurable(bool durable)
 {
+    if (m_keysOwed) {
+        m_durableOwed = durable;
+        m_errors.ok();
+        return true;
+    }
     if (isOpen() && !requireOpen())
         return false;
     return m_file.setDurable(durable);
@@ -122,6 +161,8 @@ bool Work::setDurable(bool durable)
 bool Work::rebuildKeys()
 {
     ++m_changes;
+    if (!payOwedKeys())
+        return false;
     return m_file.rebuildKeys();
 }
 
@@ -157,16 +198,27 @@ bool Work::beginBatch()
 
 bool Work::endBatch()
 {
+    if (m_keysAfterLoad && !m_keysOwed && isOpen() && m_file.inTransaction()) {
+        if (!m_queue.finishWithoutKeys(&m_keysOwed))
+            return false;
+        if (m_keysOwed) {
+            m_keysAfterLoad = false;
+            return true;
+        }
+    }
     return requireOpen() && m_batch.end();
 }
 
 bool Work::inBatch() const
 {
-    return m_file.inTransaction();
+    return m_file.inTransaction() && !m_keysOwed;
 }
 
 void Work::rollback()
 {
+    // No batch of the caller's is open while the keys are owed.
+    if (m_keysOwed)
+        return;
     ++m_changes;
     m_queue.drop();
     m_batch.rollback();
@@ -212,6 +264,8 @@ bool Work::queueAdd(const WorkRecord &record)
     ++m_changes;
     if (!isOpen())
         return fail(kErrNotOpen);
+    if (!payOwedKeys())
+        return false;
     return m_queue.add(record);
 }
 
@@ -219,6 +273,8 @@ bool Work::finishQueue()
 {
     if (!isOpen())
         return fail(kErrNotOpen);
+    if (!payOwedKeys())
+        return false;
     return m_queue.finish(m_batch.begun() && !inBatch());
 }
 
@@ -275,7 +331,7 @@ bool Work::erase()
 
 bool Work::count(std::int64_t *records)
 {
-    if (!requireOpen())
+    if (!requireOpenOwing())
         return false;
     sqlite3_stmt *stmt = m_statements.get(WorkStatements::Count);
     if (stmt == nullptr)
@@ -293,7 +349,8 @@ bool Work::count(std::int64_t *records)
 
 bool Work::keepDocument(const KeptDocument &document)
 {
-    if (!requireOpen())
+    // Kept with the load whose keys are owed, and committed with it.
+    if (!requireOpenOwing())
         return false;
     sqlite3 *db = m_file.db();
     WorkLayout layout(db);
@@ -524,6 +581,47 @@ bool Work::readRecords(ReadOrder order, const RecordVisitor &visit)
             visit(position, record);
         }))
         return false;
+    m_errors.ok();
+    return true;
+}
+
+namespace {
+
+void VisitTexts(sqlite3_stmt *stmt, const Work::TextVisitor &visit)
+{
+    visit(sqlite3_column_int64(stmt, 0), static_cast<std::uint8_t>(sqlite3_column_int(stmt, 3)),
+          ColumnView(stmt, 4, kField1Capacity), ColumnView(stmt, 5, kField2Capacity),
+          ColumnView(stmt, 6, kNotesCapacity));
+}
+
+} // namespace
+
+bool Work::readTexts(const TextVisitor &visit)
+{
+    if (!requireOpen())
+        return false;
+    sqlite3_stmt *stmt = m_statements.get(WorkStatements::RecordsStorage);
+    if (stmt == nullptr)
+        return false;
+    if (!StepRows(stmt, m_errors, [stmt, &visit] { VisitTexts(stmt, visit); }))
+        return false;
+    m_errors.ok();
+    return true;
+}
+
+bool Work::readTextsAt(std::int64_t position, const TextVisitor &visit)
+{
+    if (!requireOpen())
+        return false;
+    sqlite3_stmt *stmt = m_statements.get(WorkStatements::ByPosition);
+    if (stmt == nullptr)
+        return false;
+    sqlite3_bind_int64(stmt, 1, position);
+    bool found = false;
+    if (!Step(stmt, m_errors, &found, [&visit](sqlite3_stmt *row) { VisitTexts(row, visit); }))
+        return false;
+    if (!found)
+        return fail(kErrRecordNotFound);
     m_errors.ok();
     return true;
 }

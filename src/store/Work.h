@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -125,6 +126,17 @@ public:
     // them. The last one becomes the current record.
     bool queueAdd(const WorkRecord &record);
     bool finishQueue();
+    // For the next batch that loads an empty store through queueAdd(): its
+    // end leaves the keys and the commit owed, so that what the load read
+    // can be shown before they are built. Until they are paid nothing
+    // outside this connection sees the records (a crash leaves the store as
+    // it was before the load), and every operation but count(),
+    // keepDocument() and setDurable() pays them first; close() too.
+    void setKeysAfterLoad(bool later) { m_keysAfterLoad = later; }
+    bool keysOwed() const { return m_keysOwed; }
+    // Builds the owed keys and commits the load; where that fails, the load
+    // is rolled back whole.
+    bool payOwedKeys();
     bool update(); // the buffer over the current record
     bool erase();  // deletes the current record
     bool count(std::int64_t *records);
@@ -162,6 +174,17 @@ public:
     using RecordVisitor = std::function<void(std::int64_t position, const WorkRecord &record)>;
     bool readRecords(ReadOrder order, const RecordVisitor &visit);
 
+    // The texts of records, cut to their fields' capacities and valid during
+    // the call, without a copy: of every record in storage order in one pass
+    // (which, like readRecords, no other connection can commit into), or of
+    // the one at a position (false with kErrRecordNotFound where none is).
+    // Both leave the buffer and the current record.
+    using TextVisitor =
+        std::function<void(std::int64_t position, std::uint8_t catNr, std::string_view field1,
+                           std::string_view field2, std::string_view notes)>;
+    bool readTexts(const TextVisitor &visit);
+    bool readTextsAt(std::int64_t position, const TextVisitor &visit);
+
     // Goes up with every call that may change the records, so that what was
     // read from them can tell that it is out of date.
     std::uint64_t changes() const { return m_changes; }
@@ -175,7 +198,8 @@ private:
     enum class Order { None, Storage, OffsetKey, CategoryKey };
 
     bool fail(int number) { return m_errors.fail(number); }
-    bool requireOpen(); // and the queue finished
+    bool requireOpen();      // and the queue finished, the owed keys paid
+    bool requireOpenOwing(); // the queue finished, the owed keys left owed
     bool readOne(sqlite3_stmt *stmt, bool *found);
     void closeDb();
 
@@ -189,6 +213,9 @@ private:
     InsertQueue m_queue{m_file, m_errors, m_statements, m_current};
     WorkRecord m_buffer;
     std::uint64_t m_changes = 0;
+    bool m_keysAfterLoad = false;
+    bool m_keysOwed = false;
+    std::optional<bool> m_durableOwed; // set while the keys are owed
     Order m_order = Order::None;
     std::int64_t m_scanKey = 0; // key value of the record read last in m_order
     std::int64_t m_scanPosition = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/WorkBatch.h"
 
+#include "store/Statement.h"
 #include "store/Step.h"
 #include "store/StoreErrors.h"
 #include "store/WorkDiskFile.h"
@@ -20,6 +21,19 @@ bool WorkBatch::begin()
 {
     if (m_file.inTransaction())
         return m_errors.fail(kErrBatchActive);
+    // A batch into an empty store is a load, whose pages go into the file as
+    // the cache fills instead of all staying in memory: nobody else has
+    // anything to read there meanwhile. Any other batch keeps its pages in
+    // memory, which lets other connections read until its end. SQLite takes
+    // the setting at the start of a transaction.
+    bool empty = false;
+    {
+        Statement any(m_file.db(), "SELECT 1 FROM work LIMIT 1");
+        empty = any.prepareResult() == SQLITE_OK && sqlite3_step(any.get()) == SQLITE_DONE;
+    }
+    if (!Exec(m_file.db(), empty ? "PRAGMA cache_spill = ON" : "PRAGMA cache_spill = OFF",
+              m_errors))
+        return false;
     // Taking the write lock at once avoids a lock upgrade failing halfway.
     if (!Exec(m_file.db(), "BEGIN IMMEDIATE", m_errors))
         return false;

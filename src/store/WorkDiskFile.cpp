@@ -36,11 +36,14 @@ const char *const kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
 // EXTRA waits until the folder no longer lists it: a journal that a cut
 // brings back would undo a commit already reported done. A write-ahead log
 // needs shared memory, which a network share does not give. Freed space is
-// not wiped. The cache holds a whole store of 32,767 records with notes: a
-// batch that outgrows it spills into the file before its end, locking every
-// other connection out until then.
+// not wiped. The cache is small, so that a pass over every record reads the
+// pages again rather than holding all of them; a batch keeps every page it
+// changes, however many, since a batch that spilled into the file before
+// its end would lock every other connection out until then. Only the load
+// into a new store, which no other connection reads, spills.
 constexpr const char *kStoreSettings =
-    "PRAGMA journal_mode = DELETE; PRAGMA secure_delete = OFF; PRAGMA cache_size = -65536";
+    "PRAGMA journal_mode = DELETE; PRAGMA secure_delete = OFF; PRAGMA cache_size = -2048; "
+    "PRAGMA cache_spill = OFF";
 constexpr const char *kDurable = "PRAGMA synchronous = EXTRA";
 constexpr const char *kUnsynced = "PRAGMA synchronous = OFF";
 

@@ -2518,6 +2518,26 @@ TEST_F(BrowseRecordTest, RecentFilesAreTheLastSixOpenedOrSavedNewestFirst)
     EXPECT_FALSE(ReadRecentFiles().contains(opened[0]));
 }
 
+// The open shows its rows first and builds the store's keys once they are
+// painted: then another connection sees the records and both keys.
+TEST_F(BrowseRecordTest, TheOpenBuildsTheKeysOnceItsRowsAreShown)
+{
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !doc.work().keysOwed(); }, 5000));
+    test::RawDb other(doc.workFileName());
+    EXPECT_EQ(other.exec("SELECT 1 FROM work INDEXED BY offset_key; "
+                         "SELECT 1 FROM work INDEXED BY cat_key WHERE catnr <> 0"),
+              SQLITE_OK)
+        << other.message();
+    Work reader;
+    reader.setFileName(doc.workFileName());
+    ASSERT_TRUE(reader.open()) << reader.lastError().text;
+    std::int64_t records = 0;
+    ASSERT_TRUE(reader.count(&records));
+    EXPECT_EQ(records, std::int64_t(SampleRecords().size()));
+    EXPECT_EQ(rows().size(), records);
+}
+
 TEST_F(BrowseRecordTest, FindSearchesTheShownRecordsFieldsAndNotesAsTheUserTypes)
 {
     ASSERT_NE(open(writePdb(SampleRecords())), nullptr);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -224,6 +225,37 @@ TEST_F(BrowseRowsModelTest, EveryChangeKeepsTheModelConsistent)
     EXPECT_EQ(m_model.insertSorted(Row("a", "b", 6), kSortByField1), 0);
     m_model.sortRows(kSortByField1);
     EXPECT_EQ(m_model.size(), 1);
+}
+
+// Rows shared with their holder show as the model's own, and each change
+// of the model's rows leaves the holder's as they were.
+TEST_F(BrowseRowsModelTest, SharedRowsChangeOnlyInTheModel)
+{
+    const std::vector<BrowseRow> held = {Row("a", "3", 1), Row("b", "2", 2), Row("c", "1", 3)};
+    const std::vector<std::int64_t> heldOrder = {1, 2, 3};
+    struct Case {
+        const char *change;
+        std::function<void(BrowseRows &)> run;
+        std::vector<std::int64_t> shown;
+    };
+    const Case cases[] = {
+        {"sort", [](BrowseRows &m) { m.sortRows(kSortByField2); }, {3, 2, 1}},
+        {"insert",
+         [](BrowseRows &m) { m.insertSorted(Row("b", "9", 4), kSortByField1); },
+         {1, 2, 4, 3}},
+        {"remove", [](BrowseRows &m) { m.removeAt(1); }, {1, 3}},
+        {"own rows", [](BrowseRows &m) { m.setRows({Row("z", "", 5)}); }, {5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.change);
+        const auto shared = std::make_shared<const std::vector<BrowseRow>>(held);
+        m_model.shareRows(shared);
+        EXPECT_EQ(Positions(m_model.rows()), heldOrder);
+        EXPECT_EQ(text(2, 1), QStringLiteral("1"));
+        c.run(m_model);
+        EXPECT_EQ(Positions(m_model.rows()), c.shown);
+        EXPECT_EQ(Positions(*shared), heldOrder);
+    }
 }
 
 TEST_F(BrowseRowsModelTest, InsertedRowGoesAfterTheRowsEqualToIt)

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -117,6 +119,113 @@ TEST_F(RecordSearchTest, RandomTextsAndPiecesOfThemAreFoundAsTheShownTextDoes)
     ASSERT_TRUE(m_search.refresh(m_work));
     EXPECT_FALSE(m_search.holds(m_positions.back(), RecordSearch::Prepare(QStringLiteral("cd"))));
     EXPECT_TRUE(m_search.holds(m_positions.back(), RecordSearch::Prepare(QStringLiteral("DEF"))));
+}
+
+// The browser's walk as the user types, goes on with F3 and changes
+// records between searches, over more records than are looked at one by
+// one: each search finds the row that a look at every shown row's texts
+// finds, whatever the searches before it kept of what they found.
+TEST_F(RecordSearchTest, EverySearchAsTheUserTypesFindsWhatALookAtEveryRowFinds)
+{
+    std::mt19937 random(11);
+    const std::string alphabet = "qQuUeEtTzZaAlL ";
+    auto text = [&](int longest) {
+        std::string out(random() % std::uint32_t(longest + 1), ' ');
+        for (char &c : out)
+            c = alphabet[random() % alphabet.size()];
+        return out;
+    };
+    for (int i = 0; i < 900; ++i) {
+        std::string notes = text(60);
+        if (i % 150 == 7)
+            notes += " Quetzal";
+        add(WorkRecord{0, 0, std::uint8_t(2 + i % 3), text(10), text(10), notes});
+    }
+    // Shown in an order of their own, the last third only.
+    std::vector<BrowseRow> rows;
+    for (std::size_t i = 0; i < m_positions.size(); ++i)
+        rows.push_back(BrowseRow{{}, {}, m_records[i].catNr, m_positions[i]});
+    std::shuffle(rows.begin(), rows.end(), random);
+    const std::vector<BrowseRow> shown(rows.begin() + 600, rows.end());
+    const auto recordAt = [&](std::int64_t position) -> const WorkRecord & {
+        return m_records[std::size_t(std::find(m_positions.begin(), m_positions.end(), position) -
+                                     m_positions.begin())];
+    };
+    const auto expected = [&](const std::vector<BrowseRow> &in, int current, bool fromCurrent,
+                              bool forward, const QString &word) {
+        const int count = int(in.size());
+        const int start = current < 0 ? (forward ? 0 : count - 1)
+                                      : (fromCurrent ? current : current + (forward ? 1 : -1));
+        for (int step = 0; step < count; ++step) {
+            const int at = start + (forward ? step : -step);
+            const int row = (at % count + count) % count;
+            if (ShownHolds(recordAt(in[std::size_t(row)].position), word))
+                return RecordSearch::Match{row, at != row};
+        }
+        return RecordSearch::Match{};
+    };
+    const auto outside = [&](std::uint8_t category, const QString &word) {
+        for (const WorkRecord &record : m_records)
+            if (record.catNr != category && ShownHolds(record, word))
+                return true;
+        return false;
+    };
+    // A change to a record between searches: told to the search, or not.
+    const auto change = [&](std::size_t index, const std::string &notes, bool told) {
+        ASSERT_TRUE(m_work.reget(m_positions[index]));
+        m_work.buffer().notes = notes;
+        ASSERT_TRUE(m_work.update());
+        m_records[index].notes = notes;
+        if (told)
+            m_search.follow(m_work, m_positions[index], &m_work.buffer());
+        else
+            ASSERT_TRUE(m_search.refresh(m_work));
+    };
+    struct Step {
+        const char *word; // typed so far; null for F3 with the word before
+        bool forward;
+        std::function<void()> before;
+    };
+    const std::vector<Step> steps = {
+        {"q", true, {}},
+        {"qu", true, {}},
+        {"que", true, {}},
+        {"quet", true, {}},
+        {"quetz", true, {}},
+        {"quetza", true, {}},
+        {"quetzal", true, {}},
+        {nullptr, true, {}},
+        {nullptr, true, [&] { change(rows[700].position - 1, "a quetzal here", true); }},
+        {nullptr, false, {}},
+        {"quetzals", true, [&] { change(rows[800].position - 1, "QUETZALS", true); }},
+        {"quetza", true, [&] { change(rows[650].position - 1, "no more", false); }},
+        {"etza", true, {}},
+        {nullptr, false, [&] { change(rows[620].position - 1, "zetzal etza", true); }},
+        {"quetzal", true, [&] { change(rows[800].position - 1, "", true); }},
+        {"zzzzz", true, {}},
+    };
+    ASSERT_TRUE(m_search.refresh(m_work));
+    QString word;
+    int current = -1;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const Step &step = steps[k];
+        SCOPED_TRACE("step " + std::to_string(k));
+        if (step.before)
+            step.before();
+        const bool typed = step.word != nullptr;
+        if (typed)
+            word = QString::fromLatin1(step.word);
+        const RecordSearch::Needle needle = RecordSearch::Prepare(word);
+        const RecordSearch::Match want = expected(shown, current, typed, step.forward, word);
+        const RecordSearch::Match got =
+            m_search.nextRow(shown, current, typed, step.forward, needle);
+        EXPECT_FALSE(m_search.failed());
+        ASSERT_EQ(got.row, want.row) << word.toStdString();
+        EXPECT_EQ(got.wrapped, want.wrapped) << word.toStdString();
+        EXPECT_EQ(m_search.heldOutside(2, needle), outside(2, word)) << word.toStdString();
+        if (got.row >= 0)
+            current = got.row;
+    }
 }
 
 // Each code page's own texts against pieces of them and of other texts: a

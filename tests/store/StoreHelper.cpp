@@ -5,6 +5,9 @@
 //   crash FILE N  the same; then, after a line on its input, a transaction
 //                 that writes into the file itself and is never committed
 //   adopt FILE    the file taken over and opened, cleaned up on signals
+//   load FILE N   a new store loaded with N records with long notes, its
+//                 keys owed, as the window's open leaves it until its rows
+//                 are shown
 // It says "ready" when it is where the test wants it and waits to be killed.
 
 #include "platform/Cleanup.h"
@@ -62,7 +65,7 @@ int SpillUncommitted(const char *fileName)
 int main(int argc, char **argv)
 {
     if (argc < 3)
-        return Fail("usage", "hold|crash FILE N, or adopt FILE");
+        return Fail("usage", "hold|crash|load FILE N, or adopt FILE");
     const std::string mode = argv[1];
     corvane::Work work;
     work.setFileName(argv[2]);
@@ -70,6 +73,24 @@ int main(int argc, char **argv)
         corvane::InstallCleanupOnSignals();
         if (!work.adopt() || !work.open())
             return Fail("adopt", work.lastError().text);
+        Say("ready");
+        WaitToBeKilled();
+    }
+    if (mode == "load" && argc >= 4) {
+        if (!work.create() || !work.open() || !work.setDurable(false))
+            return Fail("create", work.lastError().text);
+        work.setKeysAfterLoad(true);
+        if (!work.beginBatch())
+            return Fail("batch", work.lastError().text);
+        corvane::WorkRecord record;
+        record.notes.assign(4000, 'n');
+        for (int i = std::atoi(argv[3]); i > 0; --i) {
+            record.offset = i;
+            if (!work.queueAdd(record))
+                return Fail("add", work.lastError().text);
+        }
+        if (!work.endBatch() || !work.keysOwed())
+            return Fail("load", work.lastError().text);
         Say("ready");
         WaitToBeKilled();
     }

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <signal.h>
 
 namespace corvane {
 namespace {
@@ -508,6 +511,134 @@ TEST_F(WorkTest, CloseDropsAnUnfinishedBatch)
     AddRecord(m_work, 2, 98);
     reopen();
     EXPECT_EQ(CountOf(m_work), 1);
+}
+
+// A load whose keys are built after its rows are shown: until they are, no
+// other connection sees its records, and every step that reads or changes
+// the store builds them first. Counting, keeping the document and the sync
+// setting, which the open needs before its rows show, leave them owed.
+TEST_F(WorkTest, ALoadsOwedKeysArePaidByTheFirstStepThatNeedsThem)
+{
+    constexpr int kRecords = 300;
+    const auto noRow = [](std::int64_t, std::uint8_t, std::string_view, std::string_view) {};
+    const auto noTexts = [](std::int64_t, std::uint8_t, std::string_view, std::string_view,
+                            std::string_view) {};
+    struct Case {
+        const char *step;
+        bool pays;
+        std::function<bool(Work &)> run;
+    };
+    const Case cases[] = {
+        {"count", false,
+         [](Work &w) {
+             std::int64_t records = 0;
+             return w.count(&records) && records == kRecords;
+         }},
+        {"keep the document", false,
+         [](Work &w) {
+             return w.keepDocument(KeptDocument{"h", "a", "f", "c"});
+         }},
+        {"wait for the disk", false, [](Work &w) { return w.setDurable(true); }},
+        {"rollback", false,
+         [](Work &w) {
+             w.rollback();
+             return true;
+         }},
+        {"batch", true, [](Work &w) { return w.beginBatch() && w.endBatch(); }},
+        {"offset order", true, [](Work &w) { return w.setOffsetKeyOrder() && w.next(); }},
+        {"category order", true, [](Work &w) { return w.setCategoryKeyOrder() && w.next(); }},
+        {"rows", true, [&](Work &w) { return w.readRows(Work::kAllCategories, noRow); }},
+        {"texts", true, [&](Work &w) { return w.readTexts(noTexts); }},
+        {"texts at", true, [&](Work &w) { return w.readTextsAt(1, noTexts); }},
+        {"records", true,
+         [](Work &w) {
+             return w.readRecords(Work::ReadOrder::OffsetKey,
+                                  [](std::int64_t, const WorkRecord &) {});
+         }},
+        {"reget", true, [](Work &w) { return w.reget(std::int64_t(1)); }},
+        {"add", true,
+         [](Work &w) {
+             w.clearBuffer();
+             return w.add();
+         }},
+        {"queue", true, [](Work &w) { return w.queueAdd(WorkRecord{}) && w.finishQueue(); }},
+        {"rebuild", true, [](Work &w) { return w.rebuildKeys(); }},
+        {"close", true, [](Work &w) { return w.close() && w.open(); }},
+        {"pay", true, [](Work &w) { return w.payOwedKeys(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.step);
+        ASSERT_TRUE(m_work.close());
+        ASSERT_TRUE(m_work.create()) << m_work.lastError().text;
+        ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+        ASSERT_TRUE(m_work.setDurable(false));
+        m_work.setKeysAfterLoad(true);
+        ASSERT_TRUE(m_work.beginBatch());
+        for (int i = 0; i < kRecords; ++i) {
+            WorkRecord record;
+            record.offset = kRecords - i;
+            record.catNr = std::uint8_t(i % 3 == 0 ? 98 : 2 + i % 5);
+            record.field1 = "record " + std::to_string(i);
+            ASSERT_TRUE(m_work.queueAdd(record)) << m_work.lastError().text;
+        }
+        ASSERT_TRUE(m_work.endBatch()) << m_work.lastError().text;
+        EXPECT_TRUE(m_work.keysOwed());
+        EXPECT_FALSE(m_work.inBatch());
+        Work other;
+        ASSERT_TRUE(other.open()) << other.lastError().text;
+        EXPECT_EQ(CountOf(other), 0) << "the records went out without their keys";
+
+        ASSERT_TRUE(c.run(m_work)) << m_work.lastError().text;
+        EXPECT_EQ(m_work.keysOwed(), !c.pays);
+        ASSERT_TRUE(m_work.payOwedKeys()) << m_work.lastError().text;
+        EXPECT_FALSE(m_work.keysOwed());
+        ASSERT_TRUE(m_work.setDurable(true));
+
+        // Committed whole: the records, both keys, and the document kept meanwhile.
+        const std::int64_t added =
+            std::string_view(c.step) == "add" || std::string_view(c.step) == "queue" ? 1 : 0;
+        EXPECT_EQ(CountOf(other), kRecords + added);
+        {
+            test::RawDb raw(m_work.fileName());
+            EXPECT_EQ(raw.exec("SELECT 1 FROM work INDEXED BY offset_key; "
+                               "SELECT 1 FROM work INDEXED BY cat_key WHERE catnr <> 0"),
+                      SQLITE_OK)
+                << raw.message();
+        }
+        ASSERT_TRUE(other.setOffsetKeyOrder());
+        ASSERT_TRUE(other.next());
+        EXPECT_EQ(other.buffer().offset, added != 0 ? 0 : 1);
+        if (std::string_view(c.step) == "keep the document") {
+            KeptDocument kept;
+            ASSERT_TRUE(other.readDocument(&kept)) << other.lastError().text;
+            EXPECT_EQ(kept.fileName, "f");
+        }
+    }
+}
+
+// A program killed while the keys of its load are owed leaves the store as
+// it was before the load, with its keys, though the load's pages had gone
+// into the file.
+TEST_F(WorkTest, AKillWhileTheKeysAreOwedLeavesTheStoreBeforeTheLoad)
+{
+    ASSERT_TRUE(m_work.close());
+    ASSERT_TRUE(m_work.remove());
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start(QStringLiteral(CORVANE_STORE_HELPER),
+                 {QStringLiteral("load"), QStringLiteral("arbeit.tps"), QStringLiteral("2000")});
+    ASSERT_TRUE(helper.waitForReadyRead(30000));
+    ASSERT_EQ(helper.readLine().trimmed(), "ready");
+    ASSERT_TRUE(QFile::exists("arbeit.tps-journal")) << "the load never reached the file";
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    ASSERT_TRUE(helper.waitForFinished(30000));
+
+    const LeftStore left = Work().probeLeft();
+    EXPECT_EQ(left.state, LeftStore::State::Store);
+    EXPECT_EQ(left.records, 0);
+    ASSERT_TRUE(m_work.adopt()) << m_work.lastError().text;
+    ASSERT_TRUE(m_work.open()) << m_work.lastError().text;
+    EXPECT_EQ(CountOf(m_work), 0);
 }
 
 TEST_F(WorkTest, LargeBatchKeepsOffsetOrder)
