@@ -165,15 +165,8 @@ TEST_F(PdfFacesTest, QtsWriterForAType1FaceGivesTheIdeographsBack)
 // that may be embedded, and what only it has is left out and named.
 TEST_F(PdfFacesTest, ARestrictedFaceIsNotEmbeddedAndWhatOnlyItHasIsNamed)
 {
-    const QRawFont dejaVu = QRawFont::fromFont(QFont(QStringLiteral("DejaVu Sans"), 12));
-    std::vector<std::pair<char32_t, char32_t>> chars;
-    for (char32_t c = 0x20; c < 0x7f; ++c)
-        chars.emplace_back(c, c);
-    chars.emplace_back(0xE000, U'Z'); // no installed face has it
-    const int id = QFontDatabase::addApplicationFontFromData(
-        FaceCopy(dejaVu, QStringLiteral("Corvane Locked"), 0x0002, chars));
+    const int id = AddLockedFace();
     ASSERT_GE(id, 0);
-    ASSERT_EQ(QFontDatabase::applicationFontFamilies(id), QStringList{"Corvane Locked"});
 
     const QFont locked(QStringLiteral("Corvane Locked"), 10);
     ASSERT_EQ(QRawFont::fromFont(locked).familyName(), QStringLiteral("Corvane Locked"));

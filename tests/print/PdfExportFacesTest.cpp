@@ -81,13 +81,7 @@ TEST_F(PdfExportFacesTest, TheCodePageGivesTheLanguage)
 // and a message says which characters those were.
 TEST_F(PdfExportFacesTest, TextLeftOutIsNamedInAMessage)
 {
-    const QRawFont dejaVu = QRawFont::fromFont(QFont(QStringLiteral("DejaVu Sans"), 12));
-    std::vector<std::pair<char32_t, char32_t>> chars;
-    for (char32_t c = 0x20; c < 0x7f; ++c)
-        chars.emplace_back(c, c);
-    chars.emplace_back(0xE000, U'Z'); // no installed face has it
-    const int id = QFontDatabase::addApplicationFontFromData(
-        FaceCopy(dejaVu, QStringLiteral("Corvane Locked"), 0x0002, chars));
+    const int id = AddLockedFace();
     ASSERT_GE(id, 0);
     settings.listFontFace = "Corvane Locked";
     // Shift-JIS puts its first user-defined character at U+E000.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/FaceCopy.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
@@ -124,6 +127,21 @@ QByteArray FaceCopy(const QRawFont &face, const QString &family, quint16 fsType,
         data.append((4 - table.size() % 4) % 4, '\0');
     }
     return out + data;
+}
+
+int AddLockedFace()
+{
+    const QRawFont dejaVu = QRawFont::fromFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    std::vector<std::pair<char32_t, char32_t>> chars;
+    for (char32_t c = 0x20; c < 0x7f; ++c)
+        chars.emplace_back(c, c);
+    chars.emplace_back(0xE000, U'Z');
+    const int id = QFontDatabase::addApplicationFontFromData(
+        FaceCopy(dejaVu, QLatin1String(kLockedFamily), 0x0002, chars));
+    if (id < 0 ||
+        QFontDatabase::applicationFontFamilies(id) != QStringList{QLatin1String(kLockedFamily)})
+        return -1;
+    return id;
 }
 
 } // namespace corvane::test

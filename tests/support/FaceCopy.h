@@ -17,4 +17,10 @@ namespace corvane::test {
 QByteArray FaceCopy(const QRawFont &face, const QString &family, quint16 fsType,
                     const std::vector<std::pair<char32_t, char32_t>> &chars = {});
 
+// "Corvane Locked": DejaVu Sans's printable ASCII under a licence that
+// forbids embedding, plus U+E000 drawn as a Z, which no installed face
+// has. Added to the application's faces: its id, or -1.
+inline const char kLockedFamily[] = "Corvane Locked";
+int AddLockedFace();
+
 } // namespace corvane::test
