@@ -39,5 +39,7 @@ bool ImportDatabase(Document &doc, bool newDatabase, const SetupDialog &setupDia
 
 // Each notice in its own box, in order.
 void ShowImportNotices(const std::vector<ImportNotice> &notices, const std::string &fileName);
+// Each of the document's notices in its own box, in order.
+void ShowFileNotices(const std::vector<QString> &notices);
 
 } // namespace corvane

@@ -181,14 +181,8 @@ QString KeepUnsavedWork(Document &doc)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString path = CopyPath(doc, folder);
 
-    const std::string name = doc.pdbFileName();
-    doc.setPdbFileName(PathToBytes(path));
     // A copy beside the person's file is no save of it.
-    const Document::EditState state = doc.editState();
-    const ExportResult result = SaveListFile(doc, false, {});
-    doc.setPdbFileName(name);
-    doc.restoreEditState(state);
-    if (!result.written)
+    if (doc.saveCopy(PathToBytes(path)) != SaveOutcome::Saved)
         return QString();
     WriteSetting(kUnsavedWorkKey, path);
     AddRecentFile(path, StartFolder::Leave);
