@@ -571,7 +571,7 @@ void BrowseRecordWindow::runCloseSteps()
         SaveWindowPlacement(this, kBrowseRecordSection, kSettingsFile);
     }
     m_workingFile.remove(true);
-    m_doc.tellClosed();
+    m_doc.close();
     emit ended();
 }
 

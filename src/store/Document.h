@@ -160,10 +160,13 @@ public:
     // elsewhere, into the open and empty store in one batch.
     ImportOutcome import(const DbHeader &header, const AppInfoBlock &info, CodePage page,
                          std::span<const WorkRecord> records, const ImportWatch &watch = {});
-    // The browser has the database open in its window, or has closed it.
+    // The browser has the database open in its window, or has closed it:
+    // opened and closed go to what follows the open database. A close is
+    // told also when no database came to be shown, so that what began with
+    // the start lets go of it.
     void tellOpened();
-    void tellClosed();
     CloseOutcome close();
+    void tellClosed();
 
 signals:
     void modifiedChanged(bool modified);
