@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/ExportDatabase.h"
 
+#include "listfile/PdbMessages.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileCodePage.h"
 #include "store/Document.h"
@@ -38,12 +39,6 @@ bool AskSaveTarget(Document &doc)
 }
 
 } // namespace
-
-void ShowExportNotices(const std::vector<ExportNotice> &notices, const std::string &fileName)
-{
-    for (const ExportNotice &notice : notices)
-        ShowMessage(QString(), MsgIcon::None, NoticeText(notice, fileName), MsgOk, MsgOk);
-}
 
 bool ExportDatabase(Document &doc, bool saveAs)
 {

@@ -58,12 +58,6 @@ void ChooseFirstCodePage(Document &doc, const CodePageSample &sample)
 
 } // namespace
 
-void ShowImportNotices(const std::vector<ImportNotice> &notices, const std::string &fileName)
-{
-    for (const ImportNotice &notice : notices)
-        ShowMessage(QString(), MsgIcon::None, NoticeText(notice, fileName), MsgOk, MsgOk);
-}
-
 void ShowFileNotices(const std::vector<QString> &notices)
 {
     for (const QString &notice : notices)

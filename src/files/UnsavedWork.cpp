@@ -2,7 +2,6 @@
 #include "files/UnsavedWork.h"
 
 #include "format/PdbFormat.h"
-#include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileWriter.h"
 #include "platform/PathText.h"
