@@ -205,6 +205,8 @@ SaveOutcome Document::save(bool saveAs, const TargetChoice &choose, std::vector<
     std::vector<QString> told;
     const SaveOutcome outcome =
         m_files ? m_files->write(*this, saveAs, choose, &told) : SaveOutcome::Failed;
+    if (outcome == SaveOutcome::Saved)
+        markSaved();
     // The save changes the header and the AppInfo block, and may have taken
     // another file name, whether or not it was written. A store that cannot
     // keep them fails the edits too, and says so there.
@@ -217,13 +219,11 @@ SaveOutcome Document::save(bool saveAs, const TargetChoice &choose, std::vector<
 SaveOutcome Document::saveCopy(const std::string &fileName, std::vector<QString> *notices)
 {
     const std::string name = m_pdbFileName;
-    const EditState state = editState();
     m_pdbFileName = fileName;
     std::vector<QString> told;
     const SaveOutcome outcome =
         m_files ? m_files->write(*this, false, {}, &told) : SaveOutcome::Failed;
     m_pdbFileName = name;
-    restoreEditState(state);
     if (notices)
         *notices = std::move(told);
     return outcome;

@@ -153,11 +153,13 @@ TEST_F(ListDocumentFilesTest, ACopyLeavesTheNameAndModifiedAsTheyWere)
     addRecord(1, "kept", "", "");
     doc.setPdbFileName(Bytes(path("own.pdb")));
     doc.markChanged();
+    const Told told(doc);
     std::vector<QString> notices;
     EXPECT_EQ(doc.saveCopy(Bytes(path("copy.pdb")), &notices), SaveOutcome::Saved);
     EXPECT_TRUE(notices.empty());
     EXPECT_EQ(doc.pdbFileName(), Bytes(path("own.pdb")));
     EXPECT_TRUE(doc.modified());
+    EXPECT_EQ(told.modified.count(), 0);
     EXPECT_FALSE(QFile::exists(path("own.pdb")));
     ListContents copy;
     ASSERT_TRUE(ReadListFile(Bytes(path("copy.pdb")), &copy).loaded);
