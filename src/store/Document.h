@@ -24,7 +24,7 @@ namespace corvane {
 enum class RecordWrite { Done, Failed, ChangedElsewhere, ChangedElsewhereUnread };
 
 // How an import of records into a new database ended. StoreFailed: the
-// store took them not; nothing of the import stays either way but Imported.
+// store refused them. Only Imported leaves any of the records in the store.
 enum class ImportOutcome { Imported, Cancelled, StoreFailed };
 
 // What an import shows while it runs: told the records stored so far now
