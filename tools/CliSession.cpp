@@ -3,6 +3,7 @@
 
 #include "CliOutput.h"
 #include "format/PdbFormat.h"
+#include "listfile/ListDocumentFiles.h"
 #include "listfile/PdbMessages.h"
 
 #include <QDir>
@@ -22,7 +23,10 @@ void PrintImportNotices(const ImportResult &result, const std::string &fileName)
 
 } // namespace
 
-CliSession::CliSession() : m_doc(std::make_unique<Document>()) {}
+CliSession::CliSession() : m_doc(std::make_unique<Document>())
+{
+    UseListFiles(*m_doc);
+}
 
 CliSession::~CliSession()
 {
@@ -99,10 +103,11 @@ bool CliSession::open(const QString &path)
 {
     if (!openStore())
         return false;
-    m_doc->setPdbFileName(QFile::encodeName(path).toStdString());
-    const ImportResult result = LoadListFile(*m_doc);
-    PrintImportNotices(result, m_doc->pdbFileName());
-    return result.loaded;
+    std::vector<QString> notices;
+    const OpenOutcome outcome = m_doc->open(QFile::encodeName(path).toStdString(), {}, &notices);
+    for (const QString &notice : notices)
+        PrintError(notice);
+    return outcome == OpenOutcome::Opened;
 }
 
 bool CliSession::create(const std::string &name, const std::string &label1,
@@ -134,15 +139,19 @@ bool CliSession::addRecords(const std::vector<WorkRecord> &records)
 bool CliSession::saveAs(const QString &path)
 {
     const std::string target = QFile::encodeName(path).toStdString();
-    const ExportResult result = SaveListFile(*m_doc, true, [&](Document &doc) {
-        doc.setPdbFileName(target);
-        return true;
-    });
-    for (const ExportNotice &notice : result.notices)
-        PrintError(NoticeText(notice, m_doc->pdbFileName()));
-    if (!result.written)
+    std::vector<QString> notices;
+    const SaveOutcome outcome = m_doc->save(
+        true,
+        [&](Document &doc) {
+            doc.setPdbFileName(target);
+            return true;
+        },
+        &notices);
+    for (const QString &notice : notices)
+        PrintError(notice);
+    if (outcome != SaveOutcome::Saved)
         PrintError(QStringLiteral("Saving pdb file failed."));
-    return result.written;
+    return outcome == SaveOutcome::Saved;
 }
 
 } // namespace corvane::cli

@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/SingleInstance.h"
 #include "files/UnsavedWork.h"
+#include "listfile/ListDocumentFiles.h"
 #include "platform/Cleanup.h"
 #include "platform/ProgramEnd.h"
 #include "platform/ProgramSettings.h"
@@ -124,6 +125,7 @@ int RunCorvane(int argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
 
     Document doc;
+    UseListFiles(doc);
     Main frame(doc, ReadProgramSettings());
     InstallBrowserStarter(frame);
     QApplication::setWindowIcon(frame.windowIcon());

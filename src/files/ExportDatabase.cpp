@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "files/ExportDatabase.h"
 
-#include "files/RecoverDatabase.h"
+#include "listfile/PdbMessages.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileCodePage.h"
 #include "store/Document.h"
@@ -40,39 +40,31 @@ bool AskSaveTarget(Document &doc)
 
 } // namespace
 
-void ShowExportNotices(const std::vector<ExportNotice> &notices, const std::string &fileName)
-{
-    for (const ExportNotice &notice : notices)
-        ShowMessage(QString(), MsgIcon::None, NoticeText(notice, fileName), MsgOk, MsgOk);
-}
-
 bool ExportDatabase(Document &doc, bool saveAs)
 {
     std::optional<BusyCursor> busy(std::in_place);
-    const ExportResult result = SaveListFile(doc, saveAs, AskSaveTarget);
-    // The save changes the header and the AppInfo block, and may have taken
-    // another file name, whether or not it was written.
-    KeepDocument(doc);
+    std::vector<QString> notices;
+    const SaveOutcome outcome = doc.save(saveAs, AskSaveTarget, &notices);
     // A file in a folder that takes no new file cannot be replaced whole:
     // the save goes elsewhere, if the person wants it to.
-    if (!saveAs && result.notices.size() == 1 &&
-        result.notices.front().message == ExportMessage::FolderNotWritable) {
+    if (!saveAs && outcome == SaveOutcome::FolderNotWritable) {
         busy.reset();
-        const MsgButton answer = ShowMessage(QString(), MsgIcon::Question,
-                                             NoticeText(result.notices.front(), doc.pdbFileName()) +
-                                                 QLatin1Char('\n') + SaveElsewhereQuestion(),
-                                             MsgYes | MsgNo, MsgYes);
+        const MsgButton answer = ShowMessage(
+            QString(), MsgIcon::Question,
+            notices.front() + QLatin1Char('\n') + SaveElsewhereQuestion(), MsgYes | MsgNo, MsgYes);
         if (answer == MsgYes)
             return ExportDatabase(doc, true);
     } else {
-        ShowExportNotices(result.notices, doc.pdbFileName());
+        for (const QString &notice : notices)
+            ShowMessage(QString(), MsgIcon::None, notice, MsgOk, MsgOk);
     }
     busy.reset();
     // Also after a cancelled file dialog: nothing was saved.
-    if (!result.written)
+    const bool saved = outcome == SaveOutcome::Saved;
+    if (!saved)
         ShowMessage(QStringLiteral("Warning"), MsgIcon::Warning,
                     QStringLiteral("Saving pdb file failed."), MsgOk, MsgOk);
-    return result.written;
+    return saved;
 }
 
 bool AskToSaveBeforeClose(Document &doc)

@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "listfile/ListFile.h"
-
-#include <string>
-#include <vector>
-
 namespace corvane {
 
 class Document;
@@ -13,9 +8,6 @@ class Document;
 // Writes the document as a List database; saveAs always asks for the name.
 // Shows its own messages; true when the whole file was written.
 bool ExportDatabase(Document &doc, bool saveAs);
-
-// Each notice in its own box, in order.
-void ShowExportNotices(const std::vector<ExportNotice> &notices, const std::string &fileName);
 
 // The question of a close while the document is modified: Yes saves, No
 // clears Modified, so the question comes once. True when the close may go

@@ -58,10 +58,10 @@ void ChooseFirstCodePage(Document &doc, const CodePageSample &sample)
 
 } // namespace
 
-void ShowImportNotices(const std::vector<ImportNotice> &notices, const std::string &fileName)
+void ShowFileNotices(const std::vector<QString> &notices)
 {
-    for (const ImportNotice &notice : notices)
-        ShowMessage(QString(), MsgIcon::None, NoticeText(notice, fileName), MsgOk, MsgOk);
+    for (const QString &notice : notices)
+        ShowMessage(QString(), MsgIcon::None, notice, MsgOk, MsgOk);
 }
 
 namespace {
@@ -80,9 +80,8 @@ bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog
     if (source.newDatabase)
         return NewDatabase(doc, setupDialog);
 
-    if (!source.fileToOpen.empty()) {
-        doc.setPdbFileName(source.fileToOpen);
-    } else {
+    std::string fileName = source.fileToOpen;
+    if (fileName.empty()) {
         FileDialogRequest request;
         request.kind = FileDialogRequest::Open;
         request.title = QStringLiteral("Open File");
@@ -92,27 +91,32 @@ bool LoadDatabase(Document &doc, const DatabaseSource &source, const SetupDialog
         QString path;
         if (!AskFileName(request, &path))
             return false;
-        doc.setPdbFileName(QFile::encodeName(path).toStdString());
+        fileName = QFile::encodeName(path).toStdString();
     }
 
     const std::optional<CodePage> remembered =
-        RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(doc.pdbFileName())));
+        RememberedCodePage(QFile::decodeName(QByteArray::fromStdString(fileName)));
     doc.setCodePage(remembered.value_or(CodePage::Windows1252));
     CodePageSample sample;
-    std::optional<ImportResult> result;
+    std::vector<QString> notices;
+    OpenOutcome outcome = OpenOutcome::Failed;
     {
         const BusyCursor busy;
-        result = LoadListFile(doc, [&](const WorkRecord &record) {
-            if (!remembered)
-                sample.add(record);
-            if (added)
-                added(record);
-        });
+        outcome = doc.open(
+            fileName,
+            [&](const WorkRecord &record) {
+                if (!remembered)
+                    sample.add(record);
+                if (added)
+                    added(record);
+            },
+            &notices);
     }
-    ShowImportNotices(result->notices, doc.pdbFileName());
-    if (result->loaded && !remembered)
+    ShowFileNotices(notices);
+    const bool loaded = outcome == OpenOutcome::Opened;
+    if (loaded && !remembered)
         ChooseFirstCodePage(doc, sample);
-    return result->loaded;
+    return loaded;
 }
 
 } // namespace

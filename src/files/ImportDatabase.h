@@ -37,7 +37,7 @@ bool ImportDatabase(Document &doc, const DatabaseSource &source, const SetupDial
 bool ImportDatabase(Document &doc, bool newDatabase, const SetupDialog &setupDialog,
                     const AddedRecord &added = {});
 
-// Each notice in its own box, in order.
-void ShowImportNotices(const std::vector<ImportNotice> &notices, const std::string &fileName);
+// Each of the document's notices in its own box, in order.
+void ShowFileNotices(const std::vector<QString> &notices);
 
 } // namespace corvane

@@ -52,11 +52,9 @@ std::function<bool(Document &)> PrepareCsvImport(QWidget *parent)
     }
     const QPointer<QWidget> owner(parent);
     return [database, owner](Document &doc) {
-        doc.setCodePage(database->codePage);
         DbHeader header = doc.header();
         AppInfoBlock info = doc.appInfo();
         FillImportedImages(*database, &header, &info);
-        doc.setImages(header, info);
 
         const int count = int(database->records.size());
         QProgressDialog progress(QStringLiteral("Importing the records..."),
@@ -66,35 +64,17 @@ std::function<bool(Document &)> PrepareCsvImport(QWidget *parent)
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(0);
         progress.setAutoReset(false);
-        Work &work = doc.work();
-        bool added = work.beginBatch();
-        for (int i = 0; added && i < count; ++i) {
-            added = work.queueAdd(database->records[std::size_t(i)]);
-            if ((i + 1) % 512 == 0) {
-                progress.setValue(i + 1);
-                if (progress.wasCanceled())
-                    break;
-            }
-        }
-        const bool cancelled = progress.wasCanceled();
+        const ImportWatch watch{[&progress](int stored) { progress.setValue(stored); },
+                                [&progress] { return progress.wasCanceled(); }};
+        const ImportOutcome outcome =
+            doc.import(header, info, database->codePage, database->records, watch);
         progress.hide();
-        if (!added || cancelled) {
-            // Nothing of it stays: the browser that asked closes again.
-            work.rollback();
-            if (!added)
-                ShowMessage(QString(), MsgIcon::Warning,
-                            QStringLiteral("Could not store the records in the working file."),
-                            MsgOk, MsgOk);
-            return false;
-        }
-        if (!work.endBatch()) {
+        // Nothing of a cancelled import stays: the browser that asked closes again.
+        if (outcome == ImportOutcome::StoreFailed)
             ShowMessage(QString(), MsgIcon::Warning,
                         QStringLiteral("Could not store the records in the working file."), MsgOk,
                         MsgOk);
-            return false;
-        }
-        doc.markChanged();
-        return true;
+        return outcome == ImportOutcome::Imported;
     };
 }
 

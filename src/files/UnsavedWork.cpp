@@ -2,7 +2,6 @@
 #include "files/UnsavedWork.h"
 
 #include "format/PdbFormat.h"
-#include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileWriter.h"
 #include "platform/PathText.h"
@@ -181,14 +180,8 @@ QString KeepUnsavedWork(Document &doc)
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString path = CopyPath(doc, folder);
 
-    const std::string name = doc.pdbFileName();
-    doc.setPdbFileName(PathToBytes(path));
     // A copy beside the person's file is no save of it.
-    const Document::EditState state = doc.editState();
-    const ExportResult result = SaveListFile(doc, false, {});
-    doc.setPdbFileName(name);
-    doc.restoreEditState(state);
-    if (!result.written)
+    if (doc.saveCopy(PathToBytes(path)) != SaveOutcome::Saved)
         return QString();
     WriteSetting(kUnsavedWorkKey, path);
     AddRecentFile(path, StartFolder::Leave);

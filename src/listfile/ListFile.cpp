@@ -536,8 +536,6 @@ ExportResult SaveListFile(Document &doc, bool saveAs, const SaveTarget &chooseTa
     }
     doc.setPdbFileOpen(false);
     result.written = written;
-    if (written)
-        doc.markSaved();
     return result;
 }
 

@@ -76,8 +76,8 @@ using SaveTarget = std::function<bool(Document &)>;
 
 // Writes the document and its store as a List file: to doc.pdbFileName(), or
 // where chooseTarget says when saveAs is set or the document has no name.
-// The file is complete or the previous one stays as it was. Clears Modified
-// on success.
+// The file is complete or the previous one stays as it was. Modified is the
+// document's to clear.
 ExportResult SaveListFile(Document &doc, bool saveAs, const SaveTarget &chooseTarget);
 
 } // namespace corvane

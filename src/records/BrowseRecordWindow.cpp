@@ -619,7 +619,7 @@ void BrowseRecordWindow::runCloseSteps()
         SaveWindowPlacement(this, kBrowseRecordSection, kSettingsFile);
     }
     m_workingFile.remove(true);
-    m_doc.tellClosed();
+    m_doc.close();
     emit ended();
 }
 

@@ -182,14 +182,97 @@ void Document::setCodePage(CodePage page)
     SetDatabaseCodePage(page);
 }
 
+void Document::setFiles(std::unique_ptr<DocumentFiles> files)
+{
+    m_files = std::move(files);
+}
+
+OpenOutcome Document::open(const std::string &fileName, const RecordSeen &seen,
+                           std::vector<QString> *notices)
+{
+    std::vector<QString> told;
+    m_pdbFileName = fileName;
+    const OpenOutcome outcome = m_files ? m_files->read(*this, seen, &told) : OpenOutcome::Failed;
+    if (notices)
+        *notices = std::move(told);
+    if (outcome == OpenOutcome::Opened)
+        emit recordsChanged();
+    return outcome;
+}
+
+SaveOutcome Document::save(bool saveAs, const TargetChoice &choose, std::vector<QString> *notices)
+{
+    std::vector<QString> told;
+    const SaveOutcome outcome =
+        m_files ? m_files->write(*this, saveAs, choose, &told) : SaveOutcome::Failed;
+    if (outcome == SaveOutcome::Saved)
+        markSaved();
+    // The save changes the header and the AppInfo block, and may have taken
+    // another file name, whether or not it was written. A store that cannot
+    // keep them fails the edits too, and says so there.
+    keepInStore();
+    if (notices)
+        *notices = std::move(told);
+    return outcome;
+}
+
+SaveOutcome Document::saveCopy(const std::string &fileName, std::vector<QString> *notices)
+{
+    const std::string name = m_pdbFileName;
+    m_pdbFileName = fileName;
+    std::vector<QString> told;
+    const SaveOutcome outcome =
+        m_files ? m_files->write(*this, false, {}, &told) : SaveOutcome::Failed;
+    m_pdbFileName = name;
+    if (notices)
+        *notices = std::move(told);
+    return outcome;
+}
+
+ImportOutcome Document::import(const DbHeader &header, const AppInfoBlock &info, CodePage page,
+                               std::span<const WorkRecord> records, const ImportWatch &watch)
+{
+    setCodePage(page);
+    setImages(header, info);
+    const auto cancelled = [&watch] { return watch.cancelled && watch.cancelled(); };
+    bool added = m_work.beginBatch();
+    for (std::size_t i = 0; added && i < records.size(); ++i) {
+        added = m_work.queueAdd(records[i]);
+        if ((i + 1) % 512 == 0) {
+            if (watch.told)
+                watch.told(int(i + 1));
+            if (cancelled())
+                break;
+        }
+    }
+    if (!added || cancelled()) {
+        m_work.rollback();
+        return added ? ImportOutcome::Cancelled : ImportOutcome::StoreFailed;
+    }
+    if (!m_work.endBatch())
+        return ImportOutcome::StoreFailed;
+    markChanged();
+    emit recordsChanged();
+    return ImportOutcome::Imported;
+}
+
 void Document::tellOpened()
 {
+    m_open = true;
     emit opened();
 }
 
 void Document::tellClosed()
 {
+    close();
+}
+
+CloseOutcome Document::close()
+{
+    const bool wasOpen = m_open;
+    m_open = false;
     emit closed();
+    return wasOpen ? CloseOutcome::Closed : CloseOutcome::NothingOpen;
 }
 
 void Document::markSaved()

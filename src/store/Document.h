@@ -3,12 +3,16 @@
 
 #include "format/PdbFormat.h"
 #include "platform/CodePage.h"
+#include "store/DocumentFiles.h"
 #include "store/EditMarks.h"
 #include "store/Work.h"
 
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,20 @@ namespace corvane {
 // another station stored the record first, and the buffer now holds its
 // version; ChangedElsewhereUnread: that version could not be read either.
 enum class RecordWrite { Done, Failed, ChangedElsewhere, ChangedElsewhereUnread };
+
+// How an import of records into a new database ended. StoreFailed: the
+// store refused them. Only Imported leaves any of the records in the store.
+enum class ImportOutcome { Imported, Cancelled, StoreFailed };
+
+// What an import shows while it runs: told the records stored so far now
+// and then, and asked after each telling whether the person cancelled.
+struct ImportWatch {
+    std::function<void(int stored)> told;
+    std::function<bool()> cancelled;
+};
+
+// How a close ended: NothingOpen when no database was open in a window.
+enum class CloseOutcome { Closed, NothingOpen };
 
 // The open document and its working store. One instance lives for the whole
 // run; windows are given a reference to it and follow its signals.
@@ -121,8 +139,33 @@ public:
     // database. False when the store fails; the records are not touched.
     bool keepInStore();
 
-    // The browser has the database open in its window, or has closed it.
+    // Who reads and writes the document's files; installed once by whoever
+    // makes the document. Without one, every open and save fails.
+    void setFiles(std::unique_ptr<DocumentFiles> files);
+
+    // Reads the List file into the images and the working store, which must
+    // be open and empty; seen sees each record as it goes in. The notices
+    // to show, if any, go to notices.
+    OpenOutcome open(const std::string &fileName, const RecordSeen &seen = {},
+                     std::vector<QString> *notices = nullptr);
+    // Writes the document to its file, or where choose says when saveAs is
+    // set or it has none. A save clears Modified; saved or not, the store
+    // keeps the images and the file name the save leaves.
+    SaveOutcome save(bool saveAs, const TargetChoice &choose,
+                     std::vector<QString> *notices = nullptr);
+    // Writes the document to another file as a copy: the file name and
+    // Modified stay as they were.
+    SaveOutcome saveCopy(const std::string &fileName, std::vector<QString> *notices = nullptr);
+    // The images, the code page and the records of a database read from
+    // elsewhere, into the open and empty store in one batch.
+    ImportOutcome import(const DbHeader &header, const AppInfoBlock &info, CodePage page,
+                         std::span<const WorkRecord> records, const ImportWatch &watch = {});
+    // The browser has the database open in its window, or has closed it:
+    // opened and closed go to what follows the open database. A close is
+    // told also when no database came to be shown, so that what began with
+    // the start lets go of it.
     void tellOpened();
+    CloseOutcome close();
     void tellClosed();
 
 signals:
@@ -145,8 +188,10 @@ private:
     Work m_work;
 
     bool m_modified = false;
+    bool m_open = false;
     EditMarks m_marks;
     StoreError m_writeFailure;
+    std::unique_ptr<DocumentFiles> m_files;
 };
 
 } // namespace corvane

@@ -3,6 +3,7 @@
 
 #include "app/StartUp.h"
 
+#include "listfile/ListDocumentFiles.h"
 #include "platform/Profile.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@ namespace corvane::test {
 void AppTest::SetUp()
 {
     TempDirTest::SetUp();
+    UseListFiles(doc);
     doc.work().setFileName(doc.workFileName());
     ASSERT_TRUE(doc.work().create()) << doc.work().lastError().text;
     ASSERT_TRUE(doc.work().open()) << doc.work().lastError().text;
@@ -44,6 +46,7 @@ QString AppTest::settingsText() const
 void OpenFrameTest::SetUp()
 {
     TempDirTest::SetUp();
+    UseListFiles(doc);
     frame = std::make_unique<Main>(doc, ProgramSettings());
     InstallBrowserStarter(*frame);
     frame->open();

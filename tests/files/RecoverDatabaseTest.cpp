@@ -4,6 +4,7 @@
 #include "files/ExportDatabase.h"
 #include "files/ImportDatabase.h"
 #include "files/RecoverDatabase.h"
+#include "listfile/ListDocumentFiles.h"
 #include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/FileCodePage.h"
@@ -46,6 +47,7 @@ protected:
         m_next.work().close();
         m_next.work().remove();
         m_run = std::make_unique<Document>();
+        UseListFiles(*m_run);
         ASSERT_TRUE(m_run->work().create()) << m_run->work().lastError().text;
         ASSERT_TRUE(m_run->work().open()) << m_run->work().lastError().text;
     }

@@ -4,6 +4,7 @@
 #include "files/ImportDatabase.h"
 #include "files/RecoverDatabase.h"
 #include "format/PdbFormat.h"
+#include "listfile/ListDocumentFiles.h"
 #include "listfile/ListFile.h"
 #include "platform/ProgramEnd.h"
 #include "records/BrowserWorkFile.h"
@@ -42,7 +43,7 @@ struct Session {
 
 class Editing {
 public:
-    explicit Editing(PowerCutVfs &vfs) : m_vfs(vfs) {}
+    explicit Editing(PowerCutVfs &vfs) : m_vfs(vfs) { UseListFiles(m_doc); }
 
     void done(bool unsynced = false)
     {

@@ -2,6 +2,7 @@
 #include "support/PdbTestSupport.h"
 
 #include "files/ImportDatabase.h"
+#include "listfile/ListDocumentFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,7 @@ QStringList OtherFiles(const QString &folder, const QStringList &known)
 void PdbTest::SetUp()
 {
     TempDirTest::SetUp();
+    UseListFiles(doc);
     doc.work().setFileName(doc.workFileName());
     ASSERT_TRUE(doc.work().create()) << doc.work().lastError().text;
     ASSERT_TRUE(doc.work().open()) << doc.work().lastError().text;

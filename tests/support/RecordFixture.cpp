@@ -2,6 +2,7 @@
 #include "support/RecordFixture.h"
 
 #include "files/OpenWorkFile.h"
+#include "listfile/ListDocumentFiles.h"
 #include "messages/Warnings.h"
 
 namespace corvane::test {
@@ -9,6 +10,7 @@ namespace corvane::test {
 void RecordTest::SetUp()
 {
     TempDirTest::SetUp();
+    UseListFiles(doc);
     ASSERT_TRUE(CreateAndOpenWorkFile(doc));
     doc.addStoreHolder();
     AppInfoBlock info = doc.appInfo();

@@ -9,6 +9,7 @@
 #include "files/ImportDatabase.h"
 #include "files/OpenWorkFile.h"
 #include "format/PdbFormat.h"
+#include "listfile/ListDocumentFiles.h"
 #include "listfile/ListFile.h"
 #include "messages/Warnings.h"
 #include "platform/FileCodePage.h"
@@ -1873,6 +1874,7 @@ TEST_F(CliRoundTripTest, GeneratedDatabasesComeBackThroughJsonAndCsv)
 QByteArray OpenAndSave(const QString &in, const QString &out)
 {
     Document doc;
+    UseListFiles(doc);
     doc.setWorkFileName("inprocess.tps");
     ScriptedMessages messages;
     ScriptedFileDialogs dialogs;
