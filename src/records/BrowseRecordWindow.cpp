@@ -11,6 +11,7 @@
 #include "files/ImportDatabase.h"
 #include "files/RecoverDatabase.h"
 #include "format/PdbFormat.h"
+#include "listfile/ListFile.h"
 #include "platform/AnsiCodec.h"
 #include "platform/Profile.h"
 #include "platform/ProgramEnd.h"
@@ -578,8 +579,8 @@ void BrowseRecordWindow::payOwedKeys()
     if (m_closed || m_doc.work().payOwedKeys())
         return;
     // As a load whose keys could not be built: its records are gone again.
-    ShowImportNotices({ImportNotice{ImportMessage::Store, 0, m_doc.work().lastError()}},
-                      m_doc.pdbFileName());
+    ShowFileNotices({NoticeText(ImportNotice{ImportMessage::Store, 0, m_doc.work().lastError()},
+                                m_doc.pdbFileName())});
     m_doc.dropChanges();
     close();
 }
