@@ -185,9 +185,10 @@ void BM_PdfFloor(benchmark::State &state)
     const PrintJob job = TheJob(int(state.range(0)));
     QStringList lines;
     for (const PrintRecord &record : job.records) {
-        lines << record.field1 + QLatin1String("    ") + record.field2;
-        for (qsizetype at = 0; at < record.notes.size(); at += 95)
-            lines << record.notes.mid(at, 95);
+        lines << record.field1() + QLatin1String("    ") + record.field2();
+        const QString notes = record.notes();
+        for (qsizetype at = 0; at < notes.size(); at += 95)
+            lines << notes.mid(at, 95);
     }
     for (auto _ : state) {
         MemoryPdf pdf;

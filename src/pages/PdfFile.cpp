@@ -122,9 +122,9 @@ void PutBackIdeographs(const PrintJob &job, QByteArray *pdf)
     for (const QString *text : {&job.name, &job.category, &job.label1, &job.label2})
         note(*text);
     for (const PrintRecord &record : job.records) {
-        note(record.field1);
-        note(record.field2);
-        note(record.notes);
+        note(record.field1());
+        note(record.field2());
+        note(record.notes());
     }
     auto fix = [&](qsizetype at) {
         bool ok = false;

@@ -12,6 +12,7 @@ bool ReadPrintRecords(Work &work, const std::vector<BrowseRow> &rows,
                       std::vector<PrintRecord> *records)
 {
     records->assign(rows.size(), PrintRecord());
+    const CodePage page = DatabaseCodePage();
     std::unordered_map<std::int64_t, std::size_t> places;
     places.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -23,10 +24,7 @@ bool ReadPrintRecords(Work &work, const std::vector<BrowseRow> &rows,
             const auto place = places.find(position);
             if (place == places.end())
                 return;
-            PrintRecord &out = (*records)[place->second];
-            out.field1 = FromAnsi(r.field1);
-            out.field2 = FromAnsi(r.field2);
-            out.notes = FromAnsi(r.notes);
+            (*records)[place->second] = PrintRecord(r, page);
         });
     if (batch)
         work.endBatch();

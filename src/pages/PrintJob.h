@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "pages/PrintRecord.h"
 #include "rows/BrowseRows.h"
 
 #include <QString>
@@ -10,13 +11,6 @@
 namespace corvane {
 
 class Work;
-
-// One printed record, its texts decoded as the window shows them.
-struct PrintRecord {
-    QString field1;
-    QString field2;
-    QString notes; // line feeds between its lines
-};
 
 // What a print holds: the heading and the records in the order shown.
 struct PrintJob {
@@ -28,8 +22,8 @@ struct PrintJob {
 };
 
 // The records of the shown rows, whole and with their notes, read in one
-// pass over the store and put in the rows' order. False when the store
-// failed.
+// pass over the store and put in the rows' order, as the database's bytes
+// in its code page. False when the store failed.
 bool ReadPrintRecords(Work &work, const std::vector<BrowseRow> &rows,
                       std::vector<PrintRecord> *records);
 

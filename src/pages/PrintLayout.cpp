@@ -266,23 +266,26 @@ PrintLayout::Cursor PrintLayout::page(Cursor at, PrintPage *out)
             if (!fits())
                 return at;
             if (out) {
-                elided(m_regular, record.field1, m_column2 - m_indent, QPointF(0, y + ascent), out);
-                elided(m_regular, record.field2, m_size.width() - m_column2,
+                elided(m_regular, record.field1(), m_column2 - m_indent, QPointF(0, y + ascent),
+                       out);
+                elided(m_regular, record.field2(), m_size.width() - m_column2,
                        QPointF(m_column2, y + ascent), out);
             }
             y += m_line;
-            if (!m_withNotes || record.notes.isEmpty()) {
+            if (!m_withNotes || !record.hasNotes()) {
                 ++at.record;
                 continue;
             }
             at.notes = 0;
         }
-        const QChar *notes = record.notes.constData();
-        const qsizetype size = record.notes.size();
         if (m_chancesOf != at.record) {
-            m_chances = QTextBoundaryFinder(QTextBoundaryFinder::Line, notes, size);
+            m_notes = record.notes();
+            m_chances =
+                QTextBoundaryFinder(QTextBoundaryFinder::Line, m_notes.constData(), m_notes.size());
             m_chancesOf = at.record;
         }
+        const QChar *notes = m_notes.constData();
+        const qsizetype size = m_notes.size();
         for (;;) {
             if (!fits())
                 return at;

@@ -93,7 +93,9 @@ private:
     qreal m_body = 0;
     qreal m_foot = 0;
     std::vector<Cursor> m_starts;
-    // The line break chances of one record's notes, found once for all its lines.
+    // One record's notes, decoded once for all their lines, and their line
+    // break chances; the finder reads the text where it lies.
+    QString m_notes;
     QTextBoundaryFinder m_chances;
     std::size_t m_chancesOf = std::size_t(-1);
     bool m_counted = false;
