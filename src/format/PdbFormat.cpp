@@ -197,24 +197,37 @@ std::string_view StoredText(std::string_view text, std::size_t capacity)
     return text.substr(0, std::min(text.size(), capacity));
 }
 
+RecordPieces SplitRecordData(std::string_view field1, std::string_view field2,
+                             std::string_view notes)
+{
+    RecordPieces pieces;
+    pieces.texts = {StoredText(field1, kField1Capacity), StoredText(field2, kField2Capacity),
+                    StoredText(notes, kNotesCapacity)};
+    const auto &[f1, f2, n] = pieces.texts;
+    const std::size_t second = 3 + StoredSize(f1);
+    const std::size_t third = second + StoredSize(f2);
+    pieces.offsets = {std::uint8_t(f1.empty() ? 0 : 3), std::uint8_t(f2.empty() ? 0 : second),
+                      std::uint8_t(n.empty() ? 0 : third)};
+    return pieces;
+}
+
+std::size_t RecordPieces::size() const
+{
+    return 3 + StoredSize(texts[0]) + StoredSize(texts[1]) + StoredSize(texts[2]);
+}
+
 std::array<std::size_t, 3> AppendRecordData(std::string &out, std::string_view field1,
                                             std::string_view field2, std::string_view notes)
 {
-    const std::string_view f1 = StoredText(field1, kField1Capacity);
-    const std::string_view f2 = StoredText(field2, kField2Capacity);
-    const std::string_view n = StoredText(notes, kNotesCapacity);
-    const std::size_t second = 3 + StoredSize(f1);
-    const std::size_t third = second + StoredSize(f2);
-    out.push_back(f1.empty() ? 0 : 3);
-    out.push_back(f2.empty() ? 0 : char(second));
-    out.push_back(n.empty() ? 0 : char(third));
-    for (std::string_view text : {f1, f2, n}) {
+    const RecordPieces pieces = SplitRecordData(field1, field2, notes);
+    out.append(pieces.offsets.begin(), pieces.offsets.end());
+    for (std::string_view text : pieces.texts) {
         if (!text.empty()) {
             out.append(text);
             out.push_back('\0');
         }
     }
-    return {StoredSize(f1), StoredSize(f2), StoredSize(n)};
+    return {StoredSize(pieces.texts[0]), StoredSize(pieces.texts[1]), StoredSize(pieces.texts[2])};
 }
 
 std::string EncodeRecordData(const RecordTexts &texts)

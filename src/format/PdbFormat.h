@@ -105,6 +105,15 @@ std::string EncodeRecordData(const RecordTexts &texts);
 std::array<std::size_t, 3> AppendRecordData(std::string &out, std::string_view field1,
                                             std::string_view field2, std::string_view notes);
 std::size_t RecordDataSize(const RecordTexts &texts);
+// A record's data as the pieces a file is written in: the three field
+// offsets, then each text that is not empty, each followed by a NUL.
+struct RecordPieces {
+    std::array<std::uint8_t, 3> offsets{};
+    std::array<std::string_view, 3> texts; // as stored, without their NULs
+    std::size_t size() const;              // of the whole record's data
+};
+RecordPieces SplitRecordData(std::string_view field1, std::string_view field2,
+                             std::string_view notes);
 // A store text as a record holds it: up to its first NUL, cut to the capacity.
 std::string_view StoredText(std::string_view text, std::size_t capacity);
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace corvane {
 
@@ -311,27 +312,20 @@ private:
         m_result.notices.push_back({ExportMessage::Store, m_file.lastError(), error});
         return false;
     }
-    bool readRecords();
+    bool writeRecords();
+    void writeRecord(std::uint8_t catNr, std::string_view field1, std::string_view field2,
+                     std::string_view notes);
 
     Document &m_doc;
     PdbFile &m_file;
     ExportResult &m_result;
     std::int64_t m_count = 0;
-    // The records of the pass, encoded one after the other into chunks that
-    // never move or grow, so each byte of memory is touched once.
-    struct Piece {
-        std::uint32_t start = 0; // from the first record's data on
-        std::uint32_t chunk = 0;
-        std::uint32_t at = 0; // in the chunk
-        std::uint8_t catNr = 0;
-        std::array<std::size_t, 3> sizes{};
-    };
-    static constexpr std::size_t kChunk = std::size_t(4) << 20;
-    static constexpr std::size_t kLargestRecord =
-        3 + kField1Capacity + 1 + kField2Capacity + 1 + kNotesCapacity + 1;
-    std::vector<Piece> m_pieces;
-    std::vector<std::string> m_chunks;
-    std::uint32_t m_dataSize = 0;
+    // The records go out as they are read, through the file's one buffer;
+    // their list entries, which come first in the file, are only known then.
+    std::vector<std::uint8_t> m_entries;
+    std::int64_t m_seen = 0;
+    std::uint32_t m_dataOffset = 0;
+    std::optional<ExportMessage> m_failed;
 };
 
 bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
@@ -369,12 +363,10 @@ bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
     if (!m_file.write(headerBytes.data(), headerBytes.size()))
         return fail(ExportMessage::Header);
 
-    if (!readRecords())
-        return false;
-    const std::uint32_t first = FirstDataOffset(m_count);
-    for (const Piece &piece : m_pieces) {
-        const auto entry = EncodeRecordEntry(first + piece.start, piece.catNr);
-        if (!m_file.write(entry.data(), entry.size()))
+    // Held in place, rewritten once the records are out.
+    const std::array<std::uint8_t, kRecordEntrySize> unknown{};
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (!m_file.write(unknown.data(), unknown.size()))
             return fail(ExportMessage::Entry);
     }
     const std::uint8_t gap[2] = {0, 0};
@@ -391,53 +383,56 @@ bool ListWriter::run(bool saveAs, const SaveTarget &chooseTarget)
     if (!m_file.write(rest.data(), rest.size()))
         return fail(ExportMessage::InfoRest);
 
-    // Each record as its field offsets, then each text with its NUL, the
-    // pieces in which the file has always been written.
+    if (!writeRecords())
+        return false;
+    if (!m_file.rewrite(kHeaderSize, m_entries.data(), m_entries.size()))
+        return fail(ExportMessage::Entry);
+    return true;
+}
+
+// Each record as its field offsets, then each text with its NUL, the
+// pieces in which the file has always been written.
+void ListWriter::writeRecord(std::uint8_t catNr, std::string_view field1, std::string_view field2,
+                             std::string_view notes)
+{
+    // A pass that sees more records than were counted has no entries left.
+    if (m_failed || m_seen++ >= m_count)
+        return;
+    const auto entry = EncodeRecordEntry(m_dataOffset, catNr);
+    m_entries.insert(m_entries.end(), entry.begin(), entry.end());
+    const RecordPieces pieces = SplitRecordData(field1, field2, notes);
+    m_dataOffset += std::uint32_t(pieces.size());
+    if (!m_file.write(pieces.offsets.data(), pieces.offsets.size())) {
+        m_failed = ExportMessage::Offsets;
+        return;
+    }
     static constexpr ExportMessage kTextMessages[3] = {ExportMessage::First, ExportMessage::Second,
                                                        ExportMessage::Notes};
-    for (const Piece &piece : m_pieces) {
-        const char *at = m_chunks[piece.chunk].data() + piece.at;
-        if (!m_file.write(at, 3))
-            return fail(ExportMessage::Offsets);
-        at += 3;
-        for (std::size_t k = 0; k < 3; ++k) {
-            if (piece.sizes[k] == 0)
-                continue;
-            if (!m_file.write(at, piece.sizes[k]))
-                return fail(kTextMessages[k]);
-            at += piece.sizes[k];
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (!pieces.texts[k].empty() && !m_file.writeText(pieces.texts[k])) {
+            m_failed = kTextMessages[k];
+            return;
         }
     }
-    return true;
 }
 
 // One pass over the store in a batch: the list entries and the record data
 // come from the same records. A pass that sees another number of records
 // than were counted would make the file inconsistent.
-bool ListWriter::readRecords()
+bool ListWriter::writeRecords()
 {
     Work &work = m_doc.work();
     if (!work.beginBatch())
         return storeFailed(work.lastError());
-    m_pieces.reserve(std::size_t(m_count));
-    const bool read =
-        work.readTexts([this](std::int64_t, std::uint8_t catNr, std::string_view field1,
-                              std::string_view field2, std::string_view notes) {
-            if (m_chunks.empty() ||
-                m_chunks.back().capacity() - m_chunks.back().size() < kLargestRecord) {
-                m_chunks.emplace_back();
-                m_chunks.back().reserve(kChunk);
-            }
-            std::string &chunk = m_chunks.back();
-            Piece piece;
-            piece.start = m_dataSize;
-            piece.chunk = std::uint32_t(m_chunks.size() - 1);
-            piece.at = std::uint32_t(chunk.size());
-            piece.catNr = catNr;
-            piece.sizes = AppendRecordData(chunk, field1, field2, notes);
-            m_dataSize += std::uint32_t(chunk.size() - piece.at);
-            m_pieces.push_back(piece);
-        });
+    m_entries.reserve(std::size_t(m_count) * kRecordEntrySize);
+    m_dataOffset = FirstDataOffset(m_count);
+    const bool read = work.readTexts(
+        [this](std::int64_t, std::uint8_t catNr, std::string_view field1, std::string_view field2,
+               std::string_view notes) { writeRecord(catNr, field1, field2, notes); });
+    if (m_failed) {
+        work.endBatch();
+        return fail(*m_failed);
+    }
     if (!read) {
         const StoreError error = work.lastError();
         work.endBatch();
@@ -445,7 +440,7 @@ bool ListWriter::readRecords()
     }
     if (!work.endBatch())
         return storeFailed(work.lastError());
-    if (std::int64_t(m_pieces.size()) != m_count)
+    if (m_seen != m_count)
         return storeFailed(
             StoreError{kErrStore, "The records changed while they were saved", 0, {}});
     return true;

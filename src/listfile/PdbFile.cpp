@@ -177,14 +177,31 @@ bool PdbFile::read(void *buffer, std::size_t count)
 bool PdbFile::flush()
 {
     const bool written = m_writer.write(m_buffer.data(), m_buffer.size());
+    m_bufferAt += m_buffer.size();
     m_buffer.clear();
     return written || fail(m_writer.error());
 }
 
 bool PdbFile::write(const void *data, std::size_t count)
 {
+    const std::string_view piece(static_cast<const char *>(data), count);
+    return put({&piece, 1});
+}
+
+bool PdbFile::writeText(std::string_view text)
+{
+    const std::string_view pieces[2] = {text, std::string_view("", 1)};
+    return put(pieces);
+}
+
+// One logical write of the pieces one after the other.
+bool PdbFile::put(std::span<const std::string_view> pieces)
+{
     if (Injected(PdbFileFault::Op::Write))
         return fail(Faults().fault.errorNumber);
+    std::size_t count = 0;
+    for (std::string_view piece : pieces)
+        count += piece.size();
     FaultState &faults = Faults();
     bool limited = false;
     if (faults.fault.writeLimit >= 0 &&
@@ -192,10 +209,14 @@ bool PdbFile::write(const void *data, std::size_t count)
         count = std::size_t(faults.fault.writeLimit - faults.written);
         limited = true;
     }
-    const auto *in = static_cast<const char *>(data);
     if (m_buffer.capacity() < kWriteBehind + count)
         m_buffer.reserve(kWriteBehind + std::max<std::size_t>(count, 64 << 10));
-    m_buffer.insert(m_buffer.end(), in, in + count);
+    std::size_t left = count;
+    for (std::string_view piece : pieces) {
+        const std::size_t taken = std::min(left, piece.size());
+        m_buffer.insert(m_buffer.end(), piece.data(), piece.data() + taken);
+        left -= taken;
+    }
     faults.written += std::int64_t(count);
     if (m_buffer.size() >= kWriteBehind && !flush())
         return false;
@@ -204,6 +225,30 @@ bool PdbFile::write(const void *data, std::size_t count)
         flush();
         return fail(faults.fault.errorNumber);
     }
+    return true;
+}
+
+bool PdbFile::rewrite(std::uint64_t offset, const void *data, std::size_t count)
+{
+    if (Injected(PdbFileFault::Op::Write))
+        return fail(Faults().fault.errorNumber);
+    if (!m_writer.isOpen())
+        return fail(EBADF);
+    const std::uint64_t end = m_bufferAt + m_buffer.size();
+    if (offset > end || count > end - offset)
+        return fail(EINVAL);
+    const auto *in = static_cast<const char *>(data);
+    // What is still held back changes in place; only the rest goes out again.
+    if (offset < m_bufferAt) {
+        const std::size_t out = std::size_t(std::min<std::uint64_t>(count, m_bufferAt - offset));
+        if (!m_writer.writeAt(offset, in, out))
+            return fail(m_writer.error());
+        in += out;
+        offset += out;
+        count -= out;
+    }
+    if (count > 0)
+        std::memcpy(m_buffer.data() + (offset - m_bufferAt), in, count);
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -58,6 +60,12 @@ public:
     // a save there could not replace it whole.
     bool folderNotWritable() const { return m_folderNotWritable; }
     bool write(const void *data, std::size_t count);
+    // The text and a NUL after it, in one write.
+    bool writeText(std::string_view text);
+    // Replaces count bytes already written, from offset on; one write for
+    // the faults, which never count its bytes against writeLimit, as they
+    // take no more room.
+    bool rewrite(std::uint64_t offset, const void *data, std::size_t count);
 
     // Reading: closes. Writing: flushes, closes and renames over the target;
     // on failure the temporary file is removed and the target is untouched.
@@ -75,6 +83,7 @@ public:
 private:
     bool fail(int errorNumber);
     bool fill(std::uint64_t offset, std::size_t count);
+    bool put(std::span<const std::string_view> pieces);
     bool flush();
 
     int m_fd = -1; // reading
@@ -84,7 +93,7 @@ private:
     bool m_notRegular = false;
     bool m_folderNotWritable = false;
     std::uint64_t m_position = 0;   // the logical position of reading
-    std::uint64_t m_bufferAt = 0;   // the file offset of m_buffer[0]
+    std::uint64_t m_bufferAt = 0;   // the file offset of m_buffer[0], reading or writing
     std::uint64_t m_sizeAtOpen = 0; // what a read-ahead may take at most
     std::vector<char> m_buffer;     // read ahead, or written but not yet put out
 };

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 #include <dirent.h>
@@ -106,6 +107,23 @@ bool WriteAll(int fd, const char *data, std::size_t size, int *error)
     return true;
 }
 
+bool WriteAllAt(int fd, std::uint64_t offset, const char *data, std::size_t size, int *error)
+{
+    while (size > 0) {
+        const ssize_t put = ::pwrite(fd, data, size, off_t(offset));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            *error = errno;
+            return false;
+        }
+        data += put;
+        offset += std::uint64_t(put);
+        size -= std::size_t(put);
+    }
+    return true;
+}
+
 } // namespace
 
 FileWriter::~FileWriter()
@@ -196,6 +214,17 @@ bool FileWriter::write(const void *data, std::size_t size)
     if (m_error != 0)
         return false;
     return WriteAll(m_fd, static_cast<const char *>(data), size, &m_error);
+}
+
+bool FileWriter::writeAt(std::uint64_t offset, const void *data, std::size_t size)
+{
+    if (!isOpen())
+        return fail(EBADF);
+    if (m_error != 0)
+        return false;
+    if (offset > std::uint64_t(std::numeric_limits<off_t>::max()) - size)
+        return fail(EINVAL);
+    return WriteAllAt(m_fd, offset, static_cast<const char *>(data), size, &m_error);
 }
 
 bool FileWriter::commit()

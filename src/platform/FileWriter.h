@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace corvane {
@@ -37,6 +38,8 @@ public:
     bool open(const std::string &target);
     bool isOpen() const { return m_fd >= 0; }
     bool write(const void *data, std::size_t size);
+    // Replaces bytes that write() has already put out, from offset on.
+    bool writeAt(std::uint64_t offset, const void *data, std::size_t size);
     // Syncs, closes, renames over the target and syncs the folder. On failure
     // the temporary file is gone and the target as it was.
     bool commit();

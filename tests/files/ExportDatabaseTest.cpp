@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace corvane::test {
@@ -112,6 +113,37 @@ TEST_F(ExportTest, DataOffsetsFollowTheTextLengths)
                                              "\0\3\0001234567\0"
                                              "\3\6\12ab\0cde\0fghi\0",
                                              35));
+}
+
+// Beyond the file's write buffer the record list has gone out before the
+// records that give its offsets, and must still end up as they say.
+TEST_F(ExportTest, AFileLargerThanTheWriteBufferHasEveryByteInPlace)
+{
+    PdbImage image;
+    image.name = "Solo";
+    image.version = 0;
+    image.dates = TodayDateStamp();
+    image.modificationNumber = 0;
+    image.uniqueIdSeed = 0;
+    image.uniqueId = std::string(3, '\0');
+    image.appInfo = expectedAppInfo();
+    for (int i = 0; i < 400; ++i) {
+        const std::string field1 = i % 7 == 0 ? "" : std::string(1 + i % 120, char('a' + i % 26));
+        const std::string field2 = i % 5 == 0 ? "" : std::string(1 + i % 121, 'B');
+        const std::string notes =
+            i % 11 == 0 ? "" : std::string(i % 3 == 0 ? 4096 : 1 + i * 7 % 900, char('n' + i % 9));
+        const auto category = std::uint8_t(i % 4 == 0 ? 98 : 2 + i % 15);
+        addRecord(category, field1, field2, notes);
+        image.records.push_back(
+            {CategoryIndexFromCode(category), PdbImage::Data(field1, field2, notes)});
+    }
+    ASSERT_TRUE(saveTo(path("large.pdb")));
+    const std::string bytes = ReadBytes(path("large.pdb"));
+    const std::string expected = image.bytes();
+    ASSERT_GT(expected.size(), std::size_t(512) << 10); // twice the buffer
+    ASSERT_EQ(bytes.size(), expected.size());
+    const auto differ = std::mismatch(bytes.begin(), bytes.end(), expected.begin());
+    EXPECT_EQ(std::size_t(differ.first - bytes.begin()), bytes.size()) << "the first wrong byte";
 }
 
 TEST_F(ExportTest, CategoryCodesBecomeFileIndexes)
@@ -235,7 +267,7 @@ TEST_F(ExportTest, EachFailureGivesItsMessageAndKeepsThePreviousFile)
     const std::string previous = "the previous version";
 
     // Writes: header, two entries, gap, AppInfo, its rest, then per record
-    // offsets, first field, second field, note.
+    // offsets, first field, second field, note, then the two entries again.
     struct Case {
         PdbFileFault fault;
         const char *text;
@@ -251,6 +283,8 @@ TEST_F(ExportTest, EachFailureGivesItsMessageAndKeepsThePreviousFile)
         {{Op::Write, 8, ENOSPC, -1}, "Could not write first field.\nErrorcode 28"},
         {{Op::Write, 13, ENOSPC, -1}, "Could not write second field.\nErrorcode 28"},
         {{Op::Write, 14, ENOSPC, -1}, "Could not write notes field.\nErrorcode 28"},
+        // The record list again, with the offsets now known.
+        {{Op::Write, 15, ENOSPC, -1}, "Could not write record offset.\nError code 28"},
         {{Op::None, 1, ENOSPC, 612}, "Could not write first field.\nErrorcode 28"},
         {{Op::None, 1, EIO, 50}, "Could not write database header.\nError code 5"},
         {{Op::Close, 1, EIO, -1}, "Could not close file.\nError code 5"},

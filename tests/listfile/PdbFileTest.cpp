@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -169,6 +170,45 @@ TEST_F(PdbFileTest, ALinkLoopIsRefusedAtOnce)
         EXPECT_EQ(file.lastError(), ELOOP);
     }
     EXPECT_EQ(OtherFiles(dir(), {"self.pdb", "a.pdb", "b.pdb"}), QStringList());
+}
+
+// What was written can be replaced later, whether it has gone out to the
+// file or is still held back; nothing beyond what was written.
+TEST_F(PdbFileTest, RewritesBytesWhereverTheyAre)
+{
+    const std::size_t size = 600 << 10;
+    std::string expected(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        expected[i] = char('a' + i % 23);
+    struct Range {
+        std::size_t at;
+        std::size_t count;
+        bool fits;
+    };
+    const Range ranges[] = {
+        {0, 100, true},        {(256 << 10) - 50, 100, true}, {(512 << 10) - 40, 80, true},
+        {size - 30, 30, true}, {1000, size - 2000, true},     {size - 10, 20, false},
+        {size + 1, 0, false},
+    };
+    PdbFile file;
+    ASSERT_TRUE(file.create(Name(path("rewritten"))));
+    for (std::size_t at = 0; at < size; at += 1024)
+        ASSERT_TRUE(file.write(expected.data() + at, 1024));
+    char fill = 'A';
+    for (const Range &range : ranges) {
+        SCOPED_TRACE(range.at);
+        const std::string bytes(range.count, fill++);
+        EXPECT_EQ(file.rewrite(range.at, bytes.data(), bytes.size()), range.fits);
+        if (range.fits)
+            expected.replace(range.at, range.count, bytes);
+        else
+            EXPECT_EQ(file.lastError(), EINVAL);
+    }
+    ASSERT_TRUE(file.close());
+    const std::string bytes = ReadBytes(path("rewritten"));
+    ASSERT_EQ(bytes.size(), size);
+    const auto differ = std::mismatch(bytes.begin(), bytes.end(), expected.begin());
+    EXPECT_EQ(std::size_t(differ.first - bytes.begin()), size) << "the first wrong byte";
 }
 
 TEST_F(PdbFileTest, InjectedFaults)
