@@ -450,6 +450,24 @@ BrowseRecordWindow::FindOutcome BrowseRecordWindow::findRecord(const QString &te
     return {FindResult::Found, match.wrapped};
 }
 
+BrowseRecordWindow::FindOutcome
+BrowseRecordWindow::findTyped(const QString &text, const QString &before, bool allCategories)
+{
+    const int from = selectedRow();
+    FindOutcome found = findRecord(text, true, true, allCategories);
+    if (found.result != FindResult::Found || !found.wrapped || before.isEmpty())
+        return found;
+    // The match went round from `from`. The text before would have stopped
+    // at the first row holding it, which is on this side of the end exactly
+    // when the last key's own search would have gone round from there.
+    const RecordSearch::Match earlier =
+        m_search.nextRow(m_rows->rows(), from, true, true, RecordSearch::Prepare(before));
+    if (m_search.failed())
+        return {FindResult::StoreFailed};
+    found.wrapped = earlier.row >= 0 && !earlier.wrapped;
+    return found;
+}
+
 void BrowseRecordWindow::selectRow(int row)
 {
     if (m_rows->size() == 0)

@@ -79,6 +79,13 @@ public:
     };
     FindOutcome findRecord(const QString &text, bool forward, bool fromCurrent,
                            bool allCategories = false);
+    // The search of a typed text, from the selected row itself, where the
+    // text typed before it was never searched: the outcome is the one that
+    // searching both in turn gives, provided every record that holds `text`
+    // holds `before` too and the filter cannot turn to All.
+    FindOutcome findTyped(const QString &text, const QString &before, bool allCategories);
+    // How many searches of the rows the find has made.
+    std::uint64_t findSearches() const { return m_search.searches(); }
     void showFindBar();
     // The controls' geometry, stated once.
     const DialogLayout &layout() const { return m_layout; }

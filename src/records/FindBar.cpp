@@ -7,16 +7,20 @@
 
 #include "records/BrowseRecordWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace corvane {
 
@@ -69,8 +73,14 @@ FindBar::FindBar(BrowseRecordWindow *browser) : QDialog(browser, Qt::Tool), m_br
     layout->addWidget(m_text, 1);
     layout->addWidget(m_allCategories);
     layout->addWidget(m_status);
-    connect(m_text, &QLineEdit::textEdited, this, [this] { search(true, true); });
+    // A zero-time timer fires once the events already queued are handled.
+    m_typedTimer = new QTimer(this);
+    m_typedTimer->setSingleShot(true);
+    m_typedTimer->setInterval(0);
+    connect(m_typedTimer, &QTimer::timeout, this, &FindBar::runTyped);
+    connect(m_text, &QLineEdit::textEdited, this, &FindBar::typed);
     connect(m_text, &QLineEdit::returnPressed, this, [this] { findNext(true); });
+    connect(m_allCategories, &QCheckBox::toggled, this, &FindBar::runTyped);
     // On the browser: a tool window's keys count as its parent window's, so
     // these work from either, and a second pair here would make them clash.
     AddWindowKey(
@@ -95,7 +105,72 @@ void FindBar::start()
 
 void FindBar::findNext(bool forward)
 {
+    runTyped();
     search(forward, false);
+}
+
+void FindBar::typed(const QString &text)
+{
+    if (m_typed.isEmpty())
+        qApp->installEventFilter(this);
+    m_typed.append(text);
+    m_typedTimer->start();
+}
+
+// Anything else the user does comes after the searches of the keys before
+// it, as it would if each key searched at once.
+bool FindBar::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+        if (watched != m_text)
+            runTyped();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        runTyped();
+        break;
+    case QEvent::Hide:
+    case QEvent::Close:
+        if (watched == this || watched == m_browser)
+            runTyped();
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// A text within the one typed after it is never searched alone: the later
+// search, from the same row, stops where searching both in turn would,
+// unless a turn to All in between would have changed the rows.
+void FindBar::runTyped()
+{
+    if (m_typed.isEmpty())
+        return;
+    m_typedTimer->stop();
+    qApp->removeEventFilter(this);
+    const QStringList texts = std::exchange(m_typed, {});
+    const bool allCategories = m_allCategories->isChecked();
+    const bool mayJoin = !allCategories || m_browser->currentCategory() == kCategoryAll;
+    QString skipped;
+    for (qsizetype k = 0; k < texts.size(); ++k) {
+        const QString &text = texts[k];
+        if (k + 1 < texts.size() && mayJoin &&
+            (text.isEmpty() || RecordSearch::Within(RecordSearch::Prepare(text),
+                                                    RecordSearch::Prepare(texts[k + 1])))) {
+            skipped = text;
+            continue;
+        }
+        if (text.isEmpty())
+            m_status->clear();
+        else
+            showOutcome(m_browser->findTyped(text, skipped, allCategories), true);
+        skipped.clear();
+    }
 }
 
 void FindBar::search(bool forward, bool fromCurrent)
@@ -104,8 +179,13 @@ void FindBar::search(bool forward, bool fromCurrent)
         m_status->clear();
         return;
     }
-    const BrowseRecordWindow::FindOutcome found =
-        m_browser->findRecord(m_text->text(), forward, fromCurrent, m_allCategories->isChecked());
+    showOutcome(
+        m_browser->findRecord(m_text->text(), forward, fromCurrent, m_allCategories->isChecked()),
+        forward);
+}
+
+void FindBar::showOutcome(const BrowseRecordWindow::FindOutcome &found, bool forward)
+{
     switch (found.result) {
     case BrowseRecordWindow::FindResult::Found:
         if (!found.wrapped)

@@ -102,15 +102,6 @@ private:
     std::array<std::size_t, 256> m_skip{};
 };
 
-// A record that holds the longer text holds the shorter one too.
-bool Within(const RecordSearch::Needle &shorter, const RecordSearch::Needle &longer)
-{
-    if (shorter.page != longer.page || !shorter.possible || !longer.possible)
-        return false;
-    return shorter.foldedText.isEmpty() ? longer.folded.find(shorter.folded) != std::string::npos
-                                        : longer.foldedText.contains(shorter.foldedText);
-}
-
 bool Same(const RecordSearch::Needle &a, const RecordSearch::Needle &b)
 {
     return a.page == b.page && a.possible == b.possible && a.folded == b.folded &&
@@ -182,6 +173,14 @@ RecordSearch::Needle RecordSearch::Prepare(const QString &text)
     }
     needle.possible = !needle.folded.empty();
     return needle;
+}
+
+bool RecordSearch::Within(const Needle &shorter, const Needle &longer)
+{
+    if (shorter.page != longer.page || !shorter.possible || !longer.possible)
+        return false;
+    return shorter.foldedText.isEmpty() ? longer.folded.find(shorter.folded) != std::string::npos
+                                        : longer.foldedText.contains(shorter.foldedText);
 }
 
 void RecordSearch::clear()
@@ -305,6 +304,7 @@ RecordSearch::Match RecordSearch::nextRow(const std::vector<BrowseRow> &rows, in
                                           bool fromCurrent, bool forward,
                                           const Needle &needle) const
 {
+    ++m_searches;
     const int count = int(rows.size());
     if (count == 0 || !usable(needle))
         return {};

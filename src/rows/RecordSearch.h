@@ -37,6 +37,8 @@ public:
         bool possible = false;
     };
     static Needle Prepare(const QString &text);
+    // Whether every record that holds `longer` holds `shorter` too.
+    static bool Within(const Needle &shorter, const Needle &longer);
 
     // Takes the store to search; what was found before the store changed
     // is forgotten. False when the store is not open; the search then holds
@@ -68,6 +70,9 @@ public:
     // never for the filter that shows every record.
     bool heldOutside(std::uint8_t shown, const Needle &needle) const;
 
+    // How many searches of the rows have been made, to show which ran.
+    std::uint64_t searches() const { return m_searches; }
+
 private:
     // The records that hold one text, in storage order, with their categories.
     struct Answer {
@@ -85,6 +90,7 @@ private:
     // A cache of what the last searches found, dropped with any change.
     mutable std::vector<Answer> m_answers; // the newest last
     mutable bool m_failed = false;
+    mutable std::uint64_t m_searches = 0;
 };
 
 } // namespace corvane

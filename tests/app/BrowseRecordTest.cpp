@@ -253,6 +253,12 @@ protected:
     }
 
     // Ctrl+F from the list: the browser's find window.
+    // Until the find window's typed texts are searched.
+    void searched()
+    {
+        const FindBar *bar = browser()->findChild<FindBar *>();
+        ASSERT_TRUE(QTest::qWaitFor([bar] { return !bar->searchPending(); }));
+    }
     FindBar *showFindBar()
     {
         list()->setFocus();
@@ -2550,6 +2556,7 @@ TEST_F(BrowseRecordTest, FindSearchesTheShownRecordsFieldsAndNotesAsTheUserTypes
 
     // Rows: Alps|Walker, Dune|Anderson, Dune|Herbert, Emma|Austen, Zen|Pirsig, atlas|
     QTest::keyClicks(field, QStringLiteral("DUNE"));
+    searched();
     EXPECT_EQ(rows().at(selected()), "Dune|Anderson");
     QTest::keyClick(field, Qt::Key_F3);
     EXPECT_EQ(rows().at(selected()), "Dune|Herbert");
@@ -2561,10 +2568,13 @@ TEST_F(BrowseRecordTest, FindSearchesTheShownRecordsFieldsAndNotesAsTheUserTypes
     // A note holds it: "a\nb" is the note of Alps.
     field->clear();
     QTest::keyClicks(field, QStringLiteral("DESERT"));
+    searched();
     EXPECT_EQ(rows().at(selected()), "Dune|Herbert");
     EXPECT_TRUE(status->text().isEmpty());
 
     QTest::keyClicks(field, QStringLiteral("x"));
+
+    searched();
     EXPECT_EQ(status->text(), "No match");
     EXPECT_EQ(rows().at(selected()), "Dune|Herbert");
 
@@ -2572,10 +2582,12 @@ TEST_F(BrowseRecordTest, FindSearchesTheShownRecordsFieldsAndNotesAsTheUserTypes
     filter(QStringLiteral("Unfiled"));
     field->clear();
     QTest::keyClicks(field, QStringLiteral("dune"));
+    searched();
     EXPECT_EQ(status->text(), "No match here, but in other categories");
     EXPECT_EQ(categories()->currentText(), QStringLiteral("Unfiled"));
     EXPECT_EQ(rows().at(selected()), "Zen|Pirsig");
     QTest::keyClicks(field, QStringLiteral("x"));
+    searched();
     EXPECT_EQ(status->text(), "No match");
     EXPECT_TRUE(messages.boxes().empty());
 }
@@ -2696,9 +2708,10 @@ TEST_F(BrowseRecordTest, FindInAllCategoriesTurnsToAllWhereTheShownRecordsRunOut
         for (const Step &step : c.steps) {
             const std::string where = std::string(c.allCategories ? "all, " : "shown, ") +
                                       (step.typed ? step.typed : "F3") + " to " + step.row;
-            if (step.typed)
+            if (step.typed) {
                 QTest::keyClicks(field, QString::fromLatin1(step.typed));
-            else
+                searched();
+            } else
                 QTest::keyClick(field, Qt::Key_F3, step.back ? Qt::ShiftModifier : Qt::NoModifier);
             EXPECT_EQ(categories()->currentText(), QString::fromLatin1(step.filter)) << where;
             EXPECT_EQ(rows().value(selected()), QString::fromLatin1(step.row)) << where;
@@ -2711,6 +2724,7 @@ TEST_F(BrowseRecordTest, FindInAllCategoriesTurnsToAllWhereTheShownRecordsRunOut
     selectRow(0);
     field->clear();
     QTest::keyClicks(field, QStringLiteral("w"));
+    searched();
     EXPECT_EQ(categories()->currentText(), QStringLiteral("All"));
     EXPECT_EQ(rows().value(selected()), QStringLiteral("Alps|Walker"));
     EXPECT_EQ(rows().size(), 6);
@@ -3277,6 +3291,7 @@ TEST_F(BrowseRecordTest, TheFindFieldLeavesOutWhatTheCodePageCannotHoldAndSaysSo
     QGuiApplication::clipboard()->setText(QStringLiteral("Х\U0001F600леб"));
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("Хлеб"); }));
+    searched();
     EXPECT_EQ(rows().at(selected()), QStringLiteral("Хлеб|"));
     const QLabel *notice = ShownInputNotice(field);
     ASSERT_NE(notice, nullptr);
@@ -3305,6 +3320,7 @@ TEST_F(BrowseRecordTest, TheFindFieldsKeysAreItsOwn)
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
     NestedModalWatch watch;
     QTest::keyClicks(field, QStringLiteral("dune"));
+    searched();
     EXPECT_EQ(rows().at(selected()), "Dune|Anderson");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(rows().at(selected()), "Dune|Herbert");
@@ -3314,6 +3330,95 @@ TEST_F(BrowseRecordTest, TheFindFieldsKeysAreItsOwn)
     EXPECT_EQ(rows().at(selected()), "Dune|Anderson");
     EXPECT_TRUE(watch.nested().isEmpty()) << watch.nested().join(u' ').toStdString();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Keys typed in one burst run the searches of the texts that a later one
+// cannot tell apart from it, and leave the window as one search per key
+// does: the same filter, row and message. '\b' stands for Backspace.
+TEST_F(BrowseRecordTest, ABurstOfKeysInTheFindFieldRunsOnlyTheSearchesThatCount)
+{
+    struct Case {
+        const char *filter;
+        int row;
+        bool allCategories;
+        const char *keys;
+        int searches; // by the burst
+    };
+    // Rows in All: Alps|Walker, Dune|Anderson, Dune|Herbert, Emma|Austen,
+    // Zen|Pirsig, atlas|.
+    const Case cases[] = {
+        {"All", 0, false, "dune", 1},
+        // "e" is found on going round, "er" after it without: the text
+        // before is looked at to tell.
+        {"All", 5, false, "er", 2},
+        {"All", 4, false, "er", 2},
+        // "dunx" finds nothing, "dun" is not within "du": both run.
+        {"All", 0, false, "dunx\b\be", 3},
+        {"Unfiled", 0, false, "dune", 1},
+        // The filter may turn to All at any key: each key runs its own, "w"
+        // in Fiction and then in All.
+        {"Fiction", 0, true, "wa", 3},
+        {"All", 2, true, "rt", 1},
+    };
+    ASSERT_NE(open(writePdb(SampleRecords())), nullptr);
+    FindBar *bar = showFindBar();
+    ASSERT_NE(bar, nullptr);
+    auto *field = bar->findChild<QLineEdit *>(QStringLiteral("findEdit"));
+    auto *status = bar->findChild<QLabel *>(QStringLiteral("findStatus"));
+    auto *all = bar->findChild<QCheckBox *>(QStringLiteral("findAllCategories"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }));
+    const auto type = [&](char key) {
+        if (key == '\b')
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, QString(QLatin1Char(key)));
+    };
+    for (const Case &c : cases) {
+        const std::string where =
+            std::string(c.filter) + " " + std::to_string(c.row) + " " + c.keys;
+        std::string shown[2]; // one search per key, the burst
+        for (const bool burst : {false, true}) {
+            filter(QString::fromLatin1(c.filter));
+            all->setChecked(c.allCategories);
+            selectRow(c.row);
+            field->clear();
+            const std::uint64_t before = browser()->findSearches();
+            for (const char *key = c.keys; *key; ++key) {
+                type(*key);
+                if (!burst) {
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->searchPending(); })) << where;
+                }
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !bar->searchPending(); })) << where;
+            if (burst) {
+                EXPECT_EQ(browser()->findSearches() - before, std::uint64_t(c.searches)) << where;
+            }
+            shown[burst] =
+                QStringList{categories()->currentText(), rows().value(selected()), status->text()}
+                    .join(u'/')
+                    .toStdString();
+        }
+        EXPECT_EQ(shown[1], shown[0]) << where;
+    }
+
+    // Return and Escape while the search waits: it runs first.
+    filter(QStringLiteral("All"));
+    all->setChecked(false);
+    selectRow(0);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("dune"));
+    EXPECT_TRUE(bar->searchPending());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(rows().value(selected()), QStringLiteral("Dune|Herbert"));
+    selectRow(0);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("herb"));
+    EXPECT_TRUE(bar->searchPending());
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(bar->searchPending());
+    EXPECT_EQ(rows().value(selected()), QStringLiteral("Dune|Herbert"));
+    EXPECT_TRUE(messages.boxes().empty());
 }
 
 // Stepping through the closed filter stops at the last filter: only a
