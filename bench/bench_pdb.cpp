@@ -29,6 +29,19 @@ std::string LocalName(const QString &path)
     return QFile::encodeName(path).toStdString();
 }
 
+// Ends the batch of a bench database, saves it as `path` and drops its
+// store.
+QString SaveAndDrop(Document &doc, const QString &path)
+{
+    doc.work().endBatch();
+    doc.setPdbFileName(LocalName(path));
+    if (!SaveListFile(doc, false, {}).written)
+        std::abort();
+    doc.work().close();
+    doc.work().remove();
+    return path;
+}
+
 // A database of `records` records with short fields and notes, saved once.
 QString MakeDatabase(const QTemporaryDir &dir, int records)
 {
@@ -49,13 +62,7 @@ QString MakeDatabase(const QTemporaryDir &dir, int records)
         r.notes = BenchText(rng, 200);
         doc.work().add();
     }
-    doc.work().endBatch();
-    doc.setPdbFileName(LocalName(path));
-    if (!SaveListFile(doc, false, {}).written)
-        std::abort();
-    doc.work().close();
-    doc.work().remove();
-    return path;
+    return SaveAndDrop(doc, path);
 }
 
 void CountRecords(benchmark::State &state, int records)
@@ -167,13 +174,7 @@ QString MakeLargest(const QTemporaryDir &dir)
         r.notes.resize(length);
         doc.work().add();
     }
-    doc.work().endBatch();
-    doc.setPdbFileName(LocalName(path));
-    if (!SaveListFile(doc, false, {}).written)
-        std::abort();
-    doc.work().close();
-    doc.work().remove();
-    return path;
+    return SaveAndDrop(doc, path);
 }
 
 // Save of the largest database after one edit, as the window does, beside

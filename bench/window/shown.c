@@ -97,14 +97,14 @@ static KeyCode modifier(Display *d, const char *name)
 }
 
 /* One key, "name" or "mod+name". */
-static int press(Display *d, const char *spec)
+static int press(Display *d, const char *chord)
 {
     char mod[16] = "";
-    const char *name = spec;
-    const char *plus = strchr(spec, '+');
-    if (plus && plus != spec && plus[1] && (size_t)(plus - spec) < sizeof mod) {
-        memcpy(mod, spec, (size_t)(plus - spec));
-        mod[plus - spec] = 0;
+    const char *name = chord;
+    const char *plus = strchr(chord, '+');
+    if (plus && plus != chord && plus[1] && (size_t)(plus - chord) < sizeof mod) {
+        memcpy(mod, chord, (size_t)(plus - chord));
+        mod[plus - chord] = 0;
         name = plus + 1;
     }
     const KeyCode key = XKeysymToKeycode(d, XStringToKeysym(name));

@@ -50,6 +50,20 @@ protected:
         EXPECT_EQ(warning.buttons, int(MsgOk));
     }
 
+    // The new database "Solo" as a save today writes it, without records.
+    PdbImage savedSolo() const
+    {
+        PdbImage image;
+        image.name = "Solo";
+        image.version = 0;
+        image.dates = TodayDateStamp();
+        image.modificationNumber = 0;
+        image.uniqueIdSeed = 0;
+        image.uniqueId = std::string(3, '\0');
+        image.appInfo = expectedAppInfo();
+        return image;
+    }
+
     std::string expectedAppInfo() const
     {
         std::string info(doc.appInfo().bytes.begin(), doc.appInfo().bytes.end());
@@ -76,14 +90,7 @@ TEST_F(ExportTest, OneEmptyRecordGivesTheSmallestFile)
     EXPECT_FALSE(doc.modified());
     EXPECT_FALSE(doc.pdbFileOpen());
 
-    PdbImage image;
-    image.name = "Solo";
-    image.version = 0;
-    image.dates = TodayDateStamp();
-    image.modificationNumber = 0;
-    image.uniqueIdSeed = 0;
-    image.uniqueId = std::string(3, '\0');
-    image.appInfo = expectedAppInfo();
+    PdbImage image = savedSolo();
     image.records = {{0x00, std::string(3, '\0')}};
     const std::string bytes = ReadBytes(path("solo.pdb"));
     ASSERT_EQ(bytes.size(), 603u);
@@ -119,14 +126,7 @@ TEST_F(ExportTest, DataOffsetsFollowTheTextLengths)
 // records that give its offsets, and must still end up as they say.
 TEST_F(ExportTest, AFileLargerThanTheWriteBufferHasEveryByteInPlace)
 {
-    PdbImage image;
-    image.name = "Solo";
-    image.version = 0;
-    image.dates = TodayDateStamp();
-    image.modificationNumber = 0;
-    image.uniqueIdSeed = 0;
-    image.uniqueId = std::string(3, '\0');
-    image.appInfo = expectedAppInfo();
+    PdbImage image = savedSolo();
     for (int i = 0; i < 400; ++i) {
         const std::string field1 = i % 7 == 0 ? "" : std::string(1 + i % 120, char('a' + i % 26));
         const std::string field2 = i % 5 == 0 ? "" : std::string(1 + i % 121, 'B');
